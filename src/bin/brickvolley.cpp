@@ -1,1 +1,4 @@
-int main() { return 0; }
+#include "engine/front/demo.hpp"
+#include "engine/front/front.hpp"
+
+int main(int argc, char** argv) { return engine::front::runWindow(argc, argv, engine::front::bootDemo); }

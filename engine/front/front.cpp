@@ -1,0 +1,140 @@
+#include "engine/front/front.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace engine::front {
+
+namespace {
+DumpProvider gDump;
+
+bool parseNumber(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+bool parseUint(const std::string& s, uint64_t& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+void setDumpProvider(DumpProvider provider) { gDump = std::move(provider); }
+
+nlohmann::json dumpState() {
+    nlohmann::json j = gDump ? gDump() : nlohmann::json::object();
+    if (!j.is_object()) j = nlohmann::json{{"state", j}};
+    j["frame"] = Time::frameCount();
+    return j;
+}
+
+Vec2 toLayout(const Screen& s, float px, float py) { return s.pixelToLayout({px, py}); }
+
+std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& text, std::string* error) {
+    std::vector<ScriptedEvent> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "input line " + std::to_string(lineNo) + ": " + why;
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        std::string frameS, kind;
+        if (!(ls >> frameS)) continue;
+        ScriptedEvent e{};
+        if (!parseUint(frameS, e.frame)) return fail("bad frame '" + frameS + "'");
+        if (!(ls >> kind)) return fail("missing event kind");
+        if (kind == "key") {
+            std::string k;
+            if (!(ls >> k)) return fail("missing key name");
+            e.isKey = true;
+            if (k == "back") e.key = Key::Back;
+            else if (k == "space") e.key = Key::Space;
+            else if (k.size() == 1 && k[0] >= '0' && k[0] <= '9') e.key = digitKey(k[0] - '0');
+            else return fail("unknown key '" + k + "'");
+        } else {
+            PointerEvent::Kind pk;
+            if (kind == "down") pk = PointerEvent::Kind::Down;
+            else if (kind == "move") pk = PointerEvent::Kind::Move;
+            else if (kind == "up") pk = PointerEvent::Kind::Up;
+            else return fail("unknown event '" + kind + "'");
+            std::string xs, ys;
+            double x, y;
+            if (!(ls >> xs >> ys) || !parseNumber(xs, x) || !parseNumber(ys, y)) return fail("bad position");
+            e.isKey = false;
+            e.pointer = {pk, 0, {static_cast<float>(x), static_cast<float>(y)}};
+        }
+        std::string extra;
+        if (ls >> extra) return fail("unexpected '" + extra + "'");
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& args, std::string* error) {
+    HeadlessArgs a;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& k = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        const std::string* v = nullptr;
+        if (k == "--frames") {
+            uint64_t n;
+            if (!(v = value()) || !parseUint(*v, n) || n > 100'000'000) return fail("--frames needs a count");
+            a.frames = static_cast<int>(n);
+        } else if (k == "--dt") {
+            if (!(v = value()) || !parseNumber(*v, a.dt) || !(a.dt > 0 && a.dt <= 1)) return fail("--dt needs seconds in (0, 1]");
+        } else if (k == "--seed") {
+            if (!(v = value()) || !parseUint(*v, a.seed)) return fail("--seed needs a number");
+            a.seedFixed = true;
+        } else if (k == "--screen") {
+            if (!(v = value())) return fail("--screen needs WxH");
+            auto x = v->find('x');
+            uint64_t w, h;
+            if (x == std::string::npos || !parseUint(v->substr(0, x), w) || !parseUint(v->substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192)
+                return fail("--screen needs WxH between 16 and 8192");
+            a.width = static_cast<int>(w);
+            a.height = static_cast<int>(h);
+        } else if (k == "--input") {
+            if (!(v = value())) return fail("--input needs a file");
+            std::ifstream f(*v);
+            if (!f) return fail("cannot read input file " + *v);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            auto events = parseInputScript(ss.str(), error);
+            if (!events) return std::nullopt;
+            a.input = std::move(*events);
+            std::stable_sort(a.input.begin(), a.input.end(),
+                             [](const ScriptedEvent& x, const ScriptedEvent& y) { return x.frame < y.frame; });
+        } else if (k == "--shot") {
+            if (!(v = value())) return fail("--shot needs FRAME:FILE.png");
+            auto c = v->find(':');
+            uint64_t f;
+            if (c == std::string::npos || !parseUint(v->substr(0, c), f) || c + 1 >= v->size())
+                return fail("--shot needs FRAME:FILE.png");
+            a.shots.emplace_back(f, v->substr(c + 1));
+        } else if (k == "--dump") {
+            if (!(v = value())) return fail("--dump needs a file");
+            a.dump = *v;
+        } else {
+            return fail("unknown option " + k);
+        }
+    }
+    return a;
+}
+
+}  // namespace engine::front

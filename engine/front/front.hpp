@@ -1,0 +1,51 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.hpp"
+
+namespace engine::front {
+
+// Sets up the first scene once SDL and the engine are ready.
+using Boot = std::function<void(Engine&)>;
+// The observable state written by the headless runner's --dump.
+using DumpProvider = std::function<nlohmann::json()>;
+void setDumpProvider(DumpProvider provider);
+nlohmann::json dumpState();
+
+// The game in a window; returns the process exit code.
+int runWindow(int argc, char** argv, const Boot& boot);
+
+struct ScriptedEvent {
+    uint64_t frame;
+    bool isKey;
+    Key key;
+    PointerEvent pointer;
+};
+
+struct HeadlessArgs {
+    int frames = 1;
+    double dt = 1.0 / 70.0;
+    bool seedFixed = false;
+    uint64_t seed = 0;
+    int width = 720, height = 1280;
+    std::vector<ScriptedEvent> input;
+    std::vector<std::pair<uint64_t, std::string>> shots;
+    std::string dump;
+};
+// Parses the runner's arguments; nullopt (with the reason in *error) on bad ones.
+std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& args, std::string* error);
+// Parses an input script ("FRAME down|move|up X Y" or "FRAME key back|space|0..9" per line; '#' comments).
+std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& text, std::string* error);
+
+// The same game without a window, one fixed-delta frame at a time; returns the exit code.
+int runHeadless(int argc, char** argv, const Boot& boot);
+
+// Maps a pixel-space point of the drawing target to layout pixels (used by both fronts).
+Vec2 toLayout(const Screen& s, float px, float py);
+
+}  // namespace engine::front

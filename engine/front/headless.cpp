@@ -1,0 +1,91 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/log.hpp"
+#include "engine/front/front.hpp"
+
+namespace engine::front {
+
+int runHeadless(int argc, char** argv, const Boot& boot) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto parsed = parseHeadlessArgs(args, &error);
+    if (!parsed) {
+        std::fprintf(stderr,
+                     "brickvolley-headless: %s\nusage: brickvolley-headless [--frames N] [--dt S] [--seed N] "
+                     "[--screen WxH] [--input FILE] [--shot FRAME:FILE.png]... [--dump FILE.json]\n",
+                     error.c_str());
+        return 2;
+    }
+    const HeadlessArgs& a = *parsed;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "brickvolley-headless: SDL failed to start: %s\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    // Draw into a plain surface with the software renderer: real pixels, no window system.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, a.width, a.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* ren = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!ren) {
+        std::fprintf(stderr, "brickvolley-headless: cannot create the drawing surface: %s\n", SDL_GetError());
+        if (target) SDL_FreeSurface(target);
+        SDL_Quit();
+        return 1;
+    }
+
+    // Every clock advances by the fixed delta, so a run is deterministic.
+    SystemClock sys;
+    auto clock = std::make_unique<ManualClock>(sys.wallTicks());
+    ManualClock* clk = clock.get();
+    Engine::reset(std::move(clock));
+    Engine& e = Engine::get();
+    e.renderer = ren;
+    e.options().headless = true;
+    e.options().seedFixed = a.seedFixed;
+    e.options().seed = a.seed;
+    e.screen().resize(a.width, a.height);
+    boot(e);
+
+    int rc = 0;
+    size_t nextInput = 0;
+    for (int f = 0; f < a.frames; ++f) {
+        clk->advance(a.dt);
+        for (; nextInput < a.input.size() && a.input[nextInput].frame <= static_cast<uint64_t>(f); ++nextInput) {
+            const auto& ev = a.input[nextInput];
+            if (ev.frame < static_cast<uint64_t>(f)) continue;
+            if (ev.isKey) e.input().pushKey(ev.key);
+            else e.input().pushPointer(ev.pointer);
+        }
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+        e.runFrame();
+        SDL_RenderPresent(ren);
+        for (auto& [frame, file] : a.shots)
+            if (frame == static_cast<uint64_t>(f) && IMG_SavePNG(target, file.c_str()) != 0) {
+                std::fprintf(stderr, "brickvolley-headless: cannot write %s: %s\n", file.c_str(), SDL_GetError());
+                rc = 1;
+            }
+    }
+    if (!a.dump.empty()) {
+        std::ofstream out(a.dump);
+        out << dumpState().dump(2) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "brickvolley-headless: cannot write %s\n", a.dump.c_str());
+            rc = 1;
+        }
+    }
+    Engine::reset();
+    SDL_DestroyRenderer(ren);
+    SDL_FreeSurface(target);
+    IMG_Quit();
+    SDL_Quit();
+    return rc;
+}
+
+}  // namespace engine::front
