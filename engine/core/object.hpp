@@ -122,6 +122,8 @@ public:
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    // Lists the data fields that content files may set (see engine/core/fields.hpp).
+    virtual void visitFields(class FieldVisitor&) {}
 
 private:
     friend class GameObject;
