@@ -4,10 +4,11 @@
 
 namespace engine {
 
-RecordingAudioBackend::RecordingAudioBackend(int voices) : voices_(std::max(0, voices)) {}
+RecordingAudioBackend::RecordingAudioBackend(int voices, bool keepLog)
+    : voices_(std::max(0, voices)), keepLog_(keepLog) {}
 
 bool RecordingAudioBackend::loadClip(int clip, const std::string& path) {
-    events_.push_back({Op::LoadClip, clip});
+    note({Op::LoadClip, clip});
     if (failing_.count(path)) return false;
     auto it = lengths_.find(path);
     clips_[clip] = it == lengths_.end() ? 1.0 : it->second;
@@ -22,14 +23,14 @@ double RecordingAudioBackend::clipSeconds(int clip) const {
 bool RecordingAudioBackend::startVoice(int voice, int clip, float volume) {
     auto it = clips_.find(clip);
     if (!validVoice(voice) || it == clips_.end()) return false;
-    events_.push_back({Op::StartVoice, voice, clip, volume});
+    note({Op::StartVoice, voice, clip, volume});
     voices_[voice] = Voice{clip, it->second, false, volume};
     return true;
 }
 
 void RecordingAudioBackend::stopVoice(int voice) {
     if (!validVoice(voice)) return;
-    events_.push_back({Op::StopVoice, voice});
+    note({Op::StopVoice, voice});
     voices_[voice] = Voice{};
 }
 
@@ -39,24 +40,24 @@ bool RecordingAudioBackend::voiceBusy(int voice) const {
 
 void RecordingAudioBackend::setVoiceVolume(int voice, float volume) {
     if (!validVoice(voice)) return;
-    events_.push_back({Op::VoiceVolume, voice, -1, volume});
+    note({Op::VoiceVolume, voice, -1, volume});
     voices_[voice].volume = volume;
 }
 
 void RecordingAudioBackend::pauseAllVoices() {
-    events_.push_back({Op::PauseAll});
+    note({Op::PauseAll});
     for (auto& v : voices_)
         v.paused = v.clip >= 0;
 }
 
 void RecordingAudioBackend::resumeAllVoices() {
-    events_.push_back({Op::ResumeAll});
+    note({Op::ResumeAll});
     for (auto& v : voices_)
         v.paused = false;
 }
 
 bool RecordingAudioBackend::loadMusic(int music, const std::string& path) {
-    events_.push_back({Op::LoadMusic, music});
+    note({Op::LoadMusic, music});
     if (failing_.count(path)) return false;
     musics_[music] = true;
     return true;
@@ -64,18 +65,18 @@ bool RecordingAudioBackend::loadMusic(int music, const std::string& path) {
 
 bool RecordingAudioBackend::startMusic(int music) {
     if (!musics_.count(music)) return false;
-    events_.push_back({Op::StartMusic, music});
+    note({Op::StartMusic, music});
     music_ = music;
     return true;
 }
 
 void RecordingAudioBackend::stopMusic() {
-    events_.push_back({Op::StopMusic, music_});
+    note({Op::StopMusic, music_});
     music_ = -1;
 }
 
 void RecordingAudioBackend::setMusicVolume(float volume) {
-    events_.push_back({Op::MusicVolume, music_, -1, volume});
+    note({Op::MusicVolume, music_, -1, volume});
     musicVolume_ = volume;
 }
 

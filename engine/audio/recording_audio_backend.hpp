@@ -31,7 +31,8 @@ public:
         float volume = 0;
     };
 
-    explicit RecordingAudioBackend(int voices = 16);
+    // keepLog false: a pure stand-in that keeps no log, so a long session cannot grow it.
+    explicit RecordingAudioBackend(int voices = 16, bool keepLog = true);
 
     std::string_view name() const override { return "recording"; }
     int voiceCount() const override { return static_cast<int>(voices_.size()); }
@@ -58,6 +59,7 @@ public:
     const std::vector<Event>& events() const { return events_; }
     int count(Op op) const;
     void clearEvents() { events_.clear(); }
+    bool keepsLog() const { return keepLog_; }
     int voiceClip(int voice) const;  // the clip a busy voice holds, else -1
     bool voicePaused(int voice) const;
     float voiceVolume(int voice) const;
@@ -72,6 +74,9 @@ private:
         float volume = 0;
     };
     bool validVoice(int voice) const { return voice >= 0 && voice < voiceCount(); }
+    void note(Event e) {
+        if (keepLog_) events_.push_back(e);
+    }
 
     std::vector<Voice> voices_;
     std::map<int, double> clips_;  // loaded clip -> seconds
@@ -79,6 +84,7 @@ private:
     std::map<std::string, double> lengths_;
     std::map<std::string, bool> failing_;
     std::vector<Event> events_;
+    bool keepLog_;
     int music_ = -1;
     float musicVolume_ = 1;
 };

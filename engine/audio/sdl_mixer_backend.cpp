@@ -134,7 +134,7 @@ std::unique_ptr<AudioBackend> makeAudioBackend(int voices) {
     std::string why;
     if (auto b = SdlMixerBackend::open(voices, &why)) return b;
     logWarning("audio: no sound device (", why, "); playing silently");
-    return std::make_unique<RecordingAudioBackend>(voices);
+    return std::make_unique<RecordingAudioBackend>(voices, false);
 }
 
 }  // namespace engine
