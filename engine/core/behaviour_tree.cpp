@@ -42,17 +42,24 @@ Status Inverter::tick(TimeData t) {
 
 void Builder::addChild(NodePtr n) {
     if (stack_.empty()) {
-        if (!root_) root_ = n;
-        else logError("behaviour tree: a second root node '", n->name(), "' is ignored");
+        if (!root_)
+            root_ = n;
+        else
+            logError("behaviour tree: a second root node '", n->name(), "' is ignored");
         return;
     }
     Node* top = stack_.back().get();
-    if (auto s = dynamic_cast<Sequence*>(top)) s->children.push_back(n);
-    else if (auto s = dynamic_cast<Selector*>(top)) s->children.push_back(n);
-    else if (auto s = dynamic_cast<Parallel*>(top)) s->children.push_back(n);
+    if (auto s = dynamic_cast<Sequence*>(top))
+        s->children.push_back(n);
+    else if (auto s = dynamic_cast<Selector*>(top))
+        s->children.push_back(n);
+    else if (auto s = dynamic_cast<Parallel*>(top))
+        s->children.push_back(n);
     else if (auto s = dynamic_cast<Inverter*>(top)) {
-        if (s->child) logError("behaviour tree: inverter '", s->name(), "' already has a child");
-        else s->child = n;
+        if (s->child)
+            logError("behaviour tree: inverter '", s->name(), "' already has a child");
+        else
+            s->child = n;
     }
 }
 
@@ -95,8 +102,10 @@ Builder& Builder::splice(NodePtr subtree) {
     return *this;
 }
 Builder& Builder::end() {
-    if (stack_.empty()) logError("behaviour tree: end() without an open composite");
-    else stack_.pop_back();
+    if (stack_.empty())
+        logError("behaviour tree: end() without an open composite");
+    else
+        stack_.pop_back();
     return *this;
 }
 NodePtr Builder::build() {

@@ -44,7 +44,8 @@ public:
 
 class Parallel final : public Node {
 public:
-    Parallel(std::string name, int toFail, int toSucceed) : Node(std::move(name)), toFail_(toFail), toSucceed_(toSucceed) {}
+    Parallel(std::string name, int toFail, int toSucceed)
+        : Node(std::move(name)), toFail_(toFail), toSucceed_(toSucceed) {}
     // Ticks every child; fails or succeeds once enough children did, else running.
     Status tick(TimeData t) override;
     std::vector<NodePtr> children;
@@ -62,7 +63,8 @@ public:
 
 class Action final : public Node {
 public:
-    Action(std::string name, std::function<Status(TimeData)> fn) : Node(std::move(name)), fn_(std::move(fn)) {}
+    Action(std::string name, std::function<Status(TimeData)> fn)
+        : Node(std::move(name)), fn_(std::move(fn)) {}
     Status tick(TimeData t) override { return fn_(t); }
 
 private:

@@ -25,8 +25,12 @@ void Screen::resize(int w, int h) {
     layoutTop = (viewHeight - kLayoutHeight) * 0.5f;
 }
 
-Vec2 Screen::pixelToLayout(Vec2 px) const { return {px.x / scale - layoutLeft, px.y / scale - layoutTop}; }
-Vec2 Screen::layoutToPixel(Vec2 lp) const { return {(lp.x + layoutLeft) * scale, (lp.y + layoutTop) * scale}; }
+Vec2 Screen::pixelToLayout(Vec2 px) const {
+    return {px.x / scale - layoutLeft, px.y / scale - layoutTop};
+}
+Vec2 Screen::layoutToPixel(Vec2 lp) const {
+    return {(lp.x + layoutLeft) * scale, (lp.y + layoutTop) * scale};
+}
 
 // ---- Objects ----
 
@@ -57,7 +61,9 @@ void Objects::queueDestroy(GameObject* o) {
     destroyObjects_.emplace_back(o);
 }
 
-void Objects::queueDestroy(Component* c) { destroyComponents_.emplace_back(c); }
+void Objects::queueDestroy(Component* c) {
+    destroyComponents_.emplace_back(c);
+}
 
 void Objects::runStarts() {
     // Components made by a start are started in the same pass.
@@ -81,9 +87,12 @@ void Objects::runUpdates(int which) {
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
         if (!c || !(c->hookMask_ & which) || !c->started_ || !c->isActiveAndEnabled()) continue;
-        if (which == 1) c->fixedUpdate();
-        else if (which == 2) c->update();
-        else c->lateUpdate();
+        if (which == 1)
+            c->fixedUpdate();
+        else if (which == 2)
+            c->update();
+        else
+            c->lateUpdate();
     }
     --iterating_;
 }
@@ -150,6 +159,9 @@ std::unique_ptr<Engine, EngineDeleter>& holder() {
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
     time_.clock = clock_.get();
+    // Time counts from the engine's creation, so the first frame has a real delta too.
+    time_.startReal = time_.lastReal = clock_->realSeconds();
+    time_.started = true;
     screen_.resize(720, 1280);
 }
 
@@ -196,8 +208,10 @@ void Engine::runHooks(Phase p) {
     // Hooks added while running wait for the next frame; copy to survive removal.
     std::vector<std::function<void()>> copies;
     copies.reserve(fns.size());
-    for (auto* f : fns) copies.push_back(*f);
-    for (auto& f : copies) f();
+    for (auto* f : fns)
+        copies.push_back(*f);
+    for (auto& f : copies)
+        f();
 }
 
 void Engine::setPaused(bool paused) {
@@ -211,7 +225,8 @@ void Engine::runFrame() {
     scenes_.beginFrame();
     runHooks(Phase::BeginFrame);
     objects_.runStarts();
-    for (int i = 0; i < fixedSteps; ++i) objects_.runUpdates(1);
+    for (int i = 0; i < fixedSteps; ++i)
+        objects_.runUpdates(1);
     objects_.runStarts();
     objects_.runUpdates(2);
     runHooks(Phase::AfterUpdate);

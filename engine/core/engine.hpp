@@ -57,11 +57,11 @@ private:
 };
 
 enum class Phase {
-    BeginFrame,  // before fixed steps: main-thread queues, HTTP polling
-    AfterUpdate, // after update, before routines and tweens
-    AfterLate,   // after late update
-    Sync,        // after the destroy queue: physics sync from transforms
-    Draw,        // draw the frame
+    BeginFrame,   // before fixed steps: main-thread queues, HTTP polling
+    AfterUpdate,  // after update, before routines and tweens
+    AfterLate,    // after late update
+    Sync,         // after the destroy queue: physics sync from transforms
+    Draw,         // draw the frame
 };
 
 // Options of the process, set by the front before the boot.

@@ -28,7 +28,8 @@ public:
             }
     }
     void clear() {
-        for (auto& e : entries_) e->alive = false;
+        for (auto& e : entries_)
+            e->alive = false;
         entries_.clear();
     }
     size_t size() const { return entries_.size(); }

@@ -16,9 +16,13 @@ void Input::pushPointer(PointerEvent e) {
     }
 }
 
-void Input::pushKey(Key k) { keys_.push_back(k); }
+void Input::pushKey(Key k) {
+    keys_.push_back(k);
+}
 
-bool Input::keyDown(Key k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
+bool Input::keyDown(Key k) const {
+    return std::find(keys_.begin(), keys_.end(), k) != keys_.end();
+}
 
 void Input::endFrame() {
     pointers_.clear();

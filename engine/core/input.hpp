@@ -7,7 +7,9 @@
 namespace engine {
 
 enum class Key : uint8_t { Back, Space, D0, D1, D2, D3, D4, D5, D6, D7, D8, D9 };
-constexpr Key digitKey(int d) { return static_cast<Key>(static_cast<int>(Key::D0) + d); }
+constexpr Key digitKey(int d) {
+    return static_cast<Key>(static_cast<int>(Key::D0) + d);
+}
 
 // Pointer positions are layout pixels: the 720x1280 layout's top-left is (0,0), y grows downward.
 // On a screen wider or narrower than 9:16 positions outside 0..720 or 0..1280 occur.

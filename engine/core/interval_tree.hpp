@@ -30,7 +30,8 @@ public:
         std::sort(hits.begin(), hits.end(), [](const Item* a, const Item* b) { return a->order < b->order; });
         std::vector<T> out;
         out.reserve(hits.size());
-        for (auto* h : hits) out.push_back(h->value);
+        for (auto* h : hits)
+            out.push_back(h->value);
         return out;
     }
 

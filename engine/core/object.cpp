@@ -12,11 +12,15 @@ uint64_t gNextId = 0;
 }
 
 Object::Object() : id_(++gNextId), life_(std::make_shared<Object*>(this)) {}
-Object::~Object() { *life_ = nullptr; }
+Object::~Object() {
+    *life_ = nullptr;
+}
 
 // ---- Transform ----
 
-Transform* Transform::parent() const { return owner_->parent() ? &owner_->parent()->transform() : nullptr; }
+Transform* Transform::parent() const {
+    return owner_->parent() ? &owner_->parent()->transform() : nullptr;
+}
 
 Affine2 Transform::localToWorld() const {
     Affine2 local = Affine2::trs(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
@@ -27,7 +31,8 @@ Affine2 Transform::localToWorld() const {
 Vec3 Transform::position() const {
     Vec2 p = localToWorld().apply({0, 0});
     float z = localPosition_.z;
-    for (auto t = parent(); t; t = t->parent()) z += t->localPosition_.z;
+    for (auto t = parent(); t; t = t->parent())
+        z += t->localPosition_.z;
     return {p, z};
 }
 
@@ -42,11 +47,14 @@ void Transform::setPosition(Vec3 p) {
 
 float Transform::rotation() const {
     float r = localRotation_;
-    for (auto t = parent(); t; t = t->parent()) r += t->localRotation_;
+    for (auto t = parent(); t; t = t->parent())
+        r += t->localRotation_;
     return r;
 }
 
-void Transform::setRotation(float degrees) { localRotation_ = degrees - (parent() ? parent()->rotation() : 0.0f); }
+void Transform::setRotation(float degrees) {
+    localRotation_ = degrees - (parent() ? parent()->rotation() : 0.0f);
+}
 
 Vec2 Transform::lossyScale() const {
     Vec2 s{localScale_.x, localScale_.y};
@@ -59,9 +67,13 @@ Vec2 Transform::lossyScale() const {
 
 // ---- Component ----
 
-Component::~Component() { Engine::get().objects().forget(this); }
+Component::~Component() {
+    Engine::get().objects().forget(this);
+}
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
@@ -168,7 +180,8 @@ void GameObject::refreshActive(bool parentActive) {
             }
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->refreshActive(activeInHierarchy_);
 }
 
 void GameObject::runDestroyHooks() {
@@ -181,21 +194,26 @@ void GameObject::runDestroyHooks() {
         c->destroyed_ = true;
         if (c->awoken_) c->onDestroy();
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->runDestroyHooks();
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->runDestroyHooks();
 }
 
 void GameObject::detachFromOwner(std::unique_ptr<GameObject>* out) {
     auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {
         for (size_t i = 0; i < v.size(); ++i)
             if (v[i].get() == this) {
-                if (out) *out = std::move(v[i]);
-                else v[i].reset();  // frees this object
+                if (out)
+                    *out = std::move(v[i]);
+                else
+                    v[i].reset();  // frees this object
                 v.erase(v.begin() + static_cast<long>(i));
                 return;
             }
     };
-    if (parent_) take(parent_->children_);
-    else if (scene_) take(scene_->roots_);
+    if (parent_)
+        take(parent_->children_);
+    else if (scene_)
+        take(scene_->roots_);
 }
 
 size_t GameObject::siblingIndex() const {
@@ -215,12 +233,15 @@ void GameObject::setSiblingIndex(size_t index) {
     v.insert(v.begin() + static_cast<long>(index), std::move(keep));
 }
 
-void GameObject::setAsLastSibling() { setSiblingIndex(SIZE_MAX); }
+void GameObject::setAsLastSibling() {
+    setSiblingIndex(SIZE_MAX);
+}
 
 namespace {
 void setSceneRecursive(GameObject* o, Scene* s, void (*fn)(GameObject*, Scene*)) {
     fn(o, s);
-    for (size_t i = 0; i < o->childCount(); ++i) setSceneRecursive(o->child(i), s, fn);
+    for (size_t i = 0; i < o->childCount(); ++i)
+        setSceneRecursive(o->child(i), s, fn);
 }
 }  // namespace
 
@@ -239,16 +260,17 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     if (!self) return;
     parent_ = parent;
     Scene* newScene = parent ? parent->scene_ : scene_;
-    if (parent) parent->children_.push_back(std::move(self));
-    else newScene->roots_.push_back(std::move(self));
-    if (newScene != scene_)
-        setSceneRecursive(this, newScene, [](GameObject* o, Scene* s) { o->scene_ = s; });
+    if (parent)
+        parent->children_.push_back(std::move(self));
+    else
+        newScene->roots_.push_back(std::move(self));
+    if (newScene != scene_) setSceneRecursive(this, newScene, [](GameObject* o, Scene* s) { o->scene_ = s; });
     if (worldPositionStays) {
         transform_.setPosition(wp);
         transform_.setRotation(wr);
         Vec2 ps = parent ? parent->transform_.lossyScale() : Vec2{1, 1};
-        transform_.setLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                  transform_.localScale().z});
+        transform_.setLocalScale(
+            {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, transform_.localScale().z});
     }
     refreshActive(parent ? parent->activeInHierarchy_ : true);
 }
@@ -290,7 +312,8 @@ void dontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
     if (obj->parent()) {
         logWarning("dontDestroyOnLoad: ", obj->name(), " is not a root; its root is kept instead");
-        while (obj->parent()) obj = obj->parent();
+        while (obj->parent())
+            obj = obj->parent();
     }
     Scene* target = Engine::get().scenes().persistentScene();
     if (obj->scene() == target) return;

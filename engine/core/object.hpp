@@ -101,9 +101,9 @@ private:
 // awake      once, when the object is first active in the hierarchy (or at addComponent if it already is);
 // onEnable   each time the component becomes enabled and active in the hierarchy;
 // start      once, before the first update (at the start of the next update phase);
-// fixedUpdate/update/lateUpdate  each frame while enabled and active, in the order the components were created;
-// onDisable  each time it stops being enabled and active (also before destruction);
-// onDestroy  when destroyed, if awake ran; an object's components before its children's.
+// fixedUpdate/update/lateUpdate  each frame while enabled and active, in the order the components were
+// created; onDisable  each time it stops being enabled and active (also before destruction); onDestroy  when
+// destroyed, if awake ran; an object's components before its children's.
 class Component : public Object {
 public:
     ~Component() override;
@@ -135,7 +135,7 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroyed_ = false;
-    uint8_t hookMask_ = 0;  // which of fixed/update/late the type overrides
+    uint8_t hookMask_ = 0;    // which of fixed/update/late the type overrides
     size_t slot_ = SIZE_MAX;  // index in the engine's live list
 };
 
@@ -222,7 +222,8 @@ public:
         for (auto& c : components_)
             if (!c->destroyed_)
                 if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
-        for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
+        for (auto& ch : children_)
+            ch->getComponentsInChildren<T>(out, includeInactive);
     }
     template <class T>
     T* getComponentInParent() const {

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-ObjectPool::ObjectPool(Factory factory, GameObject* root, int prewarm) : factory_(std::move(factory)), root_(root) {
+ObjectPool::ObjectPool(Factory factory, GameObject* root, int prewarm)
+    : factory_(std::move(factory)), root_(root) {
     for (int i = 0; i < prewarm; ++i) {
         GameObject* o = factory_ ? factory_(root) : nullptr;
         if (!o) break;

@@ -16,7 +16,8 @@ public:
 
     // An idle object (or a new one), moved under `parent`, placed at the world position and rotation, active.
     GameObject* take(Vec3 position = {}, float rotation = 0, GameObject* parent = nullptr);
-    // Parks the object. Giving back an object twice, or one not from this pool, does nothing and answers false.
+    // Parks the object. Giving back an object twice, or one not from this pool, does nothing and answers
+    // false.
     bool giveBack(GameObject* obj);
     bool owns(const GameObject* obj) const;
     size_t idleCount() const;

@@ -27,7 +27,8 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
 
 namespace {
 Routine::Handle innermost(Routine::Handle h) {
-    while (h.promise().child) h = h.promise().child;
+    while (h.promise().child)
+        h = h.promise().child;
     return h;
 }
 
@@ -48,7 +49,9 @@ bool waitOver(Routine::promise_type& p) {
 }
 }  // namespace
 
-Routines::~Routines() { clear(); }
+Routines::~Routines() {
+    clear();
+}
 
 RoutineId Routines::start(GameObject* host, Routine r) {
     if (!r.valid()) return 0;
@@ -124,7 +127,8 @@ void Routines::stopAll(GameObject* host) {
     std::vector<RoutineId> ids;
     for (auto& e : entries_)
         if (e.hostId == hid && e.handle) ids.push_back(e.id);
-    for (auto id : ids) stop(id);
+    for (auto id : ids)
+        stop(id);
 }
 
 bool Routines::running(RoutineId id) const {
@@ -168,8 +172,14 @@ void Routines::clear() {
     }
 }
 
-RoutineId startRoutine(GameObject* host, Routine r) { return Engine::get().routines().start(host, std::move(r)); }
-void stopRoutine(RoutineId id) { Engine::get().routines().stop(id); }
-void stopAllRoutines(GameObject* host) { Engine::get().routines().stopAll(host); }
+RoutineId startRoutine(GameObject* host, Routine r) {
+    return Engine::get().routines().start(host, std::move(r));
+}
+void stopRoutine(RoutineId id) {
+    Engine::get().routines().stop(id);
+}
+void stopAllRoutines(GameObject* host) {
+    Engine::get().routines().stopAll(host);
+}
 
 }  // namespace engine

@@ -89,11 +89,17 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits until the next frame's routine step.
-inline detail::WaitAwaiter nextFrame() { return {Routine::WaitKind::Frame, 0, {}}; }
+inline detail::WaitAwaiter nextFrame() {
+    return {Routine::WaitKind::Frame, 0, {}};
+}
 // Waits for game time (frozen at time scale 0); at least one frame.
-inline detail::WaitAwaiter waitSeconds(float s) { return {Routine::WaitKind::GameSeconds, s, {}}; }
+inline detail::WaitAwaiter waitSeconds(float s) {
+    return {Routine::WaitKind::GameSeconds, s, {}};
+}
 // Waits for real time; at least one frame.
-inline detail::WaitAwaiter waitRealSeconds(float s) { return {Routine::WaitKind::RealSeconds, s, {}}; }
+inline detail::WaitAwaiter waitRealSeconds(float s) {
+    return {Routine::WaitKind::RealSeconds, s, {}};
+}
 // Checks once a frame and goes on when the predicate is true (checked from the next frame on).
 inline detail::WaitAwaiter waitUntil(std::function<bool()> p) {
     return {Routine::WaitKind::Until, 0, std::move(p)};

@@ -9,23 +9,28 @@ namespace engine {
 
 Scene::~Scene() {
     // Free children before parents' lists go; hooks ran at unload.
-    while (!roots_.empty()) roots_.pop_back();
+    while (!roots_.empty())
+        roots_.pop_back();
 }
 
 GameObject* Scene::find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     for (auto& r : roots_)
-        if (r->name() == head) return slash == std::string_view::npos ? r.get() : r->find(path.substr(slash + 1));
+        if (r->name() == head)
+            return slash == std::string_view::npos ? r.get() : r->find(path.substr(slash + 1));
     return nullptr;
 }
 
 SceneManager::SceneManager() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}
-SceneManager::~SceneManager() { clear(); }
+SceneManager::~SceneManager() {
+    clear();
+}
 
 void SceneManager::clear() {
     // Objects may reach the engine in their destructors, so free them while it is whole.
-    for (auto& s : scenes_) s->roots_.clear();
+    for (auto& s : scenes_)
+        s->roots_.clear();
     scenes_.clear();
     if (persistent_) persistent_->roots_.clear();
     active_ = nullptr;
@@ -33,7 +38,9 @@ void SceneManager::clear() {
     unloading_.clear();
 }
 
-void SceneManager::registerScene(const std::string& name, Builder builder) { builders_[name] = std::move(builder); }
+void SceneManager::registerScene(const std::string& name, Builder builder) {
+    builders_[name] = std::move(builder);
+}
 
 Scene* SceneManager::createScene(const std::string& name) {
     scenes_.push_back(std::make_unique<Scene>(name));
@@ -58,7 +65,9 @@ Scene* SceneManager::build(const std::string& name) {
     return s;
 }
 
-Scene* SceneManager::loadAdditive(const std::string& name) { return build(name); }
+Scene* SceneManager::loadAdditive(const std::string& name) {
+    return build(name);
+}
 
 std::shared_ptr<SceneLoad> SceneManager::loadAdditiveAsync(const std::string& name) {
     auto req = std::make_shared<SceneLoad>();
@@ -69,7 +78,8 @@ std::shared_ptr<SceneLoad> SceneManager::loadAdditiveAsync(const std::string& na
 void SceneManager::unload(Scene* scene) {
     if (!scene || scene->unloading_ || scene == persistent_.get()) return;
     scene->unloading_ = true;
-    for (auto& r : scene->roots_) destroy(r.get());
+    for (auto& r : scene->roots_)
+        destroy(r.get());
     unloading_.push_back(scene);
     if (active_ == scene) {
         active_ = nullptr;
@@ -106,7 +116,8 @@ void SceneManager::endFrame() {
     unloading_.clear();
     for (Scene* s : list) {
         // Roots were destroyed through the queue already; free whatever was added since.
-        for (auto& r : s->roots_) r->runDestroyHooks();
+        for (auto& r : s->roots_)
+            r->runDestroyHooks();
         sceneUnloaded.invoke(s);
         std::erase_if(scenes_, [s](const std::unique_ptr<Scene>& p) { return p.get() == s; });
     }

@@ -7,7 +7,9 @@
 namespace engine {
 
 namespace {
-TimeState& ts() { return Engine::get().timeState(); }
+TimeState& ts() {
+    return Engine::get().timeState();
+}
 }  // namespace
 
 int TimeState::beginFrame() {
@@ -37,23 +39,49 @@ int TimeState::beginFrame() {
     return steps;
 }
 
-float Time::deltaTime() { return ts().delta; }
-float Time::unscaledDeltaTime() { return ts().unscaledDelta; }
-float Time::smoothDeltaTime() { return ts().smoothDelta; }
-float Time::timeScale() { return ts().scale; }
-void Time::setTimeScale(float s) { ts().scale = std::max(0.0f, s); }
-uint64_t Time::frameCount() { return ts().frame; }
-double Time::time() { return ts().gameTime; }
+float Time::deltaTime() {
+    return ts().delta;
+}
+float Time::unscaledDeltaTime() {
+    return ts().unscaledDelta;
+}
+float Time::smoothDeltaTime() {
+    return ts().smoothDelta;
+}
+float Time::timeScale() {
+    return ts().scale;
+}
+void Time::setTimeScale(float s) {
+    ts().scale = std::max(0.0f, s);
+}
+uint64_t Time::frameCount() {
+    return ts().frame;
+}
+double Time::time() {
+    return ts().gameTime;
+}
 double Time::realtimeSinceStartup() {
     auto& t = ts();
     return t.started ? t.clock->realSeconds() - t.startReal : 0.0;
 }
-float Time::fixedDeltaTime() { return ts().fixedDelta; }
-void Time::setFixedDeltaTime(float s) { ts().fixedDelta = std::max(0.001f, s); }
-float Time::timeSinceFixedStep() { return ts().fixedAccumulator; }
-float Time::maximumDeltaTime() { return ts().maxDelta; }
-void Time::setMaximumDeltaTime(float s) { ts().maxDelta = std::max(0.001f, s); }
-int64_t Time::nowTicks() { return ts().clock->wallTicks(); }
+float Time::fixedDeltaTime() {
+    return ts().fixedDelta;
+}
+void Time::setFixedDeltaTime(float s) {
+    ts().fixedDelta = std::max(0.001f, s);
+}
+float Time::timeSinceFixedStep() {
+    return ts().fixedAccumulator;
+}
+float Time::maximumDeltaTime() {
+    return ts().maxDelta;
+}
+void Time::setMaximumDeltaTime(float s) {
+    ts().maxDelta = std::max(0.001f, s);
+}
+int64_t Time::nowTicks() {
+    return ts().clock->wallTicks();
+}
 int64_t Time::todayTicks() {
     int64_t t = nowTicks();
     return t - (t % kTicksPerDay);

@@ -27,20 +27,28 @@ float bounceOut(float t) {
 float applyEase(Ease e, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
         }
         case Ease::InOutBounce:
             return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2;
-        case Ease::PingPong: return 1 - std::fabs(2 * t - 1);
+        case Ease::PingPong:
+            return 1 - std::fabs(2 * t - 1);
     }
     return t;
 }
@@ -135,11 +143,16 @@ TweenId delayedCall(GameObject* owner, float seconds, std::function<void()> fn, 
 TweenId callNextFrame(GameObject* owner, std::function<void()> fn) {
     return Engine::get().tweens().nextFrame(owner, std::move(fn));
 }
-TweenId tweenValue(GameObject* owner, float from, float to, float duration, Ease ease, std::function<void(float)> onUpdate,
-                   std::function<void()> onComplete, TimeKind kind) {
-    return Engine::get().tweens().value(owner, from, to, duration, ease, std::move(onUpdate), std::move(onComplete), kind);
+TweenId tweenValue(GameObject* owner, float from, float to, float duration, Ease ease,
+                   std::function<void(float)> onUpdate, std::function<void()> onComplete, TimeKind kind) {
+    return Engine::get().tweens().value(owner, from, to, duration, ease, std::move(onUpdate),
+                                        std::move(onComplete), kind);
 }
-void killTween(TweenId id) { Engine::get().tweens().kill(id); }
-void killTweens(GameObject* owner) { Engine::get().tweens().killAll(owner); }
+void killTween(TweenId id) {
+    Engine::get().tweens().kill(id);
+}
+void killTweens(GameObject* owner) {
+    Engine::get().tweens().killAll(owner);
+}
 
 }  // namespace engine

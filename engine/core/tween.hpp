@@ -7,7 +7,18 @@
 
 namespace engine {
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutCubic, InOutSine, OutCirc, OutBack, InOutBounce, PingPong };
+enum class Ease {
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    OutCubic,
+    InOutSine,
+    OutCirc,
+    OutBack,
+    InOutBounce,
+    PingPong
+};
 // Maps progress t in [0,1] through the easing; PingPong goes 0 -> 1 -> 0.
 float applyEase(Ease e, float t);
 
@@ -19,12 +30,17 @@ using TweenId = uint64_t;
 class Tweens {
 public:
     // Calls `fn` after `seconds` of game or real time (at least on the next frame).
-    TweenId delayedCall(GameObject* owner, float seconds, std::function<void()> fn, TimeKind kind = TimeKind::Game);
+    TweenId delayedCall(GameObject* owner, float seconds, std::function<void()> fn,
+                        TimeKind kind = TimeKind::Game);
     // Calls `fn` on the next frame.
-    TweenId nextFrame(GameObject* owner, std::function<void()> fn) { return delayedCall(owner, 0, std::move(fn), TimeKind::Real); }
-    // Eases from `from` to `to` over `duration`; onUpdate gets the value each frame (the last call with `to`).
-    TweenId value(GameObject* owner, float from, float to, float duration, Ease ease, std::function<void(float)> onUpdate,
-                  std::function<void()> onComplete = nullptr, TimeKind kind = TimeKind::Game, float delay = 0);
+    TweenId nextFrame(GameObject* owner, std::function<void()> fn) {
+        return delayedCall(owner, 0, std::move(fn), TimeKind::Real);
+    }
+    // Eases from `from` to `to` over `duration`; onUpdate gets the value each frame (the last call with
+    // `to`).
+    TweenId value(GameObject* owner, float from, float to, float duration, Ease ease,
+                  std::function<void(float)> onUpdate, std::function<void()> onComplete = nullptr,
+                  TimeKind kind = TimeKind::Game, float delay = 0);
     // Cancels without calling anything. Unknown ids are ignored.
     void kill(TweenId id);
     void killAll(GameObject* owner);
@@ -52,10 +68,12 @@ private:
 };
 
 // Shorthands on the running engine.
-TweenId delayedCall(GameObject* owner, float seconds, std::function<void()> fn, TimeKind kind = TimeKind::Game);
+TweenId delayedCall(GameObject* owner, float seconds, std::function<void()> fn,
+                    TimeKind kind = TimeKind::Game);
 TweenId callNextFrame(GameObject* owner, std::function<void()> fn);
-TweenId tweenValue(GameObject* owner, float from, float to, float duration, Ease ease, std::function<void(float)> onUpdate,
-                   std::function<void()> onComplete = nullptr, TimeKind kind = TimeKind::Game);
+TweenId tweenValue(GameObject* owner, float from, float to, float duration, Ease ease,
+                   std::function<void(float)> onUpdate, std::function<void()> onComplete = nullptr,
+                   TimeKind kind = TimeKind::Game);
 void killTween(TweenId id);
 void killTweens(GameObject* owner);
 

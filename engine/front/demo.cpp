@@ -38,7 +38,9 @@ void fillRect(SDL_Renderer* r, const Screen& s, float x, float y, float w, float
     SDL_RenderFillRectF(r, &rect);
 }
 
-void setColor(SDL_Renderer* r, Color c) { SDL_SetRenderDrawColor(r, c.r8(), c.g8(), c.b8(), c.a8()); }
+void setColor(SDL_Renderer* r, Color c) {
+    SDL_SetRenderDrawColor(r, c.r8(), c.g8(), c.b8(), c.a8());
+}
 
 // Seven-segment digits, so the demo needs no font.
 void drawNumber(SDL_Renderer* r, const Screen& s, int value, float x, float y, float h) {

@@ -25,7 +25,9 @@ bool parseUint(const std::string& s, uint64_t& out) {
 }
 }  // namespace
 
-void setDumpProvider(DumpProvider provider) { gDump = std::move(provider); }
+void setDumpProvider(DumpProvider provider) {
+    gDump = std::move(provider);
+}
 
 nlohmann::json dumpState() {
     nlohmann::json j = gDump ? gDump() : nlohmann::json::object();
@@ -34,7 +36,9 @@ nlohmann::json dumpState() {
     return j;
 }
 
-Vec2 toLayout(const Screen& s, float px, float py) { return s.pixelToLayout({px, py}); }
+Vec2 toLayout(const Screen& s, float px, float py) {
+    return s.pixelToLayout({px, py});
+}
 
 std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& text, std::string* error) {
     std::vector<ScriptedEvent> out;
@@ -58,16 +62,24 @@ std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& te
             std::string k;
             if (!(ls >> k)) return fail("missing key name");
             e.isKey = true;
-            if (k == "back") e.key = Key::Back;
-            else if (k == "space") e.key = Key::Space;
-            else if (k.size() == 1 && k[0] >= '0' && k[0] <= '9') e.key = digitKey(k[0] - '0');
-            else return fail("unknown key '" + k + "'");
+            if (k == "back")
+                e.key = Key::Back;
+            else if (k == "space")
+                e.key = Key::Space;
+            else if (k.size() == 1 && k[0] >= '0' && k[0] <= '9')
+                e.key = digitKey(k[0] - '0');
+            else
+                return fail("unknown key '" + k + "'");
         } else {
             PointerEvent::Kind pk;
-            if (kind == "down") pk = PointerEvent::Kind::Down;
-            else if (kind == "move") pk = PointerEvent::Kind::Move;
-            else if (kind == "up") pk = PointerEvent::Kind::Up;
-            else return fail("unknown event '" + kind + "'");
+            if (kind == "down")
+                pk = PointerEvent::Kind::Down;
+            else if (kind == "move")
+                pk = PointerEvent::Kind::Move;
+            else if (kind == "up")
+                pk = PointerEvent::Kind::Up;
+            else
+                return fail("unknown event '" + kind + "'");
             std::string xs, ys;
             double x, y;
             if (!(ls >> xs >> ys) || !parseNumber(xs, x) || !parseNumber(ys, y)) return fail("bad position");
@@ -96,7 +108,8 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             if (!(v = value()) || !parseUint(*v, n) || n > 100'000'000) return fail("--frames needs a count");
             a.frames = static_cast<int>(n);
         } else if (k == "--dt") {
-            if (!(v = value()) || !parseNumber(*v, a.dt) || !(a.dt > 0 && a.dt <= 1)) return fail("--dt needs seconds in (0, 1]");
+            if (!(v = value()) || !parseNumber(*v, a.dt) || !(a.dt > 0 && a.dt <= 1))
+                return fail("--dt needs seconds in (0, 1]");
         } else if (k == "--seed") {
             if (!(v = value()) || !parseUint(*v, a.seed)) return fail("--seed needs a number");
             a.seedFixed = true;
@@ -104,8 +117,8 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             if (!(v = value())) return fail("--screen needs WxH");
             auto x = v->find('x');
             uint64_t w, h;
-            if (x == std::string::npos || !parseUint(v->substr(0, x), w) || !parseUint(v->substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 8192 || h > 8192)
+            if (x == std::string::npos || !parseUint(v->substr(0, x), w) || !parseUint(v->substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192)
                 return fail("--screen needs WxH between 16 and 8192");
             a.width = static_cast<int>(w);
             a.height = static_cast<int>(h);
@@ -118,8 +131,9 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             auto events = parseInputScript(ss.str(), error);
             if (!events) return std::nullopt;
             a.input = std::move(*events);
-            std::stable_sort(a.input.begin(), a.input.end(),
-                             [](const ScriptedEvent& x, const ScriptedEvent& y) { return x.frame < y.frame; });
+            std::stable_sort(
+                a.input.begin(), a.input.end(),
+                [](const ScriptedEvent& x, const ScriptedEvent& y) { return x.frame < y.frame; });
         } else if (k == "--shot") {
             if (!(v = value())) return fail("--shot needs FRAME:FILE.png");
             auto c = v->find(':');

@@ -56,11 +56,14 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     size_t nextInput = 0;
     for (int f = 0; f < a.frames; ++f) {
         clk->advance(a.dt);
-        for (; nextInput < a.input.size() && a.input[nextInput].frame <= static_cast<uint64_t>(f); ++nextInput) {
+        for (; nextInput < a.input.size() && a.input[nextInput].frame <= static_cast<uint64_t>(f);
+             ++nextInput) {
             const auto& ev = a.input[nextInput];
             if (ev.frame < static_cast<uint64_t>(f)) continue;
-            if (ev.isKey) e.input().pushKey(ev.key);
-            else e.input().pushPointer(ev.pointer);
+            if (ev.isKey)
+                e.input().pushKey(ev.key);
+            else
+                e.input().pushPointer(ev.pointer);
         }
         SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
         SDL_RenderClear(ren);
@@ -68,7 +71,8 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
         SDL_RenderPresent(ren);
         for (auto& [frame, file] : a.shots)
             if (frame == static_cast<uint64_t>(f) && IMG_SavePNG(target, file.c_str()) != 0) {
-                std::fprintf(stderr, "brickvolley-headless: cannot write %s: %s\n", file.c_str(), SDL_GetError());
+                std::fprintf(stderr, "brickvolley-headless: cannot write %s: %s\n", file.c_str(),
+                             SDL_GetError());
                 rc = 1;
             }
     }

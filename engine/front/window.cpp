@@ -17,7 +17,8 @@ constexpr double kFrameSeconds = 1.0 / 70.0;
 int noDisplay(const char* why) {
     std::fprintf(stderr,
                  "brickvolley: no display available (%s).\n"
-                 "  Run the headless runner instead (build/bin/brickvolley-headless --frames 300 --shot 299:shot.png),\n"
+                 "  Run the headless runner instead (build/bin/brickvolley-headless --frames 300 --shot "
+                 "299:shot.png),\n"
                  "  or start the game under a virtual display: xvfb-run build/bin/brickvolley\n",
                  why);
     return 2;
@@ -39,8 +40,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     int winH = 900;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) winH = std::min(1280, mode.h * 85 / 100);
     int winW = winH * 9 / 16;
-    SDL_Window* win = SDL_CreateWindow("Brick Volley", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* win = SDL_CreateWindow("Brick Volley", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+                                       winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         std::string why = SDL_GetError();
         SDL_Quit();

@@ -1,4 +1,6 @@
 #include "engine/front/demo.hpp"
 #include "engine/front/front.hpp"
 
-int main(int argc, char** argv) { return engine::front::runWindow(argc, argv, engine::front::bootDemo); }
+int main(int argc, char** argv) {
+    return engine::front::runWindow(argc, argv, engine::front::bootDemo);
+}

@@ -1,4 +1,6 @@
 #include "engine/front/demo.hpp"
 #include "engine/front/front.hpp"
 
-int main(int argc, char** argv) { return engine::front::runHeadless(argc, argv, engine::front::bootDemo); }
+int main(int argc, char** argv) {
+    return engine::front::runHeadless(argc, argv, engine::front::bootDemo);
+}

@@ -1,0 +1,33 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+TEST(HeadlessRunner, WritesAFullSizeShotAndADump) {
+    auto dir = std::filesystem::temp_directory_path() / "bv_headless_test";
+    std::filesystem::create_directories(dir);
+    auto png = dir / "a.png", dump = dir / "a.json";
+    std::filesystem::remove(png);
+    std::string cmd = std::string(BV_BIN_DIR) +
+                      "/brickvolley-headless --frames 30 --shot 29:" + png.string() + " --dump " +
+                      dump.string() + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    SDL_Surface* s = IMG_Load(png.string().c_str());
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    EXPECT_EQ(s->w, 720);
+    EXPECT_EQ(s->h, 1280);
+    SDL_FreeSurface(s);
+    std::ifstream in(dump);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["frame"], 30);
+}
+
+TEST(HeadlessRunner, RejectsBadArgumentsWithAUsageLine) {
+    std::string cmd = std::string(BV_BIN_DIR) + "/brickvolley-headless --frames nope > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}

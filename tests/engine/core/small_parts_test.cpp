@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/behaviour_tree.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/interval_tree.hpp"
+#include "engine/core/pool.hpp"
+#include "engine/front/front.hpp"
+#include "engine_fixture.hpp"
+
+using namespace engine;
+
+TEST(EventTest, ListenersRemovedOrAddedDuringDispatch) {
+    Event<int> ev;
+    std::vector<std::string> calls;
+    ListenerToken b = 0;
+    ev.add([&](int) {
+        calls.push_back("a");
+        ev.remove(b);  // b must not run in this dispatch
+        ev.add([&](int) { calls.push_back("late"); });
+    });
+    b = ev.add([&](int) { calls.push_back("b"); });
+    ListenerToken self = 0;
+    self = ev.add([&](int) {
+        calls.push_back("c");
+        ev.remove(self);
+    });
+    ev.invoke(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    calls.clear();
+    ev.invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "late"}));
+}
+
+using PoolTest = EngineTest;
+
+TEST_F(PoolTest, GivesBackEachObjectOnceAndReusesIt) {
+    auto* root = GameObject::create("pool");
+    int made = 0;
+    ObjectPool pool(
+        [&](GameObject* parent) {
+            ++made;
+            return GameObject::create("ball", parent);
+        },
+        root);
+    GameObject* a = pool.take({1, 2});
+    GameObject* b = pool.take();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(pool.giveBack(a));
+    EXPECT_FALSE(pool.giveBack(a)) << "second give-back is ignored";
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(pool.idleCount(), 1u);
+    GameObject* c = pool.take({5, 5});
+    EXPECT_EQ(c, a);
+    EXPECT_TRUE(c->activeSelf());
+    EXPECT_FLOAT_EQ(c->transform().position().x, 5);
+    EXPECT_EQ(made, 2);
+    GameObject* stranger = GameObject::create("x");
+    EXPECT_FALSE(pool.giveBack(stranger));
+}
+
+TEST_F(PoolTest, DestroyedMembersAreReplaced) {
+    ObjectPool pool([](GameObject* p) { return GameObject::create("fx", p); });
+    GameObject* a = pool.take();
+    pool.giveBack(a);
+    destroy(a);
+    step();
+    GameObject* b = pool.take();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->activeInHierarchy());
+}
+
+TEST(BehaviourTreeTest, SelectorOfFailingStatesEvaluatesEveryBranchInOrder) {
+    std::vector<std::string> ran;
+    int state = 1;
+    auto tree = bt::Builder()
+                    .selector("root")
+                    .sequence("one")
+                    .condition("is one", [&](bt::TimeData) { return state == 1; })
+                    .action("act one",
+                            [&](bt::TimeData) {
+                                ran.push_back("one");
+                                state = 2;
+                                return bt::Status::Failure;
+                            })
+                    .end()
+                    .sequence("two")
+                    .condition("is two", [&](bt::TimeData) { return state == 2; })
+                    .action("act two",
+                            [&](bt::TimeData) {
+                                ran.push_back("two");
+                                return bt::Status::Failure;
+                            })
+                    .end()
+                    .end()
+                    .build();
+    EXPECT_EQ(tree->tick({0.016f}), bt::Status::Failure);
+    EXPECT_EQ(ran, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(BehaviourTreeTest, SpliceAndInverter) {
+    auto sub =
+        bt::Builder().sequence("sub").condition("yes", [](bt::TimeData) { return true; }).end().build();
+    auto tree = bt::Builder().inverter("not").splice(sub).end().build();
+    EXPECT_EQ(tree->tick({}), bt::Status::Failure);
+}
+
+TEST(IntervalTreeTest, ReturnsEveryRangeContainingAPointInInsertionOrder) {
+    IntervalTree<int> t;
+    t.add(0, 9, 1);
+    t.add(10, 19, 2);
+    t.add(5, 15, 3);
+    t.add(20, 20, 4);
+    t.add(30, 25, 5);  // reversed bounds are swapped
+    struct Case {
+        int point;
+        std::vector<int> want;
+    } cases[] = {{-1, {}}, {0, {1}}, {9, {1, 3}}, {10, {2, 3}}, {16, {2}}, {20, {4}}, {21, {}}, {27, {5}}};
+    for (auto& c : cases)
+        EXPECT_EQ(t.query(c.point), c.want) << "point " << c.point;
+}
+
+TEST(ClockTest, TicksCountFromYearOne) {
+    EXPECT_EQ(daysFromCivil(1, 1, 1), 0);
+    EXPECT_EQ(daysFromCivil(1970, 1, 1), 719162);
+    // 2000-03-01 minus 2000-02-28: a leap year
+    EXPECT_EQ(daysFromCivil(2000, 3, 1) - daysFromCivil(2000, 2, 28), 2);
+    EXPECT_EQ(ticksFromLocal(1, 1, 2, 0, 0, 1), kTicksPerDay + kTicksPerSecond);
+}
+
+using ClockEngineTest = EngineTest;
+TEST_F(ClockEngineTest, TodayIsTheStartOfTheLocalDay) {
+    int64_t today = Time::todayTicks();
+    EXPECT_EQ(today % kTicksPerDay, 0);
+    EXPECT_LE(today, Time::nowTicks());
+    EXPECT_LT(Time::nowTicks() - today, kTicksPerDay);
+}
+
+TEST_F(ClockEngineTest, DeltaIsCappedAndScaled) {
+    Time::setMaximumDeltaTime(0.05f);
+    Time::setTimeScale(2);
+    step(1, 0.5);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.05f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.1f);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 0.5, 1e-9) << "real time is not capped";
+}
+
+TEST(ScreenTest, LayoutScalesToHeightAndWidensOnNarrowScreens) {
+    struct Case {
+        int w, h;
+        float viewW, viewH;
+    } cases[] = {
+        {720, 1280, 720, 1280}, {1080, 1920, 720, 1280}, {1080, 2400, 720, 1600}, {1280, 1280, 1280, 1280}};
+    for (auto& c : cases) {
+        Screen s;
+        s.resize(c.w, c.h);
+        EXPECT_NEAR(s.viewWidth, c.viewW, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(s.viewHeight, c.viewH, 0.01) << c.w << "x" << c.h;
+        Vec2 centre = s.pixelToLayout({c.w / 2.0f, c.h / 2.0f});
+        EXPECT_NEAR(centre.x, 360, 0.01);
+        EXPECT_NEAR(centre.y, 640, 0.01);
+    }
+}
+
+TEST(HeadlessArgsTest, ParsesAndRejects) {
+    std::string err;
+    auto a = front::parseHeadlessArgs({"--frames", "30", "--dt", "0.02", "--seed", "7", "--screen",
+                                       "1080x1920", "--shot", "29:/tmp/x.png", "--dump", "d.json"},
+                                      &err);
+    ASSERT_TRUE(a) << err;
+    EXPECT_EQ(a->frames, 30);
+    EXPECT_TRUE(a->seedFixed);
+    EXPECT_EQ(a->seed, 7u);
+    EXPECT_EQ(a->width, 1080);
+    ASSERT_EQ(a->shots.size(), 1u);
+    EXPECT_EQ(a->shots[0].second, "/tmp/x.png");
+    for (auto bad : std::vector<std::vector<std::string>>{{"--frames"},
+                                                          {"--frames", "-3"},
+                                                          {"--dt", "0"},
+                                                          {"--screen", "10x10"},
+                                                          {"--shot", "x.png"},
+                                                          {"--what"}})
+        EXPECT_FALSE(front::parseHeadlessArgs(bad, &err)) << bad[0];
+}
+
+TEST(HeadlessArgsTest, InputScript) {
+    std::string err;
+    auto ev = front::parseInputScript(
+        "# aim\n3 down 360 1100\n4 move 300.5 900\n5 up 300 900\n6 key back\n7 key 4\n", &err);
+    ASSERT_TRUE(ev) << err;
+    ASSERT_EQ(ev->size(), 5u);
+    EXPECT_EQ((*ev)[1].pointer.kind, PointerEvent::Kind::Move);
+    EXPECT_FLOAT_EQ((*ev)[1].pointer.position.x, 300.5f);
+    EXPECT_TRUE((*ev)[4].isKey);
+    EXPECT_EQ((*ev)[4].key, digitKey(4));
+    EXPECT_FALSE(front::parseInputScript("1 jump 3 4\n", &err));
+    EXPECT_NE(err.find("line 1"), std::string::npos);
+}
