@@ -89,6 +89,16 @@ fs::path cacheFolder() {
     return folderFrom("XDG_CACHE_HOME", ".cache");
 }
 
+fs::path dataFile(std::string_view name) {
+    fs::path dir = dataFolder();
+    return dir.empty() ? fs::path() : dir / name;
+}
+
+fs::path cacheFile(std::string_view name) {
+    fs::path dir = cacheFolder();
+    return dir.empty() ? fs::path() : dir / name;
+}
+
 std::optional<std::string> readAll(const fs::path& path, std::size_t maxBytes) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);

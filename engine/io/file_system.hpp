@@ -14,6 +14,11 @@ namespace engine {
 std::filesystem::path dataFolder();
 std::filesystem::path cacheFolder();
 
+// A file in one of those folders; an empty path (on which every operation below fails cleanly)
+// when the folder is unavailable, so nothing ever lands in the working directory by accident.
+std::filesystem::path dataFile(std::string_view name);
+std::filesystem::path cacheFile(std::string_view name);
+
 // Default cap for readAll: anything larger is refused rather than loaded.
 inline constexpr std::size_t kMaxReadBytes = 64u * 1024u * 1024u;
 

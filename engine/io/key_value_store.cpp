@@ -17,7 +17,7 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)
 }
 
 KeyValueStore& KeyValueStore::shared() {
-    static KeyValueStore store(dataFolder() / "settings.json");
+    static KeyValueStore store(dataFile("settings.json"));
     return store;
 }
 

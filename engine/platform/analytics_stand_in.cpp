@@ -29,12 +29,13 @@ AnalyticsLog::AnalyticsLog(std::filesystem::path file, std::uintmax_t maxBytes)
     : file_(std::move(file)), maxBytes_(maxBytes) {}
 
 AnalyticsLog& AnalyticsLog::shared() {
-    static AnalyticsLog log(dataFolder() / "analytics.jsonl");
+    static AnalyticsLog log(dataFile("analytics.jsonl"));
     return log;
 }
 
 void AnalyticsLog::append(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (file_.empty()) return;  // no data folder; already logged
     std::error_code ec;
     auto size = std::filesystem::file_size(file_, ec);
     if (!ec && size + text.size() + 1 > maxBytes_) {

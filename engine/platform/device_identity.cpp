@@ -54,7 +54,7 @@ DeviceIdentity::DeviceIdentity(const BuildSettings& settings, std::filesystem::p
 }
 
 DeviceIdentity& DeviceIdentity::shared() {
-    static DeviceIdentity identity(BuildSettings::shared(), dataFolder() / "device_id");
+    static DeviceIdentity identity(BuildSettings::shared(), dataFile("device_id"));
     return identity;
 }
 

@@ -67,7 +67,7 @@ GamesServiceStandIn::GamesServiceStandIn(std::filesystem::path folder, MainThrea
     : folder_(std::move(folder)), delivery_(queue) {}
 
 GamesServiceStandIn& GamesServiceStandIn::shared() {
-    static GamesServiceStandIn service(dataFolder() / "saved_games");
+    static GamesServiceStandIn service(dataFile("saved_games"));
     return service;
 }
 

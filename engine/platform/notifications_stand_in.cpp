@@ -39,7 +39,7 @@ NotificationsStandIn::NotificationsStandIn(std::filesystem::path file) : file_(s
 }
 
 NotificationsStandIn& NotificationsStandIn::shared() {
-    static NotificationsStandIn n(dataFolder() / "notifications.json");
+    static NotificationsStandIn n(dataFile("notifications.json"));
     return n;
 }
 

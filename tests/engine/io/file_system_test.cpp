@@ -37,6 +37,18 @@ TEST(FileSystem, FoldersFallBackToHomeWhenXdgUnsetOrRelative) {
     ::setenv("HOME", oldHome.c_str(), 1);
 }
 
+TEST(FileSystem, NoHomeMeansNoFilesRatherThanTheWorkingDirectory) {
+    TestFolders t;
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    fs::path f = engine::dataFile("settings.json");
+    EXPECT_TRUE(f.empty());
+    EXPECT_FALSE(engine::writeAll(f, "x"));
+    EXPECT_FALSE(engine::readAll(f));
+    ::setenv("HOME", oldHome.c_str(), 1);
+}
+
 TEST(FileSystem, WriteReadExistsDelete) {
     TestFolders t;
     fs::path f = engine::dataFolder() / "upd";
@@ -61,6 +73,11 @@ TEST(FileSystem, ReadRefusesFilesOverTheCap) {
     EXPECT_TRUE(engine::readAll(f, 100).has_value());
 }
 
+std::string faultName(const ::testing::TestParamInfo<engine::WriteFault>& info) {
+    static const char* const kNames[] = {"None", "Open", "MidWrite", "Flush", "Rename"};
+    return kNames[static_cast<int>(info.param)];
+}
+
 class InterruptedWrite : public ::testing::TestWithParam<engine::WriteFault> {};
 
 TEST_P(InterruptedWrite, LeavesTheOldFileAndNoTemporary) {
@@ -78,7 +95,8 @@ TEST_P(InterruptedWrite, LeavesTheOldFileAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(EachStep, InterruptedWrite,
                          ::testing::Values(engine::WriteFault::Open, engine::WriteFault::MidWrite,
-                                           engine::WriteFault::Flush, engine::WriteFault::Rename));
+                                           engine::WriteFault::Flush, engine::WriteFault::Rename),
+                         faultName);
 
 TEST(FileSystem, WriteIntoAMissingFolderFailsCleanly) {
     TestFolders t;
