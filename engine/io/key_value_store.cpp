@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kMaxStoreBytes = 1u << 20;
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+KeyValueStore::KeyValueStore(std::filesystem::path file, bool autoSave)
+    : file_(std::move(file)), autoSave_(autoSave) {
     load();
 }
 
@@ -80,17 +81,17 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
 
 void KeyValueStore::setInt(const std::string& key, int value) {
     values_[key] = value;
-    dirty_ = true;
+    changed();
 }
 
 void KeyValueStore::setFloat(const std::string& key, float value) {
     values_[key] = value;
-    dirty_ = true;
+    changed();
 }
 
 void KeyValueStore::setString(const std::string& key, const std::string& value) {
     values_[key] = value;
-    dirty_ = true;
+    changed();
 }
 
 bool KeyValueStore::hasKey(const std::string& key) const {
@@ -98,12 +99,18 @@ bool KeyValueStore::hasKey(const std::string& key) const {
 }
 
 void KeyValueStore::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) changed();
 }
 
 void KeyValueStore::deleteAll() {
-    if (!values_.empty()) dirty_ = true;
+    if (values_.empty()) return;
     values_.clear();
+    changed();
+}
+
+void KeyValueStore::changed() {
+    dirty_ = true;
+    if (autoSave_) save();
 }
 
 bool KeyValueStore::save() {

@@ -8,13 +8,15 @@ namespace engine {
 
 // The stored-settings store: small device settings (sound on/off, language, ...) kept apart from
 // the player's saved state. Values are ints, floats or strings; reading a key stored with another
-// type, or a missing key, answers the caller's default. Changes stay in memory until save(), which
-// writes the whole store atomically; a failed save keeps the changes pending for the next save().
+// type, or a missing key, answers the caller's default. Every change is written at once (the whole
+// store, atomically), since a settings change is rare and there is no reliable moment at exit; a
+// failed write keeps the changes pending, and the next change or save() tries again.
+// Main thread only.
 class KeyValueStore {
 public:
     // Loads the file when it exists. An unreadable file is moved aside (kept for inspection) and
-    // the store starts empty.
-    explicit KeyValueStore(std::filesystem::path file);
+    // the store starts empty. With autoSave off, changes wait for save().
+    explicit KeyValueStore(std::filesystem::path file, bool autoSave = true);
 
     // The store in the data folder ("settings.json"); the game's one instance.
     static KeyValueStore& shared();
@@ -36,9 +38,11 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     void load();
+    void changed();
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    bool autoSave_;
     bool dirty_ = false;
 };
 

@@ -45,7 +45,7 @@ TEST(KeyValueStore, DeleteIsSavedToo) {
     TestFolders t;
     fs::path f = engine::dataFolder() / "settings.json";
     {
-        engine::KeyValueStore s(f);
+        engine::KeyValueStore s(f, false);
         s.setInt("a", 1);
         s.setInt("b", 2);
         s.save();
@@ -58,18 +58,32 @@ TEST(KeyValueStore, DeleteIsSavedToo) {
     EXPECT_EQ(s.getInt("b"), 2);
 }
 
-TEST(KeyValueStore, FailedSaveKeepsOldFileAndStaysDirty) {
+TEST(KeyValueStore, EveryChangeIsOnDiskAtOnce) {
+    TestFolders t;
+    fs::path f = engine::dataFolder() / "settings.json";
+    engine::KeyValueStore s(f);
+    s.setInt("IsRating", 1);
+    EXPECT_EQ(engine::KeyValueStore(f).getInt("IsRating"), 1);
+    s.deleteKey("IsRating");
+    EXPECT_FALSE(engine::KeyValueStore(f).hasKey("IsRating"));
+    engine::KeyValueStore manual(f, false);
+    manual.setInt("IsRating", 1);
+    EXPECT_FALSE(engine::KeyValueStore(f).hasKey("IsRating"));
+    EXPECT_TRUE(manual.save());
+    EXPECT_TRUE(engine::KeyValueStore(f).hasKey("IsRating"));
+}
+
+TEST(KeyValueStore, FailedWriteKeepsOldFileAndIsRetried) {
     TestFolders t;
     fs::path f = engine::dataFolder() / "settings.json";
     engine::KeyValueStore s(f);
     s.setInt("IsAlarm", 1);
-    ASSERT_TRUE(s.save());
-    s.setInt("IsAlarm", 0);
     engine::injectWriteFaultForTests(engine::WriteFault::MidWrite);
-    EXPECT_FALSE(s.save());
+    s.setInt("IsAlarm", 0);
     EXPECT_TRUE(s.dirty());
     EXPECT_EQ(engine::KeyValueStore(f).getInt("IsAlarm", -1), 1);
     EXPECT_TRUE(s.save());
+    EXPECT_FALSE(s.dirty());
     EXPECT_EQ(engine::KeyValueStore(f).getInt("IsAlarm", -1), 0);
 }
 
