@@ -14,6 +14,7 @@ struct CtxFree {
 CryptoResult run(bool encrypt, std::string_view input, std::string_view key, std::string_view iv) {
     if (key.size() != 32) return CryptoResult::failure("aes: the key must be 32 bytes");
     if (iv.size() != 16) return CryptoResult::failure("aes: the iv must be 16 bytes");
+    if (input.size() > (1u << 30)) return CryptoResult::failure("aes: input too long");
     if (!encrypt && input.size() % 16 != 0)
         return CryptoResult::failure("aes: ciphertext is not whole blocks");
     std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());

@@ -5,8 +5,13 @@
 #include <vector>
 
 namespace engine {
+namespace {
+constexpr std::size_t kMaxBase64Text = 1u << 30;
+}  // namespace
 
 std::string base64Encode(std::string_view bytes) {
+    // OpenSSL counts in int; callers stay far below this (answers are capped much lower).
+    if (bytes.size() > kMaxBase64Text / 2) return {};
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
     if (bytes.empty()) return out;
     int n =
@@ -17,6 +22,7 @@ std::string base64Encode(std::string_view bytes) {
 }
 
 CryptoResult base64Decode(std::string_view text) {
+    if (text.size() > kMaxBase64Text) return CryptoResult::failure("base64: text too long");
     if (text.size() % 4 != 0) return CryptoResult::failure("base64: length is not a multiple of 4");
     std::size_t pad = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// Standard alphabet, "=" padding, no line breaks.
+// Standard alphabet, "=" padding, no line breaks. Inputs over 512 MiB give the empty text.
 std::string base64Encode(std::string_view bytes);
 
 // Strict: anything but the standard alphabet with correct padding (no whitespace) is an error.
