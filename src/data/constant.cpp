@@ -26,7 +26,8 @@ bool plainHost(std::string_view host) {
 // A link the app may open: one of the store schemes or http(s), without spaces.
 bool plainLink(std::string_view url) {
     static constexpr std::string_view kSchemes[] = {"https://", "http://", "market://", "itms-apps://"};
-    if (std::any_of(url.begin(), url.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
         return false;
     for (auto s : kSchemes)
         if (url.size() > s.size() && url.substr(0, s.size()) == s) return true;
