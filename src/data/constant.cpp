@@ -90,19 +90,13 @@ void Constant::FillGridAroundRelativeXY() {
 }
 
 Constant::Urls& Constant::settings() {
-    static Urls urls = [] {
-        Urls u;
-        ConstantSettings d;
-        u.ratingGameAndroid = "market://details?id=" + d.appPackageId;
-        u.shareGameAndroid = "https://play.google.com/store/apps/details?id=" + d.appPackageId;
-        u.ratingGameIOS = d.ratingGameIOS;
-        u.shareGameIOS = d.shareGameIOS;
-        u.moreGameAndroid = d.moreGameAndroid;
-        u.moreGameIOS = d.moreGameIOS;
-        u.terms = "http://" + d.promotionHost + "/mobile/privacypolicyEN.html";
-        u.editorServer = "http://" + d.editorServerHost + ":6040";
-        return u;
-    }();
+    static Urls urls;
+    static bool filled = false;
+    if (!filled) {
+        // The development placeholders, in place until the boot applies the build's settings.
+        filled = true;
+        ApplySettings(ConstantSettings{});
+    }
     return urls;
 }
 
