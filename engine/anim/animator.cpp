@@ -178,17 +178,19 @@ bool Animator::exitTimeReached(const AnimTransition& t, const AnimState& s, floa
     return newN >= t.exitTime;
 }
 
-void Animator::startTransition(LayerState& ls, const AnimTransition& t) {
+void Animator::startTransition(LayerState& ls, const AnimTransition& t, float dt, float targetSpeed) {
     for (auto& c : t.conditions)
         if (c.mode == AnimCondition::Mode::Trigger) params_[c.parameter] = false;
-    if (t.duration <= 0) {
+    // The step that takes the transition already runs it, so its first pose is one step in.
+    if (t.duration <= dt) {
         ls = LayerState{};
         ls.current = t.to;
+        ls.time = dt * targetSpeed;
         return;
     }
     ls.next = t.to;
-    ls.nextTime = 0;
-    ls.elapsed = 0;
+    ls.nextTime = dt * targetSpeed;
+    ls.elapsed = dt;
     ls.duration = t.duration;
     ls.transition = &t;
 }
@@ -230,7 +232,7 @@ void Animator::step(float dt) {
                     fire = &t;
                     break;
                 }
-        if (fire) startTransition(ls, *fire);
+        if (fire) startTransition(ls, *fire, dt, layer.states[fire->to].speed);
     }
     apply();
 }

@@ -93,7 +93,7 @@ private:
     void buildBindings();
     bool conditionsHold(const AnimTransition& t) const;
     bool exitTimeReached(const AnimTransition& t, const AnimState& s, float prevN, float newN) const;
-    void startTransition(LayerState& ls, const AnimTransition& t);
+    void startTransition(LayerState& ls, const AnimTransition& t, float dt, float targetSpeed);
     void apply();
     void evaluate(const AnimState& st, int layer, int state, float time, bool second);
     GameObject* targetObject(Target& t);

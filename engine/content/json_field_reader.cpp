@@ -125,7 +125,7 @@ void JsonFieldReader::field(const char* name, Vec2& v) {
 
 void JsonFieldReader::field(const char* name, Vec3& v) {
     if (auto j = take(name, Pass::Values)) {
-        float f[3] = {0, 0, 0};
+        float f[3] = {v.x, v.y, v.z};  // a missing z keeps its value (scale stays 1)
         if (readFloats(*j, f, 2, 3, kXyz)) v = {f[0], f[1], f[2]};
         else error(name, "expected [x, y] or [x, y, z]");
     }
