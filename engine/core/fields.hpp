@@ -35,29 +35,27 @@ public:
     virtual void field(const char* name, std::vector<Ref<GameObject>>& v) = 0;
     // A reference to a component of the given type (on an object of the same file, by path).
     virtual void componentRef(const char* name, Ref<Component>& v, const std::type_info& type) = 0;
-    virtual void componentRefs(const char* name, std::vector<Ref<Component>>& v,
-                               const std::type_info& type) = 0;
+    virtual void componentRefs(const char* name, std::vector<Ref<Component>>& v, const std::type_info& type) = 0;
     // Structured data the component decodes itself (curves, animator graphs).
     virtual void field(const char* name, nlohmann::json& v) = 0;
 
     template <class T>
-    requires std::is_base_of_v<Component, T>
+        requires std::is_base_of_v<Component, T>
     void field(const char* name, Ref<T>& v) {
         Ref<Component> c = v;
         componentRef(name, c, typeid(T));
         v = c.template as<T>();
     }
     template <class T>
-    requires std::is_base_of_v<Component, T>
+        requires std::is_base_of_v<Component, T>
     void field(const char* name, std::vector<Ref<T>>& v) {
         std::vector<Ref<Component>> c(v.begin(), v.end());
         componentRefs(name, c, typeid(T));
         v.clear();
-        for (auto& r : c)
-            v.push_back(r.template as<T>());
+        for (auto& r : c) v.push_back(r.template as<T>());
     }
     template <class E>
-    requires std::is_enum_v<E>
+        requires std::is_enum_v<E>
     void field(const char* name, E& v) {
         int i = static_cast<int>(v);
         field(name, i);
@@ -82,8 +80,7 @@ public:
         if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) mask |= 1;
         if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) mask |= 2;
         if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) mask |= 4;
-        table()[name] =
-            Entry{[] { return std::unique_ptr<Component>(std::make_unique<T>()); }, mask, &typeid(T)};
+        table()[name] = Entry{[] { return std::unique_ptr<Component>(std::make_unique<T>()); }, mask, &typeid(T)};
     }
     static bool has(const std::string& name) { return table().count(name) > 0; }
     // Adds a component of the named type to `obj`; nullptr when the type is unknown.
@@ -99,8 +96,7 @@ public:
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (auto& [k, v] : table())
-            out.push_back(k);
+        for (auto& [k, v] : table()) out.push_back(k);
         return out;
     }
 

@@ -193,8 +193,10 @@ TEST(AnimatorControllerParse, RejectsBrokenGraphsWithTheReason) {
 
 TEST(AnimationCurve, InterpolationModes) {
     AnimCurve c;
-    c.keys = {
-        {0, 0, "", Interp::Linear}, {1, 10, "", Interp::Constant}, {2, 20, "", Interp::Smooth}, {3, 30}};
+    c.keys = {{0, 0, "", Interp::Linear},
+              {1, 10, "", Interp::Constant},
+              {2, 20, "", Interp::Smooth},
+              {3, 30, "", Interp::Linear}};
     EXPECT_FLOAT_EQ(c.evaluate(-1), 0);
     EXPECT_FLOAT_EQ(c.evaluate(0.5f), 5);
     EXPECT_FLOAT_EQ(c.evaluate(1.5f), 10);
