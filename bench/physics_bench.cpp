@@ -63,6 +63,8 @@ std::vector<Cast> volley(int n) {
     return out;
 }
 
+// One iteration is 1,000 ball look-aheads (radius 0.09, distance 9999, the balls' mask, 16 hits); the
+// "cast" counter is the time of one.
 void BM_VolleyOf1000Casts(benchmark::State& state) {
     buildBoard();
     const auto casts = volley(1000);
@@ -71,8 +73,7 @@ void BM_VolleyOf1000Casts(benchmark::State& state) {
     int64_t total = 0;
     for (auto _ : state) {
         for (const Cast& c : casts)
-            total += world.circleCast(c.origin, 0.09f, c.direction, state.range(0) ? 9999.f : 0.01f,
-                                      kBallMask, hits);
+            total += world.circleCast(c.origin, 0.09f, c.direction, 9999, kBallMask, hits);
         benchmark::DoNotOptimize(hits);
     }
     benchmark::DoNotOptimize(total);
@@ -82,7 +83,7 @@ void BM_VolleyOf1000Casts(benchmark::State& state) {
     state.counters["cast"] = benchmark::Counter(static_cast<double>(state.iterations() * casts.size()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_VolleyOf1000Casts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VolleyOf1000Casts)->Unit(benchmark::kMicrosecond);
 
 // The aim: walls only, from the launch line.
 void BM_AimCast(benchmark::State& state) {
