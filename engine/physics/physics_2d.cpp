@@ -199,6 +199,10 @@ Physics2D& Physics2D::get() {
 void Physics2D::add(Collider2D* c) {
     c->slot_ = entries_.size();
     entries_.push_back({0, 0, 0, 0, c});
+    const size_t padded = (entries_.size() + kBlock - 1) / kBlock * kBlock;
+    if (minX_.size() < padded)
+        for (auto* v : {&minX_, &minY_, &maxX_, &maxY_})
+            v->resize(padded, 0.0f);
     refreshBounds(c->slot_);
 }
 
@@ -208,6 +212,7 @@ void Physics2D::remove(Collider2D* c) {
     if (s + 1 != entries_.size()) {
         entries_[s] = entries_.back();
         entries_[s].collider->slot_ = s;
+        refreshBounds(s);
     }
     entries_.pop_back();
     c->slot_ = Collider2D::kNoSlot;
@@ -220,6 +225,10 @@ void Physics2D::refreshBounds(size_t slot) {
     e.minY = b.min.y;
     e.maxX = b.max.x;
     e.maxY = b.max.y;
+    minX_[slot] = b.min.x;
+    minY_[slot] = b.min.y;
+    maxX_[slot] = b.max.x;
+    maxY_[slot] = b.max.y;
 }
 
 void Physics2D::syncTransforms() {
@@ -242,27 +251,32 @@ int Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float dista
     const float maxT = distance > 0 ? distance : 0.0f;  // NaN too
     const Vec2 inv{d.x != 0 ? 1.0f / d.x : 0.0f, d.y != 0 ? 1.0f / d.y : 0.0f};
 
-    // Broad phase without branches, a block of bounds at a time: where the ray enters each box grown by
-    // the radius. A zero component gets a huge reciprocal, which answers inside/outside that slab.
+    // Broad phase without branches, a whole block of bounds at a time (the arrays are padded), so that it
+    // runs as a vector loop: where the ray enters and leaves each box grown by the radius. A zero
+    // component gets a huge reciprocal, which answers inside/outside that slab.
     const float g = r + kContactSlop;
-    const Vec2 invB{d.x != 0 ? 1.0f / d.x : 1e30f, d.y != 0 ? 1.0f / d.y : 1e30f};
-    constexpr size_t kBlock = 64;
-    float enterAt[kBlock];
-    uint8_t pass[kBlock];
+    const float ix = d.x != 0 ? 1.0f / d.x : 1e30f, iy = d.y != 0 ? 1.0f / d.y : 1e30f;
+    const float gx = g + origin.x, gy = g + origin.y, hx = g - origin.x, hy = g - origin.y, endT = maxT;
+    float enterAt[kBlock], leaveAt[kBlock];
     size_t count = 0;
     for (size_t base = 0; base < entries_.size(); base += kBlock) {
         const size_t len = std::min(kBlock, entries_.size() - base);
         const Entry* es = entries_.data() + base;
-        for (size_t i = 0; i < len; ++i) {
-            const float ax = (es[i].minX - g - origin.x) * invB.x, bx = (es[i].maxX + g - origin.x) * invB.x;
-            const float ay = (es[i].minY - g - origin.y) * invB.y, by = (es[i].maxY + g - origin.y) * invB.y;
-            const float lo = std::max(std::max(std::min(ax, bx), std::min(ay, by)), 0.0f);
-            const float hi = std::min(std::min(std::max(ax, bx), std::max(ay, by)), maxT);
-            enterAt[i] = lo;
-            pass[i] = lo <= hi;
+        const float* __restrict x0 = minX_.data() + base;
+        const float* __restrict y0 = minY_.data() + base;
+        const float* __restrict x1 = maxX_.data() + base;
+        const float* __restrict y1 = maxY_.data() + base;
+        for (size_t i = 0; i < kBlock; ++i) {
+            const float ax = (x0[i] - gx) * ix, bx = (x1[i] + hx) * ix;
+            const float ay = (y0[i] - gy) * iy, by = (y1[i] + hy) * iy;
+            const float nx = ax < bx ? ax : bx, fx = ax < bx ? bx : ax;
+            const float ny = ay < by ? ay : by, fy = ay < by ? by : ay;
+            const float lo = nx > ny ? nx : ny, hi = fx < fy ? fx : fy;
+            enterAt[i] = lo > 0 ? lo : 0;
+            leaveAt[i] = hi < endT ? hi : endT;
         }
         for (size_t i = 0; i < len; ++i) {
-            if (!pass[i]) continue;
+            if (enterAt[i] > leaveAt[i]) continue;
             // The buffer is full of nearer hits.
             if (count == cap && enterAt[i] > hits[cap - 1].distance) continue;
             const Entry& e = es[i];

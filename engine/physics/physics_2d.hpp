@@ -76,6 +76,9 @@ private:
     static void finishHits(std::span<RaycastHit2D> hits, size_t count, float maxT);
 
     std::vector<Entry> entries_;
+    // The bounds again, one array per side padded to whole blocks, for the broad phase's vector loop.
+    static constexpr size_t kBlock = 64;
+    std::vector<float> minX_, minY_, maxX_, maxY_;
     static std::shared_ptr<Physics2D> shared();
 };
 

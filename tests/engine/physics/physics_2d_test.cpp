@@ -468,6 +468,23 @@ TEST_F(Physics, OverlapCircle) {
     EXPECT_TRUE(out[0] == e || out[1] == e);
 }
 
+TEST_F(Physics, ManyCollidersKeepTheNearestSixteen) {
+    // 130 boxes in a row, made far to near, so that the nearest lie in the last block of the broad phase.
+    std::vector<Collider2D*> row;
+    for (int i = 129; i >= 0; --i)
+        row.push_back(make({Kind::Box, {2.0f * i + 3, 0}, {1, 1}}));
+    engine::destroy(row[5]->gameObject());  // box 124: its slot is refilled from the end
+    engine::Engine::get().runFrame();
+    ASSERT_EQ(castRight(), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(hits[i].collider, row[129 - i]);
+        EXPECT_NEAR(hits[i].distance, 2.0f * i + 2, kTol);
+    }
+    ASSERT_EQ(castRight({250.25f, 0}), 5);  // boxes 125 to 129; 124 is gone
+    EXPECT_EQ(hits[0].collider, row[4]);
+    EXPECT_NEAR(hits[0].distance, 1.75f, kTol);
+}
+
 TEST_F(Physics, UnturnedBoxesAgreeWithTheSameOutlineAsAPolygon) {
     // Boxes take a shortcut; a polygon of the same corners takes the general path. Layers 1 and 2.
     std::mt19937 rng(3);
