@@ -60,7 +60,8 @@ std::vector<RowSource> loadRows(const Paths& p, const std::string& name, bool wi
         if (withGenerated && f != files[0] && !fs::exists(f)) continue;
         Json j = loadJson(f.string());
         if (!j.is_array()) Where{f.string(), ""}.fail("must hold an array of rows");
-        for (size_t i = 0; i < j.size(); ++i) rows.push_back({j[i], Where{f.string(), std::to_string(i)}});
+        for (size_t i = 0; i < j.size(); ++i)
+            rows.push_back({j[i], Where{f.string(), std::to_string(i)}});
     }
     return rows;
 }
@@ -99,7 +100,8 @@ void writeIfChanged(const fs::path& path, const std::vector<uint8_t>& bytes) {
     {
         std::ifstream old(path, std::ios::binary);
         if (old) {
-            std::vector<uint8_t> have((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> have((std::istreambuf_iterator<char>(old)),
+                                      std::istreambuf_iterator<char>());
             if (have == bytes) return;
         }
     }
@@ -133,7 +135,8 @@ codec::Text bundleText(const Json& row, const Rows<ItemData>& items, const Where
     if (!it->is_object() || it->empty()) w.fail("CustomData must be a non-empty object");
     for (const auto& [k, v] : it->items()) {
         if (k != "gold" && !(k.starts_with("ITM") && findRow(items, k)))
-            w.fail(engine::cat("CustomData names ", k, ", which is neither gold nor an item of the item table"));
+            w.fail(
+                engine::cat("CustomData names ", k, ", which is neither gold nor an item of the item table"));
         if (!v.is_number_integer() || v.get<int64_t>() <= 0 || v.get<int64_t>() > INT32_MAX)
             w.fail(engine::cat("CustomData quantity of ", k, " must be a positive integer"));
     }
@@ -147,20 +150,26 @@ Json withoutCustomData(Json row) {
 
 // ---- bricks ----
 
-bool validItemNumber(int v) { return (v >= 0 && v <= 13) || (v >= 101 && v <= 105); }
+bool validItemNumber(int v) {
+    return (v >= 0 && v <= 13) || (v >= 101 && v <= 105);
+}
 
 Rows<BlockData> bakeBricks(const Paths& p, size_t colorGroups) {
     std::string file = (p.assets / "tables/bricks.json").string();
     Rows<BlockData> rows = readRows<BlockData>(loadRows(p, "bricks.json", false));
-    requireIDs(rows, file, {"BLK001", "BLK029", "BLK030", "BLK032", "BLK033", "BLK044", "BLK045", "BLK048", "BLK049"});
+    requireIDs(rows, file,
+               {"BLK001", "BLK029", "BLK030", "BLK032", "BLK033", "BLK044", "BLK045", "BLK048", "BLK049"});
     for (size_t i = 0; i < rows.size(); ++i) {
         const BlockData& b = *rows[i];
         Where w{file, rowName(i, b.ID)};
         int width = b.BigTypeInt / 10, height = b.BigTypeInt % 10;
-        if (width < 1 || width > kColumns || height < 1) w.fail("BigTypeInt must be width * 10 + height, each at least 1");
+        if (width < 1 || width > kColumns || height < 1)
+            w.fail("BigTypeInt must be width * 10 + height, each at least 1");
         if (!validItemNumber(b.ItemTypeInt)) w.fail(engine::cat("unknown ItemTypeInt ", b.ItemTypeInt));
-        if (b.ActionTypeInt < 0 || b.ActionTypeInt > 13) w.fail(engine::cat("unknown ActionTypeInt ", b.ActionTypeInt));
-        if (b.ItemTypeInt != 0 && b.ActionTypeInt != 0) w.fail("a brick is an item or has an action, not both");
+        if (b.ActionTypeInt < 0 || b.ActionTypeInt > 13)
+            w.fail(engine::cat("unknown ActionTypeInt ", b.ActionTypeInt));
+        if (b.ItemTypeInt != 0 && b.ActionTypeInt != 0)
+            w.fail("a brick is an item or has an action, not both");
         if (b.ColorGroupKeyIndex < 0 || size_t(b.ColorGroupKeyIndex) >= colorGroups)
             w.fail(engine::cat("ColorGroupKeyIndex ", b.ColorGroupKeyIndex, " names no colour group"));
         if (!b.ResourcePath || !b.PreviewPath) w.fail("ResourcePath and PreviewPath are needed");
@@ -172,10 +181,12 @@ Rows<BlockData> bakeBricks(const Paths& p, size_t colorGroups) {
         const char* id;
         int item, action;
     };
-    for (Need n : {Need{"BLK044", 0, 12}, Need{"BLK045", 0, 13}, Need{"BLK048", 11, 0}, Need{"BLK049", 12, 0}}) {
+    for (Need n :
+         {Need{"BLK044", 0, 12}, Need{"BLK045", 0, 13}, Need{"BLK048", 11, 0}, Need{"BLK049", 12, 0}}) {
         const BlockData* b = findRow(rows, n.id);
         if (b->ItemTypeInt != n.item || b->ActionTypeInt != n.action)
-            throw BakeError(file, n.id, engine::cat("must have ItemTypeInt ", n.item, " and ActionTypeInt ", n.action));
+            throw BakeError(file, n.id,
+                            engine::cat("must have ItemTypeInt ", n.item, " and ActionTypeInt ", n.action));
     }
     for (const char* id : {"BLK029", "BLK030", "BLK032", "BLK033"}) {
         const BlockData* b = findRow(rows, id);
@@ -203,8 +214,10 @@ BlockColorDataCollection bakeColors(const Paths& p) {
         std::string gid = group["GroupID"];
         if (!ids.insert(gid).second) w.fail(engine::cat("ID ", gid, " occurs twice"));
         for (const auto& [k, v] : group.items())
-            if (k != "GroupID" && k != "Colors" && !k.starts_with("_")) w.fail(engine::cat("unknown member ", k));
-        if (!group.contains("Colors") || !group["Colors"].is_array() || group["Colors"].size() != kColorsPerGroup)
+            if (k != "GroupID" && k != "Colors" && !k.starts_with("_"))
+                w.fail(engine::cat("unknown member ", k));
+        if (!group.contains("Colors") || !group["Colors"].is_array() ||
+            group["Colors"].size() != kColorsPerGroup)
             w.fail("a colour group needs exactly 5 colours, full health first");
         c.GroupIDs->push_back(gid);
         for (size_t k = 0; k < kColorsPerGroup; ++k) {
@@ -227,8 +240,9 @@ BlockColorDataCollection bakeColors(const Paths& p) {
 
 ItemDataCollection bakeItems(const Paths& p) {
     std::string file = (p.assets / "tables/items.json").string();
-    Rows<ItemData> rows = readRows<ItemData>(loadRows(p, "items.json", false),
-                                             {"DataIndex", "InventoryDataIndex", "OneTimeDataIndex", "ADDataIndex"});
+    Rows<ItemData> rows =
+        readRows<ItemData>(loadRows(p, "items.json", false),
+                           {"DataIndex", "InventoryDataIndex", "OneTimeDataIndex", "ADDataIndex"});
     requireIDs(rows, file, {"ITM001", "ITM002", "ITM003", "ITM004", "ITM005", "ITM007"});
     ItemDataCollection c;
     c.InventoryArray.emplace();
@@ -248,7 +262,8 @@ ItemDataCollection bakeItems(const Paths& p) {
     }
     // The kind arrays are copies; set their indexes on the copies as well.
     for (auto* kind : {&*c.InventoryArray, &*c.OneTimeArray, &*c.ADArray})
-        for (auto& k : *kind) k = *findRow(rows, *k->ID);
+        for (auto& k : *kind)
+            k = *findRow(rows, *k->ID);
     for (const char* id : {"ITM001", "ITM002", "ITM003", "ITM004"}) {
         const ItemData* it = findRow(rows, id);
         if (it->TheItemType != ItemType::Inventory || it->InventoryDataIndex != std::stoi(id + 3) - 1)
@@ -262,9 +277,11 @@ MarketDataCollection bakeMarket(const Paths& p, const Rows<ItemData>& items) {
     std::string file = (p.assets / "tables/market.json").string();
     auto src = loadRows(p, "market.json", false);
     std::vector<RowSource> plain;
-    for (const auto& s : src) plain.push_back({withoutCustomData(s.row), s.where});
-    Rows<MarketData> rows = readRows<MarketData>(
-        plain, {"DataIndex", "GoldDataIndex", "PackageDataIndex", "NoADDataIndex", "SubscriptionDataIndex", "CustomData"});
+    for (const auto& s : src)
+        plain.push_back({withoutCustomData(s.row), s.where});
+    Rows<MarketData> rows =
+        readRows<MarketData>(plain, {"DataIndex", "GoldDataIndex", "PackageDataIndex", "NoADDataIndex",
+                                     "SubscriptionDataIndex", "CustomData"});
     requireIDs(rows, file, {"SHOP09", "SHOP10", "SHOP11", "SHOP12", "SHOP13"});
     MarketDataCollection c;
     c.GoldTypeArray.emplace();
@@ -278,7 +295,8 @@ MarketDataCollection bakeMarket(const Paths& p, const Rows<ItemData>& items) {
         r.CustomData = bundleText(src[i].row, items, w, bundled);
         r.GoldDataIndex = r.PackageDataIndex = r.NoADDataIndex = r.SubscriptionDataIndex = -1;
         if (r.CostType != ShopType::Cash && r.CostType != ShopType::Ad) w.fail("CostType must be Cash or Ad");
-        if (r.CostType == ShopType::Cash && r.CostQuantity <= 0) w.fail("a product sold for money needs a price");
+        if (r.CostType == ShopType::Cash && r.CostQuantity <= 0)
+            w.fail("a product sold for money needs a price");
         std::vector<std::optional<MarketData>>* kind = nullptr;
         int32_t* index = nullptr;
         switch (r.RewardType) {
@@ -286,29 +304,46 @@ MarketDataCollection bakeMarket(const Paths& p, const Rows<ItemData>& items) {
                 kind = &*c.GoldTypeArray, index = &r.GoldDataIndex;
                 if (r.RewardQuantity <= 0) w.fail("a gold product needs a RewardQuantity");
                 break;
-            case ShopType::Pack: kind = &*c.PackageTypeArray, index = &r.PackageDataIndex; break;
-            case ShopType::NOAD: kind = &*c.NoADTypeArray, index = &r.NoADDataIndex; break;
-            case ShopType::Sub: kind = &*c.SubscriptionTypeArray, index = &r.SubscriptionDataIndex; break;
-            default: w.fail("RewardType must be Gold, Pack, NOAD or Sub");
+            case ShopType::Pack:
+                kind = &*c.PackageTypeArray, index = &r.PackageDataIndex;
+                break;
+            case ShopType::NOAD:
+                kind = &*c.NoADTypeArray, index = &r.NoADDataIndex;
+                break;
+            case ShopType::Sub:
+                kind = &*c.SubscriptionTypeArray, index = &r.SubscriptionDataIndex;
+                break;
+            default:
+                w.fail("RewardType must be Gold, Pack, NOAD or Sub");
         }
         *index = int32_t(kind->size());
         kind->push_back(std::nullopt);
     }
-    for (auto* kind : {&*c.GoldTypeArray, &*c.PackageTypeArray, &*c.NoADTypeArray, &*c.SubscriptionTypeArray}) kind->clear();
+    for (auto* kind : {&*c.GoldTypeArray, &*c.PackageTypeArray, &*c.NoADTypeArray, &*c.SubscriptionTypeArray})
+        kind->clear();
     for (const auto& r : rows) {
         switch (r->RewardType) {
-            case ShopType::Gold: c.GoldTypeArray->push_back(r); break;
-            case ShopType::Pack: c.PackageTypeArray->push_back(r); break;
-            case ShopType::NOAD: c.NoADTypeArray->push_back(r); break;
-            default: c.SubscriptionTypeArray->push_back(r); break;
+            case ShopType::Gold:
+                c.GoldTypeArray->push_back(r);
+                break;
+            case ShopType::Pack:
+                c.PackageTypeArray->push_back(r);
+                break;
+            case ShopType::NOAD:
+                c.NoADTypeArray->push_back(r);
+                break;
+            default:
+                c.SubscriptionTypeArray->push_back(r);
+                break;
         }
     }
     struct Need {
         const char* id;
         ShopType reward;
     };
-    for (Need n : {Need{"SHOP09", ShopType::NOAD}, Need{"SHOP10", ShopType::Pack}, Need{"SHOP11", ShopType::Sub},
-                   Need{"SHOP12", ShopType::Sub}, Need{"SHOP13", ShopType::Sub}}) {
+    for (Need n :
+         {Need{"SHOP09", ShopType::NOAD}, Need{"SHOP10", ShopType::Pack}, Need{"SHOP11", ShopType::Sub},
+          Need{"SHOP12", ShopType::Sub}, Need{"SHOP13", ShopType::Sub}}) {
         const MarketData* m = findRow(rows, n.id);
         if (m->RewardType != n.reward || m->CostType != ShopType::Cash)
             throw BakeError(file, n.id, "has the wrong RewardType or is not sold for money");
@@ -321,10 +356,12 @@ DailyRewardDataCollection bakeDailyRewards(const Paths& p, const Rows<ItemData>&
     std::string file = (p.assets / "tables/daily_rewards.json").string();
     auto src = loadRows(p, "daily_rewards.json", false);
     std::vector<RowSource> plain;
-    for (const auto& s : src) plain.push_back({withoutCustomData(s.row), s.where});
+    for (const auto& s : src)
+        plain.push_back({withoutCustomData(s.row), s.where});
     Rows<DailyRewardData> rows = readRows<DailyRewardData>(plain, {"DataIndex", "CustomData"});
     if (rows.size() != 7) throw BakeError(file, "", "the daily reward needs exactly seven days");
-    for (size_t i = 0; i < rows.size(); ++i) rows[i]->CustomData = bundleText(src[i].row, items, src[i].where.at(rowName(i, rows[i]->ID)), true);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->CustomData = bundleText(src[i].row, items, src[i].where.at(rowName(i, rows[i]->ID)), true);
     DailyRewardDataCollection c;
     c.DataArray = std::move(rows);
     return c;
@@ -332,18 +369,29 @@ DailyRewardDataCollection bakeDailyRewards(const Paths& p, const Rows<ItemData>&
 
 // ---- texts ----
 
-const char* const kLanguages[] = {"en", "ja", "ko", "zhs", "zht", "fr", "pt", "de", "es", "ru", "it", "th", "id", "vi"};
-const SystemLanguage kLanguageNumbers[] = {
-    SystemLanguage::English, SystemLanguage::Japanese, SystemLanguage::Korean, SystemLanguage::ChineseSimplified,
-    SystemLanguage::ChineseTraditional, SystemLanguage::French, SystemLanguage::Portuguese, SystemLanguage::German,
-    SystemLanguage::Spanish, SystemLanguage::Russian, SystemLanguage::Italian, SystemLanguage::Thai,
-    SystemLanguage::Indonesian, SystemLanguage::Vietnamese};
+const char* const kLanguages[] = {"en", "ja", "ko", "zhs", "zht", "fr", "pt",
+                                  "de", "es", "ru", "it",  "th",  "id", "vi"};
+const SystemLanguage kLanguageNumbers[] = {SystemLanguage::English,
+                                           SystemLanguage::Japanese,
+                                           SystemLanguage::Korean,
+                                           SystemLanguage::ChineseSimplified,
+                                           SystemLanguage::ChineseTraditional,
+                                           SystemLanguage::French,
+                                           SystemLanguage::Portuguese,
+                                           SystemLanguage::German,
+                                           SystemLanguage::Spanish,
+                                           SystemLanguage::Russian,
+                                           SystemLanguage::Italian,
+                                           SystemLanguage::Thai,
+                                           SystemLanguage::Indonesian,
+                                           SystemLanguage::Vietnamese};
 
 // Keys the game's code names; every one must be in the table.
-const char* const kRequiredKeys[] = {
-    "GAME_TITLE", "COMMON_01", "COMMON_02", "COMMON_03", "COMMON_23", "COMMON_33", "COMMON_40", "COMMON_41",
-    "DISCONNECT_01", "ETC_16", "EXIT_03", "PAUSE_02", "PUSH_01", "PUSH_02", "PUSH_03", "RELEASE_01", "RELEASE_02",
-    "RELEASE_03", "SETTING_08", "SETTING_09", "SETTING_10", "SETTING_11", "SETTING_12", "SETTING_13"};
+const char* const kRequiredKeys[] = {"GAME_TITLE", "COMMON_01",  "COMMON_02",  "COMMON_03",     "COMMON_23",
+                                     "COMMON_33",  "COMMON_40",  "COMMON_41",  "DISCONNECT_01", "ETC_16",
+                                     "EXIT_03",    "PAUSE_02",   "PUSH_01",    "PUSH_02",       "PUSH_03",
+                                     "RELEASE_01", "RELEASE_02", "RELEASE_03", "SETTING_08",    "SETTING_09",
+                                     "SETTING_10", "SETTING_11", "SETTING_12", "SETTING_13"};
 
 std::set<std::string> placeholders(const std::string& text) {
     static const std::regex re(R"(\{[0-9]+(:[^}]*)?\})");
@@ -401,7 +449,8 @@ struct MapSet {
 std::vector<std::string> splitTokens(const std::string& line) {
     std::istringstream s(line);
     std::vector<std::string> out;
-    for (std::string t; s >> t;) out.push_back(t);
+    for (std::string t; s >> t;)
+        out.push_back(t);
     return out;
 }
 
@@ -415,7 +464,8 @@ StageMapData readMap(const fs::path& path, const Rows<BlockData>& bricks, size_t
     if (!j.is_object() || !j.contains("Rows") || !j["Rows"].is_array() || j["Rows"].empty())
         top.fail("a map needs a non-empty Rows array");
     for (const auto& [k, v] : j.items())
-        if (k != "Rows" && k != "ColorGroup" && !k.starts_with("_")) top.fail(engine::cat("unknown member ", k));
+        if (k != "Rows" && k != "ColorGroup" && !k.starts_with("_"))
+            top.fail(engine::cat("unknown member ", k));
     int32_t colorGroup = 0;
     if (j.contains("ColorGroup")) {
         if (!j["ColorGroup"].is_number_integer() || j["ColorGroup"].get<int64_t>() < 0 ||
@@ -433,7 +483,8 @@ StageMapData readMap(const fs::path& path, const Rows<BlockData>& bricks, size_t
         if (!lines[li].is_string()) w.fail("a map row must be a string of cells");
         cells[size_t(row)] = splitTokens(lines[li].get<std::string>());
         if (cells[size_t(row)].size() != kColumns)
-            w.fail(engine::cat("a map row must be ", kColumns, " cells wide, not ", cells[size_t(row)].size()));
+            w.fail(
+                engine::cat("a map row must be ", kColumns, " cells wide, not ", cells[size_t(row)].size()));
     }
     StageMapData m;
     m.StageID = path.stem().string();
@@ -457,14 +508,16 @@ StageMapData readMap(const fs::path& path, const Rows<BlockData>& bricks, size_t
             }
             const BlockData* b = findRow(bricks, id);
             if (!b) w.fail(engine::cat("brick ", id, " is not in the brick table"));
-            if (hp.empty() || hp.size() > 5 || !std::all_of(hp.begin(), hp.end(), ::isdigit) || std::stoi(hp) < 1)
+            if (hp.empty() || hp.size() > 5 || !std::all_of(hp.begin(), hp.end(), ::isdigit) ||
+                std::stoi(hp) < 1)
                 w.fail(engine::cat("health \"", hp, "\" must be a whole number of at least 1"));
             int health = std::stoi(hp);
             if (infinity && health > 2) w.fail("infinity cells carry health 1, or 2 for double health");
             if (b->ItemTypeInt == 5) ++warpEnter;
             if (b->ItemTypeInt == 6) ++warpExit;
             int width = b->BigTypeInt / 10, height = b->BigTypeInt % 10;
-            if (col + width > kColumns || row + height > rows) w.fail(engine::cat(id, " does not fit on the map here"));
+            if (col + width > kColumns || row + height > rows)
+                w.fail(engine::cat(id, " does not fit on the map here"));
             for (int dx = 0; dx < width; ++dx) {
                 for (int dy = 0; dy < height; ++dy) {
                     if (dx == 0 && dy == 0) continue;
@@ -486,13 +539,16 @@ StageMapData readMap(const fs::path& path, const Rows<BlockData>& bricks, size_t
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < kColumns; ++col)
             if (cells[size_t(row)][size_t(col)] == "+" && !covered[size_t(col)][size_t(row)])
-                Where{file, engine::cat("line ", rows - row, " cell ", col + 1)}.fail("+ marks a cell that no larger brick covers");
+                Where{file, engine::cat("line ", rows - row, " cell ", col + 1)}.fail(
+                    "+ marks a cell that no larger brick covers");
     if (infinity && (warpEnter || warpExit)) top.fail("infinity maps hold no warp bricks");
-    if (warpEnter > 1 || warpExit > 1 || warpEnter != warpExit) top.fail("a map holds one warp entry and one warp exit, or neither");
+    if (warpEnter > 1 || warpExit > 1 || warpEnter != warpExit)
+        top.fail("a map holds one warp entry and one warp exit, or neither");
     return m;
 }
 
-MapSet readMaps(const Paths& p, const std::string& sub, const Rows<BlockData>& bricks, size_t groups, bool infinity) {
+MapSet readMaps(const Paths& p, const std::string& sub, const Rows<BlockData>& bricks, size_t groups,
+                bool infinity) {
     MapSet set;
     std::vector<fs::path> dirs{p.assets / "maps" / sub};
     if (!p.generated.empty()) dirs.push_back(p.generated / "maps" / sub);
@@ -513,18 +569,41 @@ MapSet readMaps(const Paths& p, const std::string& sub, const Rows<BlockData>& b
     return set;
 }
 
+// Writes every map and removes maps of earlier bakes that no longer exist.
 void writeMaps(const Paths& p, const std::string& folder, const MapSet& set) {
-    for (const auto& [name, map] : set.maps) writeIfChanged(p.out / folder / name, codec::encodeLz4(map));
+    fs::create_directories(p.out / folder);
+    for (const auto& [name, map] : set.maps)
+        writeIfChanged(p.out / folder / name, codec::encodeLz4(map));
+    for (const auto& e : fs::directory_iterator(p.out / folder))
+        if (!set.maps.contains(e.path().filename().string())) fs::remove(e.path());
+}
+
+// Every brick kind must show up in the stages of a variant, apart from those only the game places.
+void requireEveryBrick(const Rows<BlockData>& bricks, const StageDataCollection& stages, const MapSet& maps,
+                       const MapSet& fallback, const std::string& variant) {
+    std::set<std::string> seen;
+    for (const auto& s : *stages.DataArray) {
+        const MapSet& from = maps.maps.contains(*s->MapFilePath) ? maps : fallback;
+        for (const auto& c : from.maps.at(*s->MapFilePath).TheBlockDatas->Cells)
+            if (c) seen.insert(*c->DataID);
+    }
+    for (const auto& b : bricks) {
+        if (b->ID == "BLK048" || b->ID == "BLK049") continue;  // the coin and mana chains place these
+        if (!seen.contains(*b->ID))
+            throw BakeError(engine::cat("stages_", variant, ".json"), "",
+                            engine::cat("no stage shows brick ", *b->ID));
+    }
 }
 
 // ---- stages ----
 
-StageDataCollection bakeStages(const Paths& p, const std::string& variant, const MapSet& maps, const MapSet& fallback,
-                               std::set<std::string>& used) {
+StageDataCollection bakeStages(const Paths& p, const std::string& variant, const MapSet& maps,
+                               const MapSet& fallback, std::set<std::string>& used) {
     std::string name = "stages_" + variant + ".json";
     auto src = loadRows(p, name, true);
     Rows<StageData> rows = readRows<StageData>(src);
-    if (rows.size() < 200) throw BakeError(src.empty() ? name : src.back().where.file, "", "needs at least 200 stages");
+    if (rows.size() < 200)
+        throw BakeError(src.empty() ? name : src.back().where.file, "", "needs at least 200 stages");
     for (size_t i = 0; i < rows.size(); ++i) {
         const StageData& s = *rows[i];
         Where w = src[i].where.at(rowName(i, s.ID));
@@ -549,12 +628,14 @@ InfinityStageDataCollection bakeInfinity(const Paths& p, const MapSet& maps) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const InfinityStageData& r = *rows[i];
         Where w = src[i].where.at(rowName(i, r.ID));
-        if (r.TurnMin != next) w.fail(engine::cat("TurnMin must be ", next, ", right after the previous row"));
+        if (r.TurnMin != next)
+            w.fail(engine::cat("TurnMin must be ", next, ", right after the previous row"));
         if (r.TurnMax < r.TurnMin) w.fail("TurnMax must not be below TurnMin");
         if (!r.MapFilePath || !maps.maps.contains(*r.MapFilePath)) w.fail("its map does not exist");
         int rowsInMap = maps.maps.at(*r.MapFilePath).TheBlockDatas->Length2;
         if (r.TurnMax - r.TurnMin + 1 > rowsInMap)
-            w.fail(engine::cat("serves ", r.TurnMax - r.TurnMin + 1, " turns but its map has only ", rowsInMap, " rows"));
+            w.fail(engine::cat("serves ", r.TurnMax - r.TurnMin + 1, " turns but its map has only ",
+                               rowsInMap, " rows"));
         used.insert(*r.MapFilePath);
         next = r.TurnMax == INT32_MAX ? INT32_MAX : r.TurnMax + 1;
     }
@@ -584,7 +665,8 @@ void run(const Paths& p) {
                 w.fail("a random bounce needs a positive ReflectValue");
             if (!b->SpritePath) w.fail("SpritePath is missing");
         }
-        if (findRow(*balls.DataArray, "BAL001")->Price != 0) throw BakeError(file, "BAL001", "the default ball is free");
+        if (findRow(*balls.DataArray, "BAL001")->Price != 0)
+            throw BakeError(file, "BAL001", "the default ball is free");
     }
 
     ItemDataCollection items = bakeItems(p);
@@ -603,7 +685,8 @@ void run(const Paths& p) {
 
     SoundDataCollection sounds;
     sounds.DataArray = readRows<SoundData>(loadRows(p, "sounds.json", false));
-    if (sounds.DataArray->size() != 26) throw BakeError("sounds.json", "", "the game plays 26 sound ids, 0 to 25");
+    if (sounds.DataArray->size() != 26)
+        throw BakeError("sounds.json", "", "the game plays 26 sound ids, 0 to 25");
 
     std::set<std::string> keys;
     for (const auto& b : bricks)
@@ -621,10 +704,13 @@ void run(const Paths& p) {
     StageDataCollection stagesA = bakeStages(p, "A", mapsA, mapsA, usedA);
     StageDataCollection stagesB = bakeStages(p, "B", mapsB, mapsA, usedB);  // a B map falls back to A
     for (const auto& [name, file] : mapsA.files)
-        if (!usedA.contains(name) && !usedB.contains(name)) throw BakeError(file, "", "no stage uses this map");
+        if (!usedA.contains(name) && !usedB.contains(name))
+            throw BakeError(file, "", "no stage uses this map");
     for (const auto& [name, file] : mapsB.files)
         if (!usedB.contains(name)) throw BakeError(file, "", "no B stage uses this map");
     InfinityStageDataCollection infinity = bakeInfinity(p, mapsInf);
+    requireEveryBrick(bricks, stagesA, mapsA, mapsA, "A");
+    requireEveryBrick(bricks, stagesB, mapsB, mapsA, "B");
 
     BlockDataCollection blocks;
     blocks.DataArray = std::move(bricks);
@@ -655,10 +741,14 @@ int main(int argc, char** argv) {
     fs::path stamp;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--assets") p.assets = argv[i + 1];
-        else if (a == "--generated") p.generated = argv[i + 1];
-        else if (a == "--out") p.out = argv[i + 1];
-        else if (a == "--stamp") stamp = argv[i + 1];
+        if (a == "--assets")
+            p.assets = argv[i + 1];
+        else if (a == "--generated")
+            p.generated = argv[i + 1];
+        else if (a == "--out")
+            p.out = argv[i + 1];
+        else if (a == "--stamp")
+            stamp = argv[i + 1];
         else {
             std::cerr << "bake: unknown argument " << a << "\n";
             return 2;

@@ -8,7 +8,8 @@
 class BakeError : public std::runtime_error {
 public:
     BakeError(const std::string& file, const std::string& row, const std::string& reason)
-        : std::runtime_error(engine::cat(file, ": ", row.empty() ? std::string() : "row " + row + ": ", reason)) {}
+        : std::runtime_error(
+              engine::cat(file, ": ", row.empty() ? std::string() : "row " + row + ": ", reason)) {}
 };
 
 // Names the place being checked, so every error can say where it is.

@@ -21,12 +21,14 @@ Json loadJson(const std::string& path) {
                 if (!open.empty()) open.pop_back();
                 break;
             case Json::parse_event_t::key:
-                if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
+                if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second &&
+                    duplicate.empty()) {
                     duplicate = parsed.get<std::string>();
                     duplicateRow = row;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return true;
     };

@@ -76,7 +76,8 @@ void recordFromJson(const Json& j, R& out, const Where& w, const std::set<std::s
     });
     for (const auto& [k, v] : j.items()) {
         if (k.starts_with("_")) continue;  // designer notes
-        if (computed.contains(k)) w.fail(engine::cat("member ", k, " is computed by the bake and may not be given"));
+        if (computed.contains(k))
+            w.fail(engine::cat("member ", k, " is computed by the bake and may not be given"));
         if (!known.contains(k)) w.fail(engine::cat("unknown member ", k));
     }
 }

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr int kColumns = 11;
-constexpr int kStageCount = 240;    // per variant
+constexpr int kStageCount = 240;  // per variant
 constexpr int kInfinityLastTurn = 3000;
 
 // splitmix64: the same numbers on every platform and compiler.
@@ -38,22 +38,22 @@ private:
 
 struct Special {
     const char* id;
-    int unlock;       // first stage index that shows it
-    bool objective;   // counts toward clearing the stage
+    int unlock;      // first stage index that shows it
+    bool objective;  // counts toward clearing the stage
     int width = 1, height = 1;
 };
 
 const Special kSpecials[] = {
-    {"BLK010", 12, true},        {"BLK029", 12, false},       {"BLK030", 13, false},
-    {"BLK014", 14, true},        {"BLK015", 16, true},        {"BLK016", 18, true},
-    {"BLK011", 20, true},        {"BLK013", 22, false},       {"BLK002", 24, true, 2, 1},
-    {"BLK003", 25, true, 1, 2},  {"BLK004", 26, true, 2, 2},  {"BLK021", 28, false},
-    {"BLK034", 30, false},       {"BLK017", 32, true},        {"BLK018", 34, true},
-    {"BLK019", 36, true},        {"BLK012", 38, true},        {"BLK035", 40, false},
-    {"BLK031", 42, false},       {"BLK032", 44, false},       {"BLK033", 46, false},
-    {"BLK020", 48, true},        {"BLK037", 50, false},       {"BLK005", 52, true, 3, 3},
-    {"BLK039", 54, false},       {"BLK045", 60, true},        {"BLK044", 64, true},
-    {"BLK040", 70, false},       {"BLK041", 90, false},       {"BLK042", 110, false},
+    {"BLK010", 12, true},       {"BLK029", 12, false},      {"BLK030", 13, false},
+    {"BLK014", 14, true},       {"BLK015", 16, true},       {"BLK016", 18, true},
+    {"BLK011", 20, true},       {"BLK013", 22, false},      {"BLK002", 24, true, 2, 1},
+    {"BLK003", 25, true, 1, 2}, {"BLK004", 26, true, 2, 2}, {"BLK021", 28, false},
+    {"BLK034", 30, false},      {"BLK017", 32, true},       {"BLK018", 34, true},
+    {"BLK019", 36, true},       {"BLK012", 38, true},       {"BLK035", 40, false},
+    {"BLK031", 42, false},      {"BLK032", 44, false},      {"BLK033", 46, false},
+    {"BLK020", 48, true},       {"BLK037", 50, false},      {"BLK005", 52, true, 3, 3},
+    {"BLK039", 54, false},      {"BLK045", 60, true},       {"BLK044", 64, true},
+    {"BLK040", 70, false},      {"BLK041", 90, false},      {"BLK042", 110, false},
 };
 constexpr int kWarpUnlock = 56;
 
@@ -69,14 +69,22 @@ bool patternCell(int pattern, int col, int row, int lo, int hi, Rng& rng) {
     int r = row - lo;
     int mid = lo + h / 2;
     switch (pattern) {
-        case 0: return rng.chance(0.85);                                         // full rows, a few holes
-        case 1: return (col + row) % 2 == 0;                                     // checker
-        case 2: return std::abs(row - mid) + (5 - col) <= h / 2 + 1;             // diamond
-        case 3: return col % 2 == 1 || r % 4 == 0;                               // pillars and beams
-        case 4: return (r + col) % 4 < 2;                                        // zigzag
-        case 5: return rng.chance(0.6);                                          // scattered
-        case 6: return r % 3 != 2 && col != 5 - (r / 3) % 3;                     // stripes with gaps
-        default: return col == 0 || col == 5 - (r % 2) || r % 5 == 0 || rng.chance(0.3);  // frames
+        case 0:
+            return rng.chance(0.85);  // full rows, a few holes
+        case 1:
+            return (col + row) % 2 == 0;  // checker
+        case 2:
+            return std::abs(row - mid) + (5 - col) <= h / 2 + 1;  // diamond
+        case 3:
+            return col % 2 == 1 || r % 4 == 0;  // pillars and beams
+        case 4:
+            return (r + col) % 4 < 2;  // zigzag
+        case 5:
+            return rng.chance(0.6);  // scattered
+        case 6:
+            return r % 3 != 2 && col != 5 - (r / 3) % 3;  // stripes with gaps
+        default:
+            return col == 0 || col == 5 - (r % 2) || r % 5 == 0 || rng.chance(0.3);  // frames
     }
 }
 
@@ -150,10 +158,12 @@ Stage makeStage(int index, int variant, uint64_t seed) {
         }
     }
     if (filled.size() < 8) {  // a sparse pattern still gets a solid band
-        for (int col = 0; col < kColumns; ++col) b.at(col, lo + 1) = token("BLK001", std::max(1, int(baseHp)));
+        for (int col = 0; col < kColumns; ++col)
+            b.at(col, lo + 1) = token("BLK001", std::max(1, int(baseHp)));
     }
     auto hpAt = [&](int row) {
-        return std::max(1, int(std::lround(baseHp * (0.8 + 0.4 * double(row - lo) / double(std::max(1, hi - lo))))));
+        return std::max(
+            1, int(std::lround(baseHp * (0.8 + 0.4 * double(row - lo) / double(std::max(1, hi - lo))))));
     };
     // Specials: the one introduced here twice, the unlocked ones now and then.
     std::vector<const Special*> unlocked;
@@ -166,7 +176,8 @@ Stage makeStage(int index, int variant, uint64_t seed) {
             if (!fits(b, s, col, row, lo)) continue;
             place(b, s, col, row, hpAt(row) * s.width * s.height);
             int mc = kColumns - s.width - col;
-            if (mirrored && mc != col && fits(b, s, mc, row, lo)) place(b, s, mc, row, hpAt(row) * s.width * s.height);
+            if (mirrored && mc != col && fits(b, s, mc, row, lo))
+                place(b, s, mc, row, hpAt(row) * s.width * s.height);
             return;
         }
     };
@@ -174,7 +185,8 @@ Stage makeStage(int index, int variant, uint64_t seed) {
         if (s.unlock == index) putSomewhere(s, true);
     if (!unlocked.empty()) {
         int extra = rng.range(1, 2 + index / 40);
-        for (int k = 0; k < extra; ++k) putSomewhere(*unlocked[size_t(rng.range(0, int(unlocked.size()) - 1))], rng.chance(0.5));
+        for (int k = 0; k < extra; ++k)
+            putSomewhere(*unlocked[size_t(rng.range(0, int(unlocked.size()) - 1))], rng.chance(0.5));
     }
     if (index >= kWarpUnlock && (index == kWarpUnlock || rng.chance(0.12))) {
         int exitCol = rng.range(0, 10), enterCol = rng.range(0, 10);
@@ -213,11 +225,13 @@ Stage makeStage(int index, int variant, uint64_t seed) {
 }
 
 Json makeFragment(int length, Rng& rng) {
-    static const char* kItems[] = {"BLK029", "BLK030", "BLK031", "BLK032", "BLK033", "BLK021", "BLK034", "BLK039"};
+    static const char* kItems[] = {"BLK029", "BLK030", "BLK031", "BLK032",
+                                   "BLK033", "BLK021", "BLK034", "BLK039"};
     Board b{length, std::vector<std::string>(size_t(length * kColumns))};
     for (int row = 0; row < length; ++row) {
         int bricks = rng.range(4, 8);
-        for (int k = 0; k < bricks; ++k) b.at(rng.range(0, 10), row) = rng.chance(0.12) ? "2" : "1";
+        for (int k = 0; k < bricks; ++k)
+            b.at(rng.range(0, 10), row) = rng.chance(0.12) ? "2" : "1";
         if (rng.chance(0.85)) b.at(rng.range(0, 10), row) = "BLK038";
         if (rng.chance(0.15)) b.at(rng.range(0, 10), row) = kItems[rng.range(0, 7)];
         if (rng.chance(0.06)) b.at(rng.range(0, 10), row) = rng.chance(0.5) ? "BLK010:1" : "BLK014:1";
@@ -244,9 +258,12 @@ int main(int argc, char** argv) {
     fs::path assets, out, stamp;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--assets") assets = argv[i + 1];
-        else if (a == "--out") out = argv[i + 1];
-        else if (a == "--stamp") stamp = argv[i + 1];
+        if (a == "--assets")
+            assets = argv[i + 1];
+        else if (a == "--out")
+            out = argv[i + 1];
+        else if (a == "--stamp")
+            stamp = argv[i + 1];
     }
     if (assets.empty() || out.empty()) {
         std::cerr << "usage: stagegen --assets DIR --out DIR [--stamp FILE]\n";
@@ -258,11 +275,13 @@ int main(int argc, char** argv) {
         const char* variants[] = {"A", "B"};
         const uint64_t seeds[] = {0xB21C4A11ull, 0xB21C4B22ull};
         for (int v = 0; v < 2; ++v) {
-            size_t hand = readJson(assets / "tables" / (std::string("stages_") + variants[v] + ".json")).size();
+            size_t hand =
+                readJson(assets / "tables" / (std::string("stages_") + variants[v] + ".json")).size();
             Json rows = Json::array();
             for (int i = int(hand); i < kStageCount; ++i) {
                 Stage s = makeStage(i, v, seeds[v]);
-                writeJson(out / "maps" / variants[v] / (s.row["MapFilePath"].get<std::string>() + ".json"), s.map);
+                writeJson(out / "maps" / variants[v] / (s.row["MapFilePath"].get<std::string>() + ".json"),
+                          s.map);
                 rows.push_back(s.row);
             }
             writeJson(out / "tables" / (std::string("stages_") + variants[v] + ".json"), rows);
@@ -277,7 +296,10 @@ int main(int argc, char** argv) {
             char id[24];
             std::snprintf(id, sizeof id, "inf%03d", n);
             writeJson(out / "maps/infinity" / (std::string(id) + ".json"), makeFragment(length, rng));
-            rows.push_back(Json{{"ID", "INF" + std::string(id + 3)}, {"TurnMin", turn}, {"TurnMax", turn + length - 1}, {"MapFilePath", id}});
+            rows.push_back(Json{{"ID", "INF" + std::string(id + 3)},
+                                {"TurnMin", turn},
+                                {"TurnMax", turn + length - 1},
+                                {"MapFilePath", id}});
             turn += length;
         }
         writeJson(out / "tables/infinity.json", rows);
