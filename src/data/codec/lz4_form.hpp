@@ -10,7 +10,7 @@ namespace codec {
 inline constexpr size_t kLz4MinSize = 64;
 inline constexpr int8_t kLz4ExtType = 99;
 // Largest uncompressed size a reader accepts; far above any map or save.
-inline constexpr uint32_t kLz4MaxPlainSize = 64u << 20;
+inline constexpr uint32_t kLz4MaxPlainSize = 16u << 20;
 
 // Wraps plain MessagePack bytes in the LZ4 form: unchanged below 64 bytes, otherwise
 // ext 32 (type 99) holding an int 32 uncompressed length and one LZ4 block.

@@ -15,7 +15,9 @@ public:
 };
 
 struct ReaderLimits {
-    uint32_t maxContainer = 1u << 24;  // elements of one array or entries of one map
+    // Elements of one array or entries of one map; far above any table or save, and small enough that
+    // a value of nils cannot make the decoded records many times larger than the input.
+    uint32_t maxContainer = 1u << 18;
     uint32_t maxDepth = 64;            // nested records and containers
     uint32_t maxGridCells = 1u << 16;  // cells of one two-dimensional value
     bool rejectDuplicateKeys = false;  // designer data: a repeated dictionary key is an error

@@ -211,7 +211,8 @@ void readValue(Reader& r, T& v) {
         Reader::DepthGuard guard(r);
         uint32_t n = r.readArrayHeader();
         T out;
-        if constexpr (IsVector<T>::value) out.reserve(n);  // n is bounded by the bytes left
+        if constexpr (IsVector<T>::value)
+            out.reserve(std::min<uint32_t>(n, 1024));  // grow with real elements
         for (uint32_t i = 0; i < n; ++i) {
             typename T::value_type e{};
             readValue(r, e);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "data/codec/formatters.hpp"
 #include "data/codec/serializer.hpp"
 #include "data/packed_records.hpp"
 #include "data/tables/ball_data.hpp"
@@ -9,6 +13,24 @@
 #include "data/tables/item_data.hpp"
 #include "data/tables/localization_data.hpp"
 #include "data/tables/market_data.hpp"
+
+// Records the largest single allocation while a test asks for it.
+namespace {
+std::atomic<bool> gTrackAllocations{false};
+std::atomic<size_t> gLargestAllocation{0};
+}  // namespace
+
+void* operator new(size_t n) {
+    if (gTrackAllocations && n > gLargestAllocation) gLargestAllocation = n;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -370,10 +392,31 @@ TEST(Codec, Lz4FormBoundaryAt64Bytes) {
 
 TEST(Codec, FiveBytesClaimingHugeArrayFailFast) {
     const Bytes claim = bytesOf({0xDD, 0x80, 0x00, 0x00, 0x00});  // array 32 of 2^31 elements
-    auto d = codec::decodePlain<BallDataCollection>(cat(bytesOf({0x91}), claim));
+    const Bytes asCollection = cat(bytesOf({0x91}), claim);
+    gLargestAllocation = 0;
+    gTrackAllocations = true;
+    auto d = codec::decodePlain<BallDataCollection>(asCollection);
+    auto l = codec::decodeLz4<std::vector<int32_t>>(claim);
+    auto g = codec::decodeLz4<TurnBlockGrid>(bytesOf({0x93, 0xCE, 0x7F, 0xFF, 0xFF, 0xFF, 0x01, 0x90}));
+    gTrackAllocations = false;
     EXPECT_FALSE(d.ok());
-    auto l = codec::decodeLz4<std::optional<std::vector<int32_t>>>(claim);
     EXPECT_FALSE(l.ok());
+    EXPECT_FALSE(g.ok());
+    EXPECT_LT(gLargestAllocation.load(), 4096u);
+}
+
+TEST(Codec, FormatterReportsBytesRead) {
+    Bytes buf = {0xEE};
+    EXPECT_EQ(GameSettingDataFormatter::Serialize(buf, 1, settings(1.5f, 30, 200)), 9u);
+    EXPECT_EQ(GameSettingDataFormatter::Serialize(buf, buf.size(), std::nullopt), 1u);
+    ASSERT_EQ(buf.size(), 11u);
+    size_t read = 0;
+    auto v = GameSettingDataFormatter::Deserialize(buf, 1, read);
+    EXPECT_EQ(read, 9u);
+    EXPECT_EQ(v->MainReward_StarRewardGoldQuantity, 200);
+    EXPECT_FALSE(GameSettingDataFormatter::Deserialize(buf, 10, read));
+    EXPECT_EQ(read, 1u);
+    EXPECT_THROW(GameSettingDataFormatter::Deserialize(buf, 0, read), codec::DecodeError);
 }
 
 TEST(Codec, SavedStateRoundTrip) {
