@@ -493,3 +493,32 @@ TEST(SavedRecords, UpdateUserStageInfoDictRejectsDuplicatesAndMissingIDs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Codec, Lz4ReaderTakesAnyExtHeaderAndIntegerForm) {
+    StageMapData m;
+    m.StageID = std::string(100, 'y');
+    Bytes packed = codec::encodeLz4(m);
+    Bytes block(packed.begin() + 11, packed.end());
+    // ext 8 header and a uint 8 length instead of ext 32 and int 32.
+    Bytes alt =
+        cat(bytesOf({0xC7, int(block.size() + 2), 0x63, 0xCC, int(codec::encodePlain(m).size())}), block);
+    auto d = codec::decodeLz4<StageMapData>(alt);
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(*d.value->StageID, *m.StageID);
+    // A stated length one short of the block's content is damage.
+    alt[4] = uint8_t(alt[4] - 1);
+    EXPECT_FALSE(codec::decodeLz4<StageMapData>(alt).ok());
+}
+
+TEST(Codec, CollectionOfNilKeepsMembersMissing) {
+    auto d = codec::decodePlain<GameSettingDataCollection>(bytesOf({0x91, 0xC0}));
+    ASSERT_TRUE(d.ok());
+    EXPECT_FALSE(d.value->DataSingle);
+    auto nil = codec::decodePlain<GameSettingDataCollection>(bytesOf({0xC0}));
+    ASSERT_TRUE(nil.ok());
+    EXPECT_FALSE(nil.value);
+}
+
+}  // namespace
