@@ -210,7 +210,7 @@ Stage makeStage(int index, int variant, uint64_t seed) {
     objective = std::max(objective, 1);
     char id[24];
     std::snprintf(id, sizeof id, "stage%04d", index + 1);
-    int ballCount = int(std::lround((10 + index * 0.4) / ease));
+    int ballCount = int(std::lround((14 + index * 0.45) / ease));
     int star2 = int(std::lround(objective * 13.0)) / 10 * 10 + 10;
     int star3 = int(std::lround(objective * 22.0)) / 10 * 10 + 20;
     Json row{{"ID", id},
