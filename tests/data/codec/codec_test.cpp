@@ -522,3 +522,14 @@ TEST(Codec, CollectionOfNilKeepsMembersMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Codec, FloatMembersReadFloat32Only) {
+    // [1.5f, 0, 0] decodes; the same with float 64 or an integer in place of the float fails.
+    EXPECT_TRUE(codec::decodePlain<GameSettingData>(bytesOf({0x93, 0xCA, 0x3F, 0xC0, 0, 0, 0, 0})).ok());
+    EXPECT_FALSE(codec::decodePlain<GameSettingData>(bytesOf({0x93, 0xCB, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0})).ok());
+    EXPECT_FALSE(codec::decodePlain<GameSettingData>(bytesOf({0x93, 0x01, 0, 0})).ok());
+}
+
+}  // namespace
