@@ -1,6 +1,8 @@
 // Runs the bake tool on a copy of the designer data with one fault put in, and on the real data.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -7,6 +7,7 @@
 
 #include "data/codec/lz4_form.hpp"
 #include "data/codec/record_codec.hpp"
+#include "engine/core/log.hpp"
 
 namespace codec {
 
@@ -54,6 +55,16 @@ Decoded<T> decodeLz4(std::span<const uint8_t> bytes, ReaderLimits limits = {}) {
         return decodePlain<T>(plain, limits);
     }
     return decodePlain<T>(bytes, limits);
+}
+
+// The LZ4 decode for callers that only need the value: a failure is logged with `what` (a file or
+// resource name) and gives nothing, which the caller replaces with its default.
+template <class T>
+std::optional<T> decodeLz4OrLog(std::span<const uint8_t> bytes, std::string_view what,
+                                ReaderLimits limits = {}) {
+    Decoded<T> d = decodeLz4<T>(bytes, limits);
+    if (!d.ok()) engine::logError("cannot read ", what, ": ", d.error);
+    return std::move(d.value);
 }
 
 }  // namespace codec
