@@ -36,6 +36,9 @@ Decoded<T> decodePlain(std::span<const uint8_t> bytes, ReaderLimits limits = {})
     } catch (const DecodeError& e) {
         out.value.reset();
         out.error = e.what();
+    } catch (const std::exception& e) {  // out of memory and the like: still an error, never a crash
+        out.value.reset();
+        out.error = e.what();
     }
     return out;
 }
