@@ -51,7 +51,8 @@ Bytes cat(Bytes a, const Bytes& b) {
 
 Bytes str(std::string_view s) {
     Bytes out{uint8_t(0xA0 | s.size())};
-    for (char c : s) out.push_back(uint8_t(c));
+    for (char c : s)
+        out.push_back(uint8_t(c));
     return out;
 }
 
