@@ -156,6 +156,8 @@ void Painter::polyline(const std::vector<Vec2>& pts, const Affine2& m, float wid
             idx.insert(idx.end(), j, j + 6);
         }
     }
+    // Untextured geometry blends by the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     if (!v.empty())
         SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
                            static_cast<int>(idx.size()));

@@ -225,6 +225,26 @@ CacheState& cache() {
     return c;
 }
 
+// Thai faces have no Latin letters or punctuation: those parts of a line come from the Latin face.
+std::vector<std::pair<FontFace, std::string>> splitRuns(const FontFace& face, const std::string& text) {
+    std::vector<std::pair<FontFace, std::string>> runs;
+    if (face.path.find("Thai") == std::string::npos) {
+        runs.emplace_back(face, text);
+        return runs;
+    }
+    bool bold = face.path.find("Bold") != std::string::npos;
+    FontFace latin{bold ? BV_FONT_SANS_BOLD : BV_FONT_SANS_REGULAR, 0};
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        uint32_t c = nextCodepoint(text, i);
+        bool thai = isThai(c) || c == ' ';
+        const FontFace& f = thai ? face : latin;
+        if (runs.empty() || runs.back().first.path != f.path) runs.emplace_back(f, std::string());
+        runs.back().second += text.substr(start, i - start);
+    }
+    return runs;
+}
+
 }  // namespace
 
 bool Fonts::available() { return openFont(face("Body", ""), 16, 0) != nullptr; }
@@ -232,12 +252,16 @@ bool Fonts::available() { return openFont(face("Body", ""), 16, 0) != nullptr; }
 bool TextCache::measure(const FontFace& face, int px, const std::string& text, int* w, int* h) {
     TTF_Font* f = openFont(face, px, 0);
     if (!f) return false;
-    if (text.empty()) {
-        *w = 0;
-        *h = TTF_FontHeight(f);
-        return true;
+    *w = 0;
+    *h = TTF_FontHeight(f);
+    for (auto& [rf, part] : splitRuns(face, text)) {
+        TTF_Font* font = openFont(rf, px, 0);
+        int rw = 0, rh = 0;
+        if (!font || part.empty() || TTF_SizeUTF8(font, part.c_str(), &rw, &rh) != 0) continue;
+        *w += rw;
+        *h = std::max(*h, rh);
     }
-    return TTF_SizeUTF8(f, text.c_str(), w, h) == 0;
+    return true;
 }
 
 bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent) {
@@ -258,6 +282,47 @@ size_t TextCache::size() { return cache().map.size(); }
 uint64_t TextCache::renders() { return cache().renders; }
 void TextCache::setCapacity(size_t n) { cache().capacity = std::max<size_t>(n, 1); }
 
+namespace {
+// One line as a white surface, its runs side by side on a shared baseline.
+SDL_Surface* renderLine(const FontFace& face, int px, int outline, const std::string& text) {
+    auto runs = splitRuns(face, text);
+    if (runs.size() == 1) {
+        TTF_Font* f = openFont(face, px, outline);
+        return f ? TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    }
+    std::vector<std::pair<SDL_Surface*, int>> parts;
+    int w = 0, h = 0, maxAscent = 0;
+    for (auto& [rf, part] : runs) {
+        TTF_Font* f = openFont(rf, px, outline);
+        SDL_Surface* s = f && !part.empty() ? TTF_RenderUTF8_Blended(f, part.c_str(), SDL_Color{255, 255, 255, 255})
+                                            : nullptr;
+        if (!s) continue;
+        int asc = TTF_FontAscent(f) + outline;
+        parts.emplace_back(s, asc);
+        maxAscent = std::max(maxAscent, asc);
+    }
+    for (auto& [s, asc] : parts) {
+        w += s->w - (&s == &parts.front().first ? 0 : 2 * outline);
+        h = std::max(h, s->h + maxAscent - asc);
+    }
+    SDL_Surface* out =
+        w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    // Transparent white underneath, so blended edges stay white (the colour comes from the tint).
+    if (out) SDL_FillRect(out, nullptr, 0x00FFFFFF);
+    int x = 0;
+    for (auto& [s, asc] : parts) {
+        if (out) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{x, maxAscent - asc, s->w, s->h};
+            SDL_BlitSurface(s, nullptr, out, &dst);
+            x += s->w - 2 * outline;
+        }
+        SDL_FreeSurface(s);
+    }
+    return out;
+}
+}  // namespace
+
 TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const std::string& text) {
     auto& c = cache();
     SDL_Renderer* r = Engine::get().renderer;
@@ -273,9 +338,8 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
         return it->second.e;
     }
     Entry e;
-    if (TTF_Font* f = openFont(face, px, outline)) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (s) {
+    if (SDL_Surface* s = renderLine(face, px, outline, text)) {
+        {
             e.texture = SDL_CreateTextureFromSurface(r, s);
             e.w = s->w;
             e.h = s->h;
@@ -428,7 +492,10 @@ void TextBlock::draw(Painter& painter, const Affine2& m, Rect rect, Color color)
     if (lines_.empty() || color.a <= 0 || !painter.renderer()) return;
     TextMaterial mat = TextMaterials::get(params_.material);
     float k = pixelSize_ / std::max(params_.size, 0.01f);
-    int outlinePx = mat.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(mat.outlineWidth * k))) : 0;
+    float rel = params_.size / 32.0f;
+    int outlinePx =
+        mat.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(mat.outlineWidth * rel * k))) : 0;
+    mat.shadowOffset = mat.shadowOffset * rel;
     int col = static_cast<int>(params_.align) % 3, row = static_cast<int>(params_.align) / 3;
     float total = lines_.size() * lineHeight_;
     float top = row == 0 ? rect.y + rect.h : row == 1 ? rect.y + (rect.h + total) * 0.5f : rect.y + total;

@@ -71,6 +71,13 @@ void Toggle::awake() {
     showGraphic();
 }
 
+void Toggle::lateUpdate() {
+    Selectable::lateUpdate();
+    // Fields may be set after awake (from code or data): join the group and show the state late.
+    if (ToggleGroup* g = group.get()) g->add(this);
+    showGraphic();
+}
+
 void Toggle::onDestroy() {
     if (ToggleGroup* g = group.get()) g->remove(this);
 }
@@ -83,8 +90,10 @@ void Toggle::setIsOn(bool on, bool notify) {
     if (on == isOn_) return;
     isOn_ = on;
     showGraphic();
-    if (on)
-        if (ToggleGroup* g = group.get()) g->notifyOn(this, notify);
+    if (ToggleGroup* g = group.get()) {
+        g->add(this);
+        if (on) g->notifyOn(this, notify);
+    }
     if (notify) onValueChanged.invoke(on);
 }
 

@@ -67,6 +67,7 @@ public:
     void setIsOn(bool on, bool notify = true);
     void onPointerClick(PointerEventData& e) override;
     void awake() override;
+    void lateUpdate() override;
     void onDestroy() override;
     void visitFields(FieldVisitor& v) override;
 
