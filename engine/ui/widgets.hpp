@@ -103,6 +103,7 @@ public:
     Ref<RectTransform> handleRect;  // placed at the value
     Event<float> onValueChanged;
 
+    Slider() { pressedScale = 1; }  // a shrinking track would move the value under the finger
     float value() const { return value_; }
     void setValue(float v, bool notify = true);
     float normalizedValue() const;
