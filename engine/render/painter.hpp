@@ -41,6 +41,7 @@ public:
     void triangles(SDL_Texture* tex, const Vert* v, int count);
 
 private:
+    bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv);
     SDL_Renderer* r_;
 };
 

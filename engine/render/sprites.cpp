@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/bake_cache.hpp"
 
 namespace engine {
 
@@ -94,6 +95,7 @@ std::vector<float> numbers(const std::string& s) {
 SDL_Texture* upload(SDL_Renderer* r, SDL_Surface* s) {
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    bake::keepSource(r, t, s);
     SDL_FreeSurface(s);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -113,6 +115,7 @@ void Sprites::setRoot(const std::string& dir) {
 
 void Sprites::dropTextures() {
     // The renderer frees its own textures; here they are only forgotten.
+    bake::dropAll();
     st().textures.clear();
     st().white = nullptr;
     st().dot = nullptr;

@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/bake_cache.hpp"
 #include "engine/render/painter.hpp"
 
 #ifndef BV_FONT_SANS_REGULAR
@@ -273,6 +274,7 @@ bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent
 }
 
 void TextCache::dropTextures() {
+    bake::dropAll();
     auto& c = cache();
     c.map.clear();
     c.ages.clear();
@@ -341,6 +343,7 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
     if (SDL_Surface* s = renderLine(face, px, outline, text)) {
         {
             e.texture = SDL_CreateTextureFromSurface(r, s);
+            bake::keepSource(r, e.texture, s);
             e.w = s->w;
             e.h = s->h;
             SDL_FreeSurface(s);
@@ -354,7 +357,10 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
     while (c.map.size() >= c.capacity && !c.ages.empty()) {
         auto old = c.map.find(c.ages.back());
         if (old != c.map.end()) {
-            if (old->second.e.texture) SDL_DestroyTexture(old->second.e.texture);
+            if (old->second.e.texture) {
+                bake::forget(old->second.e.texture);
+                SDL_DestroyTexture(old->second.e.texture);
+            }
             c.map.erase(old);
         }
         c.ages.pop_back();
