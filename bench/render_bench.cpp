@@ -50,8 +50,10 @@ struct Headless {
 void BM_GalleryFrame(benchmark::State& state) {
     Headless h;
     bootGallery(Engine::get());
-    for (int i = 0; i < 5; ++i) h.frame();  // rasterise and cache once
-    for (auto _ : state) h.frame();
+    for (int i = 0; i < 5; ++i)
+        h.frame();  // rasterise and cache once
+    for (auto _ : state)
+        h.frame();
 }
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +102,8 @@ void BM_BoardFrame(benchmark::State& state) {
         s->orderInLayer = 2;
         o->addComponent<Ball>()->v = {1.5f + 0.01f * (i % 37), 2.5f - 0.013f * (i % 53)};
     }
-    for (int i = 0; i < 5; ++i) h.frame();
+    for (int i = 0; i < 5; ++i)
+        h.frame();
     int hit = 0;
     for (auto _ : state) {
         // Three bricks are hit per frame: their numbers change.

@@ -32,7 +32,8 @@ struct State {
     uint64_t frame = ~0ull;
     std::unordered_set<std::string> seenBefore, seenNow;
     ~State() {
-        for (auto& [t, s] : sources) SDL_FreeSurface(s);
+        for (auto& [t, s] : sources)
+            SDL_FreeSurface(s);
     }
 };
 State& st() {
@@ -127,12 +128,14 @@ void forget(SDL_Texture* tex) {
     std::vector<std::string> dead;
     for (auto& [k, b] : s.baked)
         if (b.source == tex) dead.push_back(k);
-    for (auto& k : dead) evict(k);
+    for (auto& k : dead)
+        evict(k);
 }
 
 void dropAll() {
     auto& s = st();
-    for (auto& [t, surf] : s.sources) SDL_FreeSurface(surf);
+    for (auto& [t, surf] : s.sources)
+        SDL_FreeSurface(surf);
     s.sources.clear();
     s.baked.clear();
     s.ages.clear();
@@ -143,7 +146,9 @@ void dropAll() {
     s.software = false;
 }
 
-size_t count() { return st().baked.size(); }
+size_t count() {
+    return st().baked.size();
+}
 
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
                  const Slices* sl) {
@@ -185,7 +190,8 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     size_t px = static_cast<size_t>(w) * h;
-    while (s.pixels + px > s.maxPixels && !s.ages.empty()) evict(s.ages.back());
+    while (s.pixels + px > s.maxPixels && !s.ages.empty())
+        evict(s.ages.back());
     s.ages.push_front(key);
     s.baked[key] = {t, tex, px, s.ages.begin()};
     s.pixels += px;

@@ -82,7 +82,9 @@ void ParticleSystem::emit(int n) {
     }
 }
 
-void ParticleSystem::update() { simulate(Time::deltaTime()); }
+void ParticleSystem::update() {
+    simulate(Time::deltaTime());
+}
 
 void ParticleSystem::simulate(float dt) {
     if (dt <= 0) return;
@@ -150,7 +152,7 @@ void ParticleSystem::draw(DrawContext& ctx) {
         Vec2 a = ctx.worldToScreen.apply(p.pos + Vec2{-half, half});
         Vec2 b = ctx.worldToScreen.apply(p.pos + Vec2{half, -half});
         Painter::Vert q[6] = {{a, c, {0, 0}}, {{b.x, a.y}, c, {1, 0}}, {b, c, {1, 1}},
-                              {a, c, {0, 0}}, {b, c, {1, 1}},        {{a.x, b.y}, c, {0, 1}}};
+                              {a, c, {0, 0}}, {b, c, {1, 1}},          {{a.x, b.y}, c, {0, 1}}};
         v.insert(v.end(), q, q + 6);
     }
     ctx.painter->triangles(tex, v.data(), static_cast<int>(v.size()));

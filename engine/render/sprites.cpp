@@ -88,7 +88,8 @@ std::vector<float> numbers(const std::string& s) {
         if (c == ',') c = ' ';
     std::istringstream in(t);
     float v;
-    while (in >> v) out.push_back(v);
+    while (in >> v)
+        out.push_back(v);
     return out;
 }
 
@@ -168,13 +169,17 @@ const SpriteInfo* Sprites::info(const std::string& name) {
         auto vb = attr(tag, "viewBox");
         auto w = attr(tag, "width"), h = attr(tag, "height");
         std::vector<float> nv = vb ? numbers(*vb) : std::vector<float>{};
-        std::vector<float> nw = w ? numbers(*w) : std::vector<float>{}, nh = h ? numbers(*h) : std::vector<float>{};
-        if (!nw.empty() && !nh.empty()) i.size = {nw[0], nh[0]};
-        else if (nv.size() == 4) i.size = {nv[2], nv[3]};
+        std::vector<float> nw = w ? numbers(*w) : std::vector<float>{},
+                           nh = h ? numbers(*h) : std::vector<float>{};
+        if (!nw.empty() && !nh.empty())
+            i.size = {nw[0], nh[0]};
+        else if (nv.size() == 4)
+            i.size = {nv[2], nv[3]};
         if (auto bd = attr(tag, "data-border")) {
             auto n = numbers(*bd);
-            if (n.size() == 4) std::tie(i.borderLeft, i.borderBottom, i.borderRight, i.borderTop) =
-                std::tuple(n[0], n[1], n[2], n[3]);
+            if (n.size() == 4)
+                std::tie(i.borderLeft, i.borderBottom, i.borderRight, i.borderTop) =
+                    std::tuple(n[0], n[1], n[2], n[3]);
         }
         if (auto ppu = attr(tag, "data-ppu")) {
             auto n = numbers(*ppu);

@@ -27,7 +27,9 @@ void registerUiComponents() {
 }
 
 namespace ui {
-void install() { EventSystem::install(); }
+void install() {
+    EventSystem::install();
+}
 }  // namespace ui
 
 }  // namespace engine

@@ -36,13 +36,17 @@ Vec2 ScrollView::outOfBounds(Vec2 pos) const {
     Rect cr = contentInView(c, pos);
     Vec2 d{};
     if (horizontal) {
-        if (cr.w <= vr.w || cr.x > vr.x) d.x = vr.x - cr.x;
-        else if (cr.x + cr.w < vr.x + vr.w) d.x = vr.x + vr.w - (cr.x + cr.w);
+        if (cr.w <= vr.w || cr.x > vr.x)
+            d.x = vr.x - cr.x;
+        else if (cr.x + cr.w < vr.x + vr.w)
+            d.x = vr.x + vr.w - (cr.x + cr.w);
     }
     if (vertical) {
         float ct = cr.y + cr.h, vt = vr.y + vr.h;
-        if (cr.h <= vr.h || ct < vt) d.y = vt - ct;
-        else if (cr.y > vr.y) d.y = vr.y - cr.y;
+        if (cr.h <= vr.h || ct < vt)
+            d.y = vt - ct;
+        else if (cr.y > vr.y)
+            d.y = vr.y - cr.y;
     }
     return d;
 }
@@ -92,7 +96,9 @@ void ScrollView::setContentPosition(Vec2 p) {
     onValueChanged.invoke(normalizedPosition());
 }
 
-void ScrollView::onPointerDown(PointerEventData&) { velocity_ = {}; }
+void ScrollView::onPointerDown(PointerEventData&) {
+    velocity_ = {};
+}
 
 void ScrollView::onBeginDrag(PointerEventData&) {
     dragging_ = true;
@@ -124,7 +130,9 @@ void ScrollView::onEndDrag(PointerEventData&) {
     if (!inertia) velocity_ = {};
 }
 
-void ScrollView::lateUpdate() { step(Time::unscaledDeltaTime()); }
+void ScrollView::lateUpdate() {
+    step(Time::unscaledDeltaTime());
+}
 
 void ScrollView::step(float dt) {
     RectTransform* c = content.get();
@@ -184,8 +192,10 @@ void ListView::recycle(int index) {
 
 void ListView::reload() {
     std::vector<int> shown;
-    for (auto& [i, g] : visible_) shown.push_back(i);
-    for (int i : shown) recycle(i);
+    for (auto& [i, g] : visible_)
+        shown.push_back(i);
+    for (int i : shown)
+        recycle(i);
     offsets_.clear();
     int n = cellCount ? std::max(0, cellCount()) : 0;
     offsets_.reserve(n + 1);
@@ -219,14 +229,17 @@ void ListView::updateVisible() {
     float top = content->anchoredPosition.y;
     float bottom = top + view->size().y;
     // Rows overlapping [top, bottom): first by binary search on the row tops.
-    int first = static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end() - 1, top) - offsets_.begin()) - 1;
+    int first =
+        static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end() - 1, top) - offsets_.begin()) - 1;
     first = std::max(first, 0);
     int last = first;
-    while (last < n && offsets_[last] < bottom) ++last;
+    while (last < n && offsets_[last] < bottom)
+        ++last;
     std::vector<int> gone;
     for (auto& [i, g] : visible_)
         if (i < first || i >= last || !g) gone.push_back(i);
-    for (int i : gone) recycle(i);
+    for (int i : gone)
+        recycle(i);
     for (int i = first; i < last; ++i) {
         if (visible_.count(i)) continue;
         std::string kind = cellKind ? cellKind(i) : std::string();
@@ -271,6 +284,8 @@ void ListView::jumpToRow(int row) {
     updateVisible();
 }
 
-void ListView::lateUpdate() { updateVisible(); }
+void ListView::lateUpdate() {
+    updateVisible();
+}
 
 }  // namespace engine::ui

@@ -20,9 +20,9 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity kept per second
     bool elastic = true;
-    Vec2 snapStep{0, 0};           // content position steps to settle on; 0: no snapping
-    float snapBelowSpeed = 400;    // px/s under which snapping takes over
-    Event<Vec2> onValueChanged;    // normalized position
+    Vec2 snapStep{0, 0};         // content position steps to settle on; 0: no snapping
+    float snapBelowSpeed = 400;  // px/s under which snapping takes over
+    Event<Vec2> onValueChanged;  // normalized position
 
     Vec2 velocity() const { return velocity_; }
     void stopMovement() { velocity_ = {}; }

@@ -10,7 +10,9 @@ namespace engine::ui {
 
 // ---- Selectable ----
 
-bool Selectable::isInteractable() const { return interactable && groupsInteractable(gameObject()); }
+bool Selectable::isInteractable() const {
+    return interactable && groupsInteractable(gameObject());
+}
 
 void Selectable::onPointerDown(PointerEventData&) {
     if (!isInteractable()) return;
@@ -49,7 +51,9 @@ std::function<void(const std::string&)>& Button::clickSoundHook() {
     return hook;
 }
 
-void Button::onPointerClick(PointerEventData&) { click(); }
+void Button::onPointerClick(PointerEventData&) {
+    click();
+}
 
 void Button::click() {
     if (!isInteractable() || !isActiveAndEnabled()) return;
@@ -185,7 +189,8 @@ int GridLayout::columnCount() const {
     if (columns > 0) return columns;
     RectTransform* rt = gameObject()->getComponent<RectTransform>();
     float w = rt ? rt->size().x - paddingLeft - paddingRight : cellSize.x;
-    return std::max(1, static_cast<int>(std::floor((w + spacing.x) / std::max(cellSize.x + spacing.x, 1.0f))));
+    return std::max(1,
+                    static_cast<int>(std::floor((w + spacing.x) / std::max(cellSize.x + spacing.x, 1.0f))));
 }
 
 void GridLayout::layout() {

@@ -133,9 +133,9 @@ public:
     Vec2 cellSize{100, 100};
     Vec2 spacing{0, 0};
     float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
-    int columns = 0;           // 0: as many as fit the width
-    bool centerRows = false;   // centre the grid horizontally
-    bool fitHeight = false;    // grow the rectangle to fit the rows (content of a scroll view)
+    int columns = 0;          // 0: as many as fit the width
+    bool centerRows = false;  // centre the grid horizontally
+    bool fitHeight = false;   // grow the rectangle to fit the rows (content of a scroll view)
 
     void layout();
     void lateUpdate() override { layout(); }

@@ -39,7 +39,8 @@ TEST(SvgResize, SetsTheDrawnSizeAndKeepsTheCoordinateSystem) {
     };
     for (const Case& c : cases) {
         std::string out = Sprites::resizedSvg(c.svg, 128, 40);
-        for (const char* m : c.mustContain) EXPECT_NE(out.find(m), std::string::npos) << out;
+        for (const char* m : c.mustContain)
+            EXPECT_NE(out.find(m), std::string::npos) << out;
     }
     EXPECT_EQ(Sprites::resizedSvg("<html/>", 10, 10), "");
 }
@@ -54,7 +55,8 @@ TEST(SpriteBuckets, NearbySizesShareOneRaster) {
 TEST_F(NoRenderer, SpriteInfoReadsBorderAndPpuAndRejectsBadNames) {
     auto dir = std::filesystem::temp_directory_path() / "bv_sprite_test";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "tile.svg") << R"(<svg width="64" height="48" data-border="8 10 12 14" data-ppu="64"></svg>)";
+    std::ofstream(dir / "tile.svg")
+        << R"(<svg width="64" height="48" data-border="8 10 12 14" data-ppu="64"></svg>)";
     std::ofstream(dir / "broken.svg") << "not svg";
     Sprites::setRoot(dir.string());
     const SpriteInfo* i = Sprites::info("tile");

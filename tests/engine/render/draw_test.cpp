@@ -38,7 +38,8 @@ void expectColor(SDL_Color got, Color want, const char* where) {
 
 TEST_F(DrawTest, CameraBackgroundAndSortingLayersThenOrderThenHierarchy) {
     camera(1.6f, Color::fromHex("#102030"));  // 100 px per unit on a 320 px tall screen
-    Color red = Color::fromHex("#FF0000"), green = Color::fromHex("#00FF00"), blue = Color::fromHex("#0000FF");
+    Color red = Color::fromHex("#FF0000"), green = Color::fromHex("#00FF00"),
+          blue = Color::fromHex("#0000FF");
     // Made in the opposite order of how they must stack.
     rect({0, 0}, {1, 1}, blue, "UI", 0);
     rect({0, 0}, {1, 1}, green, "Game", 5);
@@ -129,7 +130,8 @@ TEST_F(DrawTest, UnchangedTextIsNotRenderedAgainAndANewNumberRendersOnlyItself) 
     frame();
     uint64_t first = TextCache::renders();
     EXPECT_GE(first, 40u);  // fill and outline of each
-    for (int i = 0; i < 5; ++i) frame();
+    for (int i = 0; i < 5; ++i)
+        frame();
     EXPECT_EQ(TextCache::renders(), first);
     numbers[3]->text = "1,500";
     frame();
@@ -140,7 +142,8 @@ TEST_F(DrawTest, TextCacheDropsTheLeastRecentlyUsed) {
     if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
     TextCache::setCapacity(4);
     FontFace f = Fonts::face("Body", "a");
-    for (const char* s : {"a", "b", "c", "d"}) TextCache::get(f, 20, 0, s);
+    for (const char* s : {"a", "b", "c", "d"})
+        TextCache::get(f, 20, 0, s);
     TextCache::get(f, 20, 0, "a");  // a is fresh again; b is the oldest
     TextCache::get(f, 20, 0, "e");
     EXPECT_EQ(TextCache::size(), 4u);

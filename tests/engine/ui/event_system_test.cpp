@@ -45,10 +45,13 @@ TEST_F(EventTest, NestedRaycasterSwitchingNeedsAsManyOnsAsOffs) {
         bool hits;
     };
     // Cumulative switching: off, off, on -> still off; on -> on; an extra on does not bank credit.
-    const Step steps[] = {{1, 0, false}, {1, 0, false}, {0, 1, false}, {0, 1, true}, {0, 1, true}, {1, 0, false}};
+    const Step steps[] = {{1, 0, false}, {1, 0, false}, {0, 1, false},
+                          {0, 1, true},  {0, 1, true},  {1, 0, false}};
     for (const Step& s : steps) {
-        for (int i = 0; i < s.offs; ++i) rc->switchOff();
-        for (int i = 0; i < s.ons; ++i) rc->switchOn();
+        for (int i = 0; i < s.offs; ++i)
+            rc->switchOff();
+        for (int i = 0; i < s.ons; ++i)
+            rc->switchOn();
         log.clear();
         tap({100, 100});
         EXPECT_EQ(!log.empty(), s.hits) << "off count " << rc->offCount();

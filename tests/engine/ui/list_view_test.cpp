@@ -35,7 +35,8 @@ protected:
     }
     std::set<int> visibleRows() const {
         std::set<int> out;
-        for (auto& [i, g] : list->visibleCells()) out.insert(i);
+        for (auto& [i, g] : list->visibleCells())
+            out.insert(i);
         return out;
     }
 
@@ -83,9 +84,11 @@ TEST_F(ListViewTest, JumpReloadAndRefresh) {
     EXPECT_EQ(visibleRows(), (std::set<int>{0, 1, 2}));
     EXPECT_EQ(created.size(), before);  // the old cells came back
 
-    for (auto& [cell, index] : shownAs) index = -1;
+    for (auto& [cell, index] : shownAs)
+        index = -1;
     list->refreshVisibleCells();
-    for (auto& [i, g] : list->visibleCells()) EXPECT_EQ(shownAs[g.get()], i);
+    for (auto& [i, g] : list->visibleCells())
+        EXPECT_EQ(shownAs[g.get()], i);
 }
 
 TEST_F(ListViewTest, CellsAreReusedOnlyWithinTheirKind) {
@@ -124,7 +127,8 @@ TEST_F(ListViewTest, InertiaCarriesOnAndSnapsToRows) {
     in.pushPointer({PointerEvent::Kind::Up, 0, at - Vec2{0, 120}});
     frame();
     EXPECT_GT(scroll->velocity().y, 0);
-    for (int i = 0; i < 300; ++i) frame();
+    for (int i = 0; i < 300; ++i)
+        frame();
     float rest = content->anchoredPosition.y;
     EXPECT_GT(rest, released);  // kept moving after release
     EXPECT_NEAR(std::fmod(rest, 100.0f), 0, 0.5f);

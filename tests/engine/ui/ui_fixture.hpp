@@ -31,7 +31,8 @@ protected:
         return c;
     }
     // An image placed by its centre in layout pixels (top-left origin, y down).
-    engine::ui::Image* box(engine::GameObject* parent, const char* name, engine::Vec2 centre, engine::Vec2 size) {
+    engine::ui::Image* box(engine::GameObject* parent, const char* name, engine::Vec2 centre,
+                           engine::Vec2 size) {
         auto* rt = engine::ui::createUi(name, parent);
         rt->anchorMin = rt->anchorMax = {0, 1};
         rt->sizeDelta = size;
