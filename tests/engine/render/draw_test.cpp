@@ -81,6 +81,30 @@ TEST_F(DrawTest, ScreenCanvasDrawsOverCamerasAndFadesWithItsGroup) {
     EXPECT_NEAR(p.b, 127, 3);
 }
 
+TEST_F(DrawTest, CameraCanvasSortsWithItsCamerasRenderersAndLaterCamerasDrawOver) {
+    Camera* back = camera(1.6f, Color::black());
+    rect({0, 0}, {3, 3}, Color::fromHex("#FF0000"), "Default", 0);
+    rect({0.6f, 0}, {0.4f, 0.4f}, Color::fromHex("#00FF00"), "UI_Over", 0);
+    auto* root = ui::createUi("canvas", nullptr);
+    auto* canvas = root->gameObject()->addComponent<ui::Canvas>();
+    canvas->renderMode = ui::Canvas::RenderMode::CameraSpace;
+    canvas->camera = back;
+    canvas->sortingLayer = "UI";
+    auto* img = ui::createUi("img", root->gameObject());
+    img->stretch(0, 0, 0, 640);  // top half of the view
+    img->gameObject()->addComponent<ui::Image>()->color = Color::fromHex("#0000FF");
+    frame();
+    expectColor(pixel(90, 40), Color::fromHex("#0000FF"), "canvas over Default");
+    expectColor(pixel(150, 158), Color::fromHex("#00FF00"), "UI_Over sprite over the canvas");
+    expectColor(pixel(90, 300), Color::fromHex("#FF0000"), "below the canvas");
+    // A second camera with a higher depth clears and draws over the first one's picture.
+    Camera* front = camera(1.6f, Color::fromHex("#202020"));
+    front->depth = 1;
+    front->cullingMask = 0;  // draws nothing but its background
+    frame();
+    expectColor(pixel(90, 40), Color::fromHex("#202020"), "front camera background");
+}
+
 TEST_F(DrawTest, FilledImagesCoverTheirFraction) {
     // 180x320 screen: the layout is 720 wide, 4 layout px per screen px.
     auto* root = ui::createUi("canvas", nullptr);
