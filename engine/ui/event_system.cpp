@@ -134,6 +134,11 @@ void EventSystem::process(const PointerEventLike& e) {
     auto& s = st();
     Vec2 cp = layoutToCanvas(e.position);
     if (e.kind == PointerEventLike::Kind::Down) {
+        // A lost release (focus change, dropped event): end the old press first so nothing stays held.
+        if (s.presses.count(e.id)) {
+            s.presses[e.id].click.reset();
+            process({PointerEventLike::Kind::Up, e.id, s.presses[e.id].data.position});
+        }
         Graphic* g = raycastAll(e.position);
         GameObject* hit = g ? g->gameObject() : nullptr;
         Press pr;
@@ -159,8 +164,7 @@ void EventSystem::process(const PointerEventLike& e) {
     pr.data.canvasPosition = cp;
     pr.data.position = e.position;
     if (e.kind == PointerEventLike::Kind::Move) {
-        if (!pr.data.dragging && pr.drag &&
-            Vec2::distance(cp, pr.data.pressPosition) * 1.0f >= kDragThreshold) {
+        if (!pr.data.dragging && pr.drag && Vec2::distance(cp, pr.data.pressPosition) >= kDragThreshold) {
             pr.data.dragging = true;
             if (auto* h = handlerOn<IDragHandler>(pr.drag)) h->onBeginDrag(pr.data);
         }

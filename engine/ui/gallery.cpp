@@ -179,8 +179,7 @@ void buildCanvas(Scene&) {
     hbar->rectTransform()->stretch(3, 3, 3, 3);
     hbar->fillMethod = FillMethod::Horizontal;
     hbar->fillAmount = 0.72f;
-    Text* hp = fillText(hbarBg->gameObject(), "72%", "Title", 22, "Shadow2");
-    (void)hp;
+    fillText(hbarBg->gameObject(), "72%", "Title", 22, "Shadow2");
     Image* card = image(b, "Sliced", "ui/card", Color::white(), ImageType::Sliced);
     place(card->rectTransform(), 30, 110, 250, 70);
     fillText(card->gameObject(), "9-slice card", "Title", 26, "", hex("#5A4B2E"));
@@ -273,8 +272,8 @@ void buildCanvas(Scene&) {
     auto* hitArea = view->gameObject()->addComponent<Image>();
     hitArea->color = Color::clear();
     RectTransform* content = createUi("Content", view->gameObject());
-    auto* sv = view->gameObject()->addComponent<ScrollView>();
-    sv->content = content;
+    auto* scroll = view->gameObject()->addComponent<ScrollView>();
+    scroll->content = content;
     auto* lv = view->gameObject()->addComponent<ListView>();
     lv->cellCount = [] { return 200; };
     lv->cellSize = [](int) { return 56.0f; };
@@ -297,7 +296,6 @@ void buildCanvas(Scene&) {
     };
     lv->reload();
     lv->jumpToRow(41);
-    (void)sv;
 }
 
 void buildWorld() {

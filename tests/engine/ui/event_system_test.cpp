@@ -77,6 +77,13 @@ TEST_F(EventTest, DownUpClickGoToTheNearestHandlerAndClickNeedsReleaseOverIt) {
     frame();
     EXPECT_EQ(log, (std::vector<std::string>{"panel:down", "panel:up"}));
 
+    // A second press of the same pointer without a release ends the first one (without a click).
+    log.clear();
+    in.pushPointer({PointerEvent::Kind::Down, 0, {200, 200}});
+    in.pushPointer({PointerEvent::Kind::Down, 0, {500, 900}});
+    frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"panel:down", "panel:up"}));
+
     log.clear();
     tap({10, 10});  // nothing there
     EXPECT_TRUE(log.empty());
