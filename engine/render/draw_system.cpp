@@ -12,7 +12,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/sorting_layers.hpp"
 #include "engine/render/sprites.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 namespace engine::render {
 

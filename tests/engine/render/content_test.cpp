@@ -10,7 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/sprites.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 using namespace engine;
 

@@ -2,7 +2,7 @@
 
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 #include "engine/render/text_renderer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"

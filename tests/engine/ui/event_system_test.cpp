@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/widgets.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/toggle.hpp"
 #include "ui_fixture.hpp"
 
 using namespace engine;

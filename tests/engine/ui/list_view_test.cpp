@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "engine/ui/scroll_view.hpp"
+#include "engine/ui/list_view.hpp"
 #include "ui_fixture.hpp"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
