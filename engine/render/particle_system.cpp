@@ -66,7 +66,9 @@ void ParticleSystem::stop(bool clearAll) {
 void ParticleSystem::emit(int n) {
     Vec2 origin = transform().position().xy();
     float up = transform().rotation() + 90;
-    int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+    // The cap comes from content data: keep it sane.
+    int cap = std::clamp(maxParticles, 0, kParticleLimit);
+    int room = std::max(0, cap - static_cast<int>(particles_.size()));
     n = std::min(n, room);
     for (int i = 0; i < n; ++i) {
         float ang = (up + rnd(-shapeAngle * 0.5f, shapeAngle * 0.5f)) * kDeg2Rad;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -185,6 +186,11 @@ const SpriteInfo* Sprites::info(const std::string& name) {
             auto n = numbers(*ppu);
             if (!n.empty() && n[0] > 0) i.pixelsPerUnit = n[0];
         }
+        // Borders past the art would fold the slices over each other.
+        i.borderLeft = std::clamp(i.borderLeft, 0.0f, i.size.x);
+        i.borderRight = std::clamp(i.borderRight, 0.0f, i.size.x - i.borderLeft);
+        i.borderBottom = std::clamp(i.borderBottom, 0.0f, i.size.y);
+        i.borderTop = std::clamp(i.borderTop, 0.0f, i.size.y - i.borderBottom);
         if (i.size.x <= 0 || i.size.y <= 0 || i.size.x > 8192 || i.size.y > 8192) {
             logError("sprite '", name, "' has no usable size");
         } else {

@@ -58,6 +58,7 @@ TEST_F(NoRenderer, SpriteInfoReadsBorderAndPpuAndRejectsBadNames) {
     std::ofstream(dir / "tile.svg")
         << R"(<svg width="64" height="48" data-border="8 10 12 14" data-ppu="64"></svg>)";
     std::ofstream(dir / "broken.svg") << "not svg";
+    std::ofstream(dir / "wide.svg") << R"(<svg width="20" height="10" data-border="15 -3 15 40"></svg>)";
     Sprites::setRoot(dir.string());
     const SpriteInfo* i = Sprites::info("tile");
     ASSERT_NE(i, nullptr);
@@ -65,6 +66,11 @@ TEST_F(NoRenderer, SpriteInfoReadsBorderAndPpuAndRejectsBadNames) {
     EXPECT_EQ(i->borderLeft, 8);
     EXPECT_EQ(i->borderTop, 14);
     EXPECT_EQ(i->pixelsPerUnit, 64);
+    const SpriteInfo* w = Sprites::info("wide");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->borderLeft + w->borderRight, 20);  // clamped to the art
+    EXPECT_EQ(w->borderBottom, 0);
+    EXPECT_EQ(w->borderTop, 10);
     int errors = 0;
     setLogSink([&](LogLevel l, std::string_view) { errors += l == LogLevel::Error; });
     EXPECT_EQ(Sprites::info("broken"), nullptr);
@@ -180,6 +186,10 @@ TEST_F(NoRenderer, RateEmissionStopsWithTheSwitchAndRespectsTheCap) {
     ps->emissionEnabled = true;
     ps->simulate(5);
     EXPECT_EQ(ps->particleCount(), 150u);
+    // A cap from a data file cannot make it allocate without bound.
+    ps->maxParticles = 2000000000;
+    ps->emit(1000000);
+    EXPECT_EQ(ps->particleCount(), static_cast<size_t>(ParticleSystem::kParticleLimit));
 }
 
 }  // namespace
