@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/library.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/draw_system.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui.hpp"
 #include "foundation/async_loader.hpp"
 #include "foundation/components.hpp"
 #include "foundation/engine_helper.hpp"
@@ -25,6 +28,9 @@ protected:
         auto c = std::make_unique<engine::ManualClock>();
         clock = c.get();
         engine::Engine::reset(std::move(c));
+        engine::registerEngineComponents();
+        engine::registerRenderComponents();
+        engine::registerUiComponents();
         registerFoundationComponents();
         UIPopup::LastPopupStack().clear();
         UIPopup::OnPopupOpened().clear();
