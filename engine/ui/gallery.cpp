@@ -8,11 +8,15 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/text_renderer.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/grid_layout.hpp"
+#include "engine/ui/list_view.hpp"
 #include "engine/ui/scroll_view.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/toggle.hpp"
 #include "engine/ui/ui.hpp"
-#include "engine/ui/widgets.hpp"
 
 namespace engine {
 
@@ -20,7 +24,9 @@ namespace {
 
 using namespace ui;
 
-Color hex(const char* h) { return Color::fromHex(h); }
+Color hex(const char* h) {
+    return Color::fromHex(h);
+}
 
 // Places `rt` by its top-left corner in the parent, in layout pixels from the parent's top-left.
 RectTransform* place(RectTransform* rt, float left, float top, float w, float h) {
@@ -31,7 +37,8 @@ RectTransform* place(RectTransform* rt, float left, float top, float w, float h)
     return rt;
 }
 
-Image* image(GameObject* parent, const std::string& name, const std::string& sprite, Color c, ImageType type) {
+Image* image(GameObject* parent, const std::string& name, const std::string& sprite, Color c,
+             ImageType type) {
     RectTransform* rt = createUi(name, parent);
     auto* img = rt->gameObject()->addComponent<Image>();
     img->sprite = sprite;
@@ -40,8 +47,9 @@ Image* image(GameObject* parent, const std::string& name, const std::string& spr
     return img;
 }
 
-Text* text(GameObject* parent, const std::string& name, const std::string& s, const std::string& font, float size,
-           const std::string& material, Color c = Color::white(), TextAlign align = TextAlign::Center) {
+Text* text(GameObject* parent, const std::string& name, const std::string& s, const std::string& font,
+           float size, const std::string& material, Color c = Color::white(),
+           TextAlign align = TextAlign::Center) {
     RectTransform* rt = createUi(name, parent);
     auto* t = rt->gameObject()->addComponent<Text>();
     t->text = s;
@@ -83,7 +91,8 @@ Text* heading(GameObject* parent, const std::string& s) {
     return t;
 }
 
-Toggle* toggle(GameObject* parent, ToggleGroup* group, const std::string& label, float left, float top, bool on) {
+Toggle* toggle(GameObject* parent, ToggleGroup* group, const std::string& label, float left, float top,
+               bool on) {
     RectTransform* rt = createUi(label + "Toggle", parent);
     place(rt, left, top, 150, 56);
     Image* box = image(rt->gameObject(), "Box", "ui/toggle_box", Color::white(), ImageType::Simple);
@@ -109,7 +118,10 @@ void buildCanvas(Scene&) {
     auto* canvas = root->gameObject()->addComponent<Canvas>();
     canvas->sortingLayer = "UI";
     root->gameObject()->addComponent<GraphicRaycaster>();
-    GameObject* c = root->gameObject();
+    // The 720x1280 layout, centred in the view like the world below it.
+    RectTransform* layout = createUi("Layout", root->gameObject());
+    layout->sizeDelta = {Screen::kLayoutWidth, Screen::kLayoutHeight};
+    GameObject* c = layout->gameObject();
 
     // Header: title and currency pills, kept to the top edge of the view.
     RectTransform* header = createUi("Header", c);
@@ -117,8 +129,8 @@ void buildCanvas(Scene&) {
     header->anchorMax = {1, 1};
     header->pivot = {0.5f, 1};
     header->sizeDelta = {0, 90};
-    Text* title = text(header->gameObject(), "Title", "Brick Volley UI", "Title", 44, "Shadow8", Color::white(),
-                       TextAlign::Left);
+    Text* title = text(header->gameObject(), "Title", "Brick Volley UI", "Title", 44, "Shadow8",
+                       Color::white(), TextAlign::Left);
     place(title->rectTransform(), 28, 14, 400, 64);
     Image* pill = image(header->gameObject(), "Coins", "ui/track", Color::white(), ImageType::Sliced);
     pill->rectTransform()->anchorMin = pill->rectTransform()->anchorMax = {1, 1};
@@ -128,7 +140,8 @@ void buildCanvas(Scene&) {
     coin->rectTransform()->anchorMin = coin->rectTransform()->anchorMax = {0, 0.5f};
     coin->rectTransform()->sizeDelta = {60, 60};
     coin->rectTransform()->anchoredPosition = {8, 2};
-    Text* coins = fillText(pill->gameObject(), "1,500", "Title", 30, "Shadow4", hex("#FFE37A"), TextAlign::Right);
+    Text* coins =
+        fillText(pill->gameObject(), "1,500", "Title", 30, "Shadow4", hex("#FFE37A"), TextAlign::Right);
     coins->rectTransform()->setOffsets(0, 0, 22, 4);
 
     // Buttons, toggles and a slider.
@@ -170,8 +183,7 @@ void buildCanvas(Scene&) {
     hbar->rectTransform()->stretch(3, 3, 3, 3);
     hbar->fillMethod = FillMethod::Horizontal;
     hbar->fillAmount = 0.72f;
-    Text* hp = fillText(hbarBg->gameObject(), "72%", "Title", 22, "Shadow2");
-    (void)hp;
+    fillText(hbarBg->gameObject(), "72%", "Title", 22, "Shadow2");
     Image* card = image(b, "Sliced", "ui/card", Color::white(), ImageType::Sliced);
     place(card->rectTransform(), 30, 110, 250, 70);
     fillText(card->gameObject(), "9-slice card", "Title", 26, "", hex("#5A4B2E"));
@@ -242,8 +254,10 @@ void buildCanvas(Scene&) {
     lgl->spacing = {6, 4};
     lgl->columns = 2;
     for (int i = 0; i < 14; ++i) {
-        Image* row = image(lg->gameObject(), langs[i].code, "ui/track", Color(1, 1, 1, 0.55f), ImageType::Sliced);
-        Text* code = fillText(row->gameObject(), langs[i].code, "Title", 18, "", hex("#7F8F9B"), TextAlign::Left);
+        Image* row =
+            image(lg->gameObject(), langs[i].code, "ui/track", Color(1, 1, 1, 0.55f), ImageType::Sliced);
+        Text* code =
+            fillText(row->gameObject(), langs[i].code, "Title", 18, "", hex("#7F8F9B"), TextAlign::Left);
         code->rectTransform()->setOffsets(14, 0, 0, 0);
         Text* t = fillText(row->gameObject(), langs[i].text, langs[i].font, 26, styles[i % 7], tints[i % 7],
                            TextAlign::Left);
@@ -262,8 +276,8 @@ void buildCanvas(Scene&) {
     auto* hitArea = view->gameObject()->addComponent<Image>();
     hitArea->color = Color::clear();
     RectTransform* content = createUi("Content", view->gameObject());
-    auto* sv = view->gameObject()->addComponent<ScrollView>();
-    sv->content = content;
+    auto* scroll = view->gameObject()->addComponent<ScrollView>();
+    scroll->content = content;
     auto* lv = view->gameObject()->addComponent<ListView>();
     lv->cellCount = [] { return 200; };
     lv->cellSize = [](int) { return 56.0f; };
@@ -286,14 +300,14 @@ void buildCanvas(Scene&) {
     };
     lv->reload();
     lv->jumpToRow(41);
-    (void)sv;
 }
 
 void buildWorld() {
     GameObject* camObj = GameObject::create("Main Camera");
     camObj->setTag("MainCamera");
     auto* cam = camObj->addComponent<Camera>();
-    cam->size = 6.4f;
+    // 100 layout pixels per world unit on any screen shape, centred on the layout.
+    cam->size = 6.4f * Engine::get().screen().viewHeight / Screen::kLayoutHeight;
     cam->backgroundColor = hex("#1F2427");
 
     // Bottom-right corner: bricks with numbers, an aim line and a burst of fragments.
