@@ -1,8 +1,8 @@
 #include "foundation/ui_panel.hpp"
 
 #include "engine/core/time.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
-#include "engine/ui/widgets.hpp"
 #include "foundation/sound_manager.hpp"
 
 void SetAnimatorTrigger(engine::Animator* animator, const char* trigger) {
