@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The two folders the game keeps files in, after XDG: $XDG_DATA_HOME/brickvolley and
+// $XDG_CACHE_HOME/brickvolley, falling back to ~/.local/share and ~/.cache. Looked up on each call
+// (so a test can point them elsewhere) and created on demand; an empty path when neither the
+// variable nor HOME is usable or the folder cannot be made.
+std::filesystem::path dataFolder();
+std::filesystem::path cacheFolder();
+
+// A file in one of those folders; an empty path (on which every operation below fails cleanly)
+// when the folder is unavailable, so nothing ever lands in the working directory by accident.
+std::filesystem::path dataFile(std::string_view name);
+std::filesystem::path cacheFile(std::string_view name);
+
+// Default cap for readAll: anything larger is refused rather than loaded.
+inline constexpr std::size_t kMaxReadBytes = 64u * 1024u * 1024u;
+
+// Whole-file read; nullopt (and a logged error) when missing, unreadable or over maxBytes.
+std::optional<std::string> readAll(const std::filesystem::path& path, std::size_t maxBytes = kMaxReadBytes);
+
+// Atomic replace: writes a temporary beside the file, flushes it to disk, then renames it over.
+// On any failure the old file is left as it was, the temporary is removed, and false is returned.
+bool writeAll(const std::filesystem::path& path, std::string_view bytes);
+
+bool fileExists(const std::filesystem::path& path);
+
+// True when the file is gone afterwards (also when it never existed).
+bool deleteFile(const std::filesystem::path& path);
+
+// Moves an unreadable file out of the way (to "<name>.bad") so a fresh one can be written without
+// destroying what may still be recovered by hand. True when moved.
+bool moveAside(const std::filesystem::path& path);
+
+// Test seam: makes the next writeAll fail at the given step, as a full disk or a crash would.
+enum class WriteFault { None, Open, MidWrite, Flush, Rename };
+void injectWriteFaultForTests(WriteFault fault);
+
+}  // namespace engine

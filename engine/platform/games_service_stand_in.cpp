@@ -1,0 +1,172 @@
+#include "engine/platform/games_service_stand_in.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/crypto/base64.hpp"
+#include "engine/io/file_system.hpp"
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kMaxSavedGameBytes = 32u << 20;
+constexpr std::size_t kMaxNameLength = 64;
+
+struct Stored {
+    std::string description;
+    std::int64_t modified = 0;
+    std::string bytes;
+};
+
+// nullopt when the file is missing; an error text when it is damaged.
+std::optional<Stored> loadStored(const std::filesystem::path& file, std::string& error) {
+    if (!fileExists(file)) return std::nullopt;
+    auto text = readAll(file, kMaxSavedGameBytes * 2);
+    auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!doc.is_object() || !doc.value("description", nlohmann::json()).is_string() ||
+        !doc.value("modified", nlohmann::json()).is_number_integer() ||
+        !doc.value("data", nlohmann::json()).is_string()) {
+        error = "saved game file is damaged";
+        return std::nullopt;
+    }
+    auto bytes = base64Decode(doc["data"].get<std::string>());
+    if (!bytes.ok) {
+        error = "saved game data is damaged: " + bytes.error;
+        return std::nullopt;
+    }
+    return Stored{doc["description"].get<std::string>(), doc["modified"].get<std::int64_t>(),
+                  std::move(bytes.bytes)};
+}
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+const char* toString(GamesStatus s) {
+    switch (s) {
+        case GamesStatus::Success:
+            return "Success";
+        case GamesStatus::AuthenticationError:
+            return "AuthenticationError";
+        case GamesStatus::InternalError:
+            return "InternalError";
+        case GamesStatus::TimeoutError:
+            return "TimeoutError";
+        case GamesStatus::BadInputError:
+            return "BadInputError";
+    }
+    return "Unknown";
+}
+
+GamesServiceStandIn::GamesServiceStandIn(std::filesystem::path folder, MainThreadQueue& queue)
+    : folder_(std::move(folder)), delivery_(queue) {}
+
+GamesServiceStandIn& GamesServiceStandIn::shared() {
+    static GamesServiceStandIn service(dataFile("saved_games"));
+    return service;
+}
+
+std::optional<std::filesystem::path> GamesServiceStandIn::fileFor(const std::string& name) const {
+    bool safe =
+        !name.empty() && name.size() <= kMaxNameLength && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                   c == '-';
+        });
+    if (!safe) return std::nullopt;
+    return folder_ / (name + ".json");
+}
+
+void GamesServiceStandIn::signIn(std::function<void(GamesStatus)> done) {
+    bool ok = script_.signInSucceeds;
+    answer([this, ok, done = std::move(done)] {
+        signedIn_ = ok;
+        if (done) done(ok ? GamesStatus::Success : GamesStatus::AuthenticationError);
+    });
+}
+
+void GamesServiceStandIn::open(const std::string& name, MetadataCallback done) {
+    GamesStatus status = GamesStatus::Success;
+    std::optional<SavedGameMetadata> meta;
+    auto file = fileFor(name);
+    if (!signedIn_) {
+        status = GamesStatus::AuthenticationError;
+    } else if (!file) {
+        status = GamesStatus::BadInputError;
+    } else if (script_.openFails) {
+        status = GamesStatus::TimeoutError;
+    } else {
+        std::string error;
+        auto stored = loadStored(*file, error);
+        if (!error.empty()) {
+            logError("games service: ", name, ": ", error);
+            status = GamesStatus::InternalError;
+        } else {
+            meta = SavedGameMetadata{name, stored ? stored->description : "", stored ? stored->modified : 0,
+                                     true};
+        }
+    }
+    answer([status, meta, done = std::move(done)] {
+        if (done) done(status, meta);
+    });
+}
+
+void GamesServiceStandIn::commit(const SavedGameMetadata& game, const std::string& bytes,
+                                 const std::string& description, MetadataCallback done) {
+    GamesStatus status = GamesStatus::Success;
+    std::optional<SavedGameMetadata> meta;
+    auto file = fileFor(game.name);
+    if (!signedIn_) {
+        status = GamesStatus::AuthenticationError;
+    } else if (!file || !game.isOpen || bytes.size() > kMaxSavedGameBytes) {
+        status = GamesStatus::BadInputError;
+    } else if (script_.commitFails) {
+        status = GamesStatus::TimeoutError;
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(folder_, ec);
+        SavedGameMetadata written{game.name, description, nowMs(), false};
+        nlohmann::json doc{{"description", description},
+                           {"modified", written.lastModifiedUnixMs},
+                           {"data", base64Encode(bytes)}};
+        if (writeAll(*file, doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
+            meta = written;
+        } else {
+            status = GamesStatus::InternalError;
+        }
+    }
+    answer([status, meta, done = std::move(done)] {
+        if (done) done(status, meta);
+    });
+}
+
+void GamesServiceStandIn::read(const SavedGameMetadata& game, BytesCallback done) {
+    GamesStatus status = GamesStatus::Success;
+    std::string bytes;
+    auto file = fileFor(game.name);
+    if (!signedIn_) {
+        status = GamesStatus::AuthenticationError;
+    } else if (!file) {
+        status = GamesStatus::BadInputError;
+    } else if (script_.readFails) {
+        status = GamesStatus::TimeoutError;
+    } else {
+        std::string error;
+        auto stored = loadStored(*file, error);
+        if (stored) {
+            bytes = std::move(stored->bytes);
+        } else {
+            if (!error.empty()) logError("games service: ", game.name, ": ", error);
+            status = GamesStatus::InternalError;
+        }
+    }
+    answer([status, bytes = std::move(bytes), done = std::move(done)]() mutable {
+        if (done) done(status, std::move(bytes));
+    });
+}
+
+}  // namespace engine

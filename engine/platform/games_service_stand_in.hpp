@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/platform/main_thread_queue.hpp"
+#include "engine/platform/scripted_delivery.hpp"
+
+namespace engine {
+
+enum class GamesStatus { Success, AuthenticationError, InternalError, TimeoutError, BadInputError };
+const char* toString(GamesStatus s);
+
+struct SavedGameMetadata {
+    std::string name;
+    std::string description;  // empty for a game never written
+    std::int64_t lastModifiedUnixMs = 0;
+    bool isOpen = false;
+};
+
+// Local stand-in for a games service: sign-in and saved games, each a file in a folder (bytes,
+// description, time). Names are limited to letters, digits, '_' and '-' so they can never leave
+// the folder. Answers arrive through the main-thread queue; the script can fail any step.
+class GamesServiceStandIn {
+public:
+    struct Script {
+        bool signInSucceeds = true;
+        bool openFails = false;
+        bool commitFails = false;
+        bool readFails = false;
+        Delivery delivery{};
+    };
+    using MetadataCallback = std::function<void(GamesStatus, std::optional<SavedGameMetadata>)>;
+    using BytesCallback = std::function<void(GamesStatus, std::string bytes)>;
+
+    GamesServiceStandIn(std::filesystem::path folder, MainThreadQueue& queue = MainThreadQueue::shared());
+    static GamesServiceStandIn& shared();  // "saved_games" in the data folder
+
+    Script& script() { return script_; }
+
+    void signIn(std::function<void(GamesStatus)> done);
+    bool signedIn() const { return signedIn_; }
+
+    // Opens (or makes ready to create) the saved game of that name.
+    void open(const std::string& name, MetadataCallback done);
+    // Writes bytes and description to an opened game; the old contents stay if this fails.
+    void commit(const SavedGameMetadata& game, const std::string& bytes, const std::string& description,
+                MetadataCallback done);
+    void read(const SavedGameMetadata& game, BytesCallback done);
+
+    void step() { delivery_.step(); }
+
+private:
+    std::optional<std::filesystem::path> fileFor(const std::string& name) const;
+    void answer(std::function<void()> fn) { delivery_.schedule(script_.delivery, std::move(fn)); }
+
+    std::filesystem::path folder_;
+    ScriptedDelivery delivery_;
+    Script script_;
+    bool signedIn_ = false;
+};
+
+}  // namespace engine
