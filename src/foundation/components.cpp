@@ -1,0 +1,8 @@
+#include "foundation/components.hpp"
+
+#include "engine/core/fields.hpp"
+#include "foundation/sound_manager.hpp"
+
+void registerFoundationComponents() {
+    engine::ComponentTypes::add<PlayAudioSimple>("PlayAudioSimple");
+}
