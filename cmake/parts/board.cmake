@@ -1,6 +1,7 @@
-# Board templates: assets/ui/board/** is copied to the baked asset folder, where the content library
-# finds them by name ("board/brick/plain").
-file(GLOB_RECURSE bv_board_templates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/ui/board/*.json)
+# Board templates: assets/ui/board/** and the brick templates assets/ui/brick/** are copied to the baked
+# asset folder, where the content library finds them by name ("brick/plain", "board/ball").
+file(GLOB_RECURSE bv_board_templates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/ui/board/*.json
+     ${CMAKE_SOURCE_DIR}/assets/ui/brick/*.json)
 set(bv_board_template_outputs)
 foreach(t IN LISTS bv_board_templates)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets/ui ${t})

@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <map>
-#include <cmath>
 #include <string>
 
 #include "board/board_records.hpp"
@@ -44,12 +43,3 @@ public:
     // The ball sprite of a ball row's SpritePath.
     virtual std::string BallSprite(const std::string& spritePath) const = 0;
 };
-
-// The colour column of a health: full health 0, nearly broken 4.
-inline int ColorColumnForHP(int curValue, int maxValue) {
-    if (maxValue == 0 || curValue == maxValue) return 0;
-    if (curValue == 0) return 4;
-    float f = (1.0f - static_cast<float>(curValue) / static_cast<float>(maxValue)) * 5.0f;
-    int c = static_cast<int>(std::floor(f));
-    return c < 0 ? 0 : (c > 4 ? 4 : c);
-}
