@@ -23,8 +23,8 @@ void BoardEffect::update() {
         engine::destroy(gameObject());
 }
 
-engine::GameObject* BoardEffect::Spawn(const BoardScene& scene, const std::string& poolName, engine::Vec3 position,
-                                       engine::Vec3 localScale) {
+engine::GameObject* BoardEffect::Spawn(const BoardScene& scene, const std::string& poolName,
+                                       engine::Vec3 position, engine::Vec3 localScale) {
     auto it = scene.EffectPools.find(poolName);
     if (it == scene.EffectPools.end() || !it->second) return nullptr;
     engine::GameObject* obj = it->second->take(position, 0, nullptr);

@@ -20,8 +20,8 @@ public:
 
     // Takes an effect from the scene's pool `poolName` at a position (under the pool's parent); none when
     // the scene has no such pool.
-    static engine::GameObject* Spawn(const BoardScene& scene, const std::string& poolName, engine::Vec3 position,
-                                     engine::Vec3 localScale = {1, 1, 1});
+    static engine::GameObject* Spawn(const BoardScene& scene, const std::string& poolName,
+                                     engine::Vec3 position, engine::Vec3 localScale = {1, 1, 1});
 
 private:
     float elapsed_ = 0;

@@ -18,7 +18,7 @@ struct BoardScene {
     engine::Ref<engine::GameObject> FirstBallIndicTrans;      // the launch-point marker
     engine::Ref<engine::GameObject> WarningRootTrans;         // the bottom-row warning
     engine::Ref<engine::GameObject> ExtraBallTextInstRoot;
-    engine::Vec2 BricksStartPoint{-3.2f, -2.9f};               // centre of cell (0, 0)
+    engine::Vec2 BricksStartPoint{-3.2f, -2.9f};  // centre of cell (0, 0)
     // Where flying coins and mana go (the coin counter and the mana gauge, in world units).
     engine::Vec2 CollectCoinTarget{-2.6f, 5.8f};
     engine::Vec2 ManaTarget{2.6f, -5.6f};

@@ -10,7 +10,8 @@ const BlockData* DataManagerBoardContent::FindBlock(const std::string& id) const
     return it == dict.end() ? nullptr : it->second;
 }
 
-engine::GameObject* DataManagerBoardContent::InstantiateBrick(const BlockData& data, engine::GameObject* parent) {
+engine::GameObject* DataManagerBoardContent::InstantiateBrick(const BlockData& data,
+                                                              engine::GameObject* parent) {
     auto& views = DataManager::Instance()->RawDataBlockCollection.ViewDict;
     auto it = views.find(data.ResourcePath.value_or(""));
     if (it == views.end()) {

@@ -13,12 +13,12 @@ class GameManagerPort {
 public:
     virtual ~GameManagerPort() = default;
 
-    int BallCount = 0;            // balls of the next volley
-    int SingleTurnBallCount = 0;  // balls lent for the current turn only
-    int ExtraBallCount = 0;       // balls won in the current volley, not yet in BallCount
-    engine::Vec2 BallFirePoint;   // launch point of the next volley
-    engine::Vec2 BallReturnPoint; // where the first ball of the last volley landed
-    engine::Vec2 BallStartPoint;  // launch point at the start of a play
+    int BallCount = 0;             // balls of the next volley
+    int SingleTurnBallCount = 0;   // balls lent for the current turn only
+    int ExtraBallCount = 0;        // balls won in the current volley, not yet in BallCount
+    engine::Vec2 BallFirePoint;    // launch point of the next volley
+    engine::Vec2 BallReturnPoint;  // where the first ball of the last volley landed
+    engine::Vec2 BallStartPoint;   // launch point at the start of a play
     bool IsUndoProcessing = false;
     bool ImpactBallState = false;
     BallData SelectedBallData;

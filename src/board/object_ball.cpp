@@ -10,10 +10,12 @@
 #include "engine/core/time.hpp"
 #include "foundation/selector.hpp"
 
-using engine::bt::Status;
 using engine::Vec2;
+using engine::bt::Status;
 
-ObjectBall::ObjectBall() { BTreeRoots.assign(1, nullptr); }
+ObjectBall::ObjectBall() {
+    BTreeRoots.assign(1, nullptr);
+}
 
 void ObjectBall::visitFields(engine::FieldVisitor& v) {
     v.field("TheRenderer", TheRenderer);
@@ -27,8 +29,12 @@ void ObjectBall::awake() {
     }
 }
 
-Vec2 ObjectBall::pos2() const { return transform().position().xy(); }
-void ObjectBall::setPos(Vec2 p) { transform().setPosition({p, 0}); }
+Vec2 ObjectBall::pos2() const {
+    return transform().position().xy();
+}
+void ObjectBall::setPos(Vec2 p) {
+    transform().setPosition({p, 0});
+}
 
 void ObjectBall::setAlpha(float a) {
     if (TheRenderer) TheRenderer->color.a = a;
@@ -54,7 +60,8 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
     buildTree();
     ChangeReadyState();
     if (TheRenderer && world_) {
-        std::string s = world_->Content().BallSprite(world_->Manager().SelectedBallData.SpritePath.value_or(""));
+        std::string s =
+            world_->Content().BallSprite(world_->Manager().SelectedBallData.SpritePath.value_or(""));
         if (!s.empty()) TheRenderer->sprite = std::move(s);
         TheRenderer->transform().setLocalRotation(0);
     }
@@ -68,14 +75,22 @@ void ObjectBall::buildTree() {
                         .sequence("ball")
                         .action("root", [](TimeData) { return Status::Success; })
                         .selector("states")
-                        .sequence("ready").condition("is", is(State::Ready))
-                        .action("act", [](TimeData) { return Status::Failure; }).end()
-                        .sequence("shooting").condition("is", is(State::Shooting))
-                        .action("act", [this](TimeData t) { return actShooting(t.deltaTime); }).end()
-                        .sequence("return").condition("is", is(State::Return))
-                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, false); }).end()
-                        .sequence("gather").condition("is", is(State::Gather))
-                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, true); }).end()
+                        .sequence("ready")
+                        .condition("is", is(State::Ready))
+                        .action("act", [](TimeData) { return Status::Failure; })
+                        .end()
+                        .sequence("shooting")
+                        .condition("is", is(State::Shooting))
+                        .action("act", [this](TimeData t) { return actShooting(t.deltaTime); })
+                        .end()
+                        .sequence("return")
+                        .condition("is", is(State::Return))
+                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, false); })
+                        .end()
+                        .sequence("gather")
+                        .condition("is", is(State::Gather))
+                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, true); })
+                        .end()
                         .end()
                         .end()
                         .build();
@@ -173,7 +188,8 @@ void ObjectBall::CastBricks(bool needStuckCalc) {
                 ReflectDir = ReflectDir.rotated(angle);
             }
             // Signed angle from up to the normal: its sign is that of -normal.x.
-            RotateVelocity = -h.normal.x >= 0 ? Constant::ReflectRotateVelocity : -Constant::ReflectRotateVelocity;
+            RotateVelocity =
+                -h.normal.x >= 0 ? Constant::ReflectRotateVelocity : -Constant::ReflectRotateVelocity;
             failedCasts_ = 0;
             return;
         }
@@ -188,7 +204,8 @@ void ObjectBall::CastBricks(bool needStuckCalc) {
 
 Status ObjectBall::actShooting(float dt) {
     if (IsImpactBallState && !BeganImpactBall &&
-        static_cast<int64_t>(engine::Time::frameCount()) == TheBTShootingParam.LastEnterShootingFrameCount + 1) {
+        static_cast<int64_t>(engine::Time::frameCount()) ==
+            TheBTShootingParam.LastEnterShootingFrameCount + 1) {
         BeganImpactBall = true;
         for (auto& e : EffImpacts)
             if (e) e->play();
@@ -226,8 +243,8 @@ Status ObjectBall::actShooting(float dt) {
             return Status::Failure;
         }
         if (answer == 2) {
-            Direction = Vec2{0, 1}.rotated(Selector::RandomRange(-Constant::BrickFanUpAngleRange,
-                                                                 Constant::BrickFanUpAngleRange));
+            Direction = Vec2{0, 1}.rotated(
+                Selector::RandomRange(-Constant::BrickFanUpAngleRange, Constant::BrickFanUpAngleRange));
             setPos(MoveTargetPoint);
             CastBricks(false);
             return Status::Failure;
@@ -294,7 +311,8 @@ Status ObjectBall::actReturn(float dt, bool gather) {
         n = at + Direction * (ReturnVelocity * dt);
     } else {
         n = at + Direction * (ReturnVelocity * dt);
-        ReturnVelocity = std::max(Constant::PhysicReturnMinSpeed, ReturnVelocity * Constant::PhysicReturnDamp);
+        ReturnVelocity =
+            std::max(Constant::PhysicReturnMinSpeed, ReturnVelocity * Constant::PhysicReturnDamp);
     }
     if (Vec2::dot((MoveTargetPoint - n).normalized(), d2.normalized()) <= 0) {
         setPos(MoveTargetPoint);

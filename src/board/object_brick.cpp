@@ -11,9 +11,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 
-using engine::bt::Status;
 using engine::Vec2;
 using engine::Vec3;
+using engine::bt::Status;
 
 namespace {
 constexpr float kSettleDistance = 0.05f;
@@ -30,16 +30,24 @@ Vec2 slerp2(Vec2 a, Vec2 b, float t) {
     if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
     float aa = std::atan2(a.y, a.x), ab = std::atan2(b.y, b.x);
     float d = ab - aa;
-    while (d > std::numbers::pi_v<float>) d -= 2 * std::numbers::pi_v<float>;
-    while (d < -std::numbers::pi_v<float>) d += 2 * std::numbers::pi_v<float>;
+    while (d > std::numbers::pi_v<float>)
+        d -= 2 * std::numbers::pi_v<float>;
+    while (d < -std::numbers::pi_v<float>)
+        d += 2 * std::numbers::pi_v<float>;
     float ang = aa + d * t, len = la + (lb - la) * t;
     return {std::cos(ang) * len, std::sin(ang) * len};
 }
-float easeOutCirc(float t) { return std::sqrt(std::max(0.0f, 1 - (t - 1) * (t - 1))); }
-float easeInOutSine(float t) { return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2; }
+float easeOutCirc(float t) {
+    return std::sqrt(std::max(0.0f, 1 - (t - 1) * (t - 1)));
+}
+float easeInOutSine(float t) {
+    return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2;
+}
 }  // namespace
 
-ObjectBrick::ObjectBrick() { BTreeRoots.assign(1, nullptr); }
+ObjectBrick::ObjectBrick() {
+    BTreeRoots.assign(1, nullptr);
+}
 
 void ObjectBrick::visitFields(engine::FieldVisitor& v) {
     v.field("TheRenderers", TheRenderers);
@@ -80,8 +88,12 @@ void ObjectBrick::PlaySFX(int id) const {
     if (world_) world_->PlaySFX(id);
 }
 
-Vec3 ObjectBrick::pos() const { return transform().position(); }
-void ObjectBrick::setPos(Vec3 p) { transform().setPosition(p); }
+Vec3 ObjectBrick::pos() const {
+    return transform().position();
+}
+void ObjectBrick::setPos(Vec3 p) {
+    transform().setPosition(p);
+}
 
 void ObjectBrick::Init(const BlockData& aBlockData, int aHealthPoint, int aGridIndex, int aOriginHorzIndex,
                        int aOriginVertIndex, int aHorzIndex, int aVertIndex, float appearMomentumRatio) {
@@ -134,21 +146,58 @@ void ObjectBrick::buildTree() {
             .sequence("brick")
             .action("root", [](TimeData) { return Status::Success; })
             .selector("states")
-            .sequence("appearance").condition("is", is(State::Appearance))
-            .action("act", [this](TimeData t) { return tickFall(TheBTAppearanceParam, t.deltaTime, false); }).end()
-            .sequence("ready").condition("is", is(State::Ready)).action("act", none).end()
-            .sequence("item pop").condition("is", is(State::ItemPop))
-            .action("act", [this](TimeData t) { tickItemPop(t.deltaTime); return Status::Failure; }).end()
-            .sequence("hit").condition("is", is(State::Hit)).action("act", none).end()
-            .sequence("destroy").condition("is", is(State::Destroy)).action("act", none).end()
-            .sequence("dropdown").condition("is", is(State::Dropdown))
-            .action("act", [this](TimeData t) { return tickFall(TheBTDropdownParam, t.deltaTime, true); }).end()
-            .sequence("undo").condition("is", is(State::Undo))
-            .action("act", [this](TimeData t) { tickUndo(t.deltaTime); return Status::Failure; }).end()
-            .sequence("extra ball").condition("is", is(State::ExtraBall))
-            .action("act", [this](TimeData t) { tickExtraBall(t.deltaTime); return Status::Failure; }).end()
-            .sequence("absorb").condition("is", is(State::AbsorbExtraBall))
-            .action("act", [this](TimeData t) { tickAbsorb(t.deltaTime); return Status::Failure; }).end()
+            .sequence("appearance")
+            .condition("is", is(State::Appearance))
+            .action("act", [this](TimeData t) { return tickFall(TheBTAppearanceParam, t.deltaTime, false); })
+            .end()
+            .sequence("ready")
+            .condition("is", is(State::Ready))
+            .action("act", none)
+            .end()
+            .sequence("item pop")
+            .condition("is", is(State::ItemPop))
+            .action("act",
+                    [this](TimeData t) {
+                        tickItemPop(t.deltaTime);
+                        return Status::Failure;
+                    })
+            .end()
+            .sequence("hit")
+            .condition("is", is(State::Hit))
+            .action("act", none)
+            .end()
+            .sequence("destroy")
+            .condition("is", is(State::Destroy))
+            .action("act", none)
+            .end()
+            .sequence("dropdown")
+            .condition("is", is(State::Dropdown))
+            .action("act", [this](TimeData t) { return tickFall(TheBTDropdownParam, t.deltaTime, true); })
+            .end()
+            .sequence("undo")
+            .condition("is", is(State::Undo))
+            .action("act",
+                    [this](TimeData t) {
+                        tickUndo(t.deltaTime);
+                        return Status::Failure;
+                    })
+            .end()
+            .sequence("extra ball")
+            .condition("is", is(State::ExtraBall))
+            .action("act",
+                    [this](TimeData t) {
+                        tickExtraBall(t.deltaTime);
+                        return Status::Failure;
+                    })
+            .end()
+            .sequence("absorb")
+            .condition("is", is(State::AbsorbExtraBall))
+            .action("act",
+                    [this](TimeData t) {
+                        tickAbsorb(t.deltaTime);
+                        return Status::Failure;
+                    })
+            .end()
             .end()
             .end()
             .build();
@@ -321,7 +370,8 @@ void ObjectBrick::tickItemPop(float dt) {
     if (TheCollider) TheCollider->setEnabled(true);
     actReadyState();
     if (world_)
-        BoardEffect::Spawn(world_->Scene(), "EffCollectItemShowPool", pos(), {1, Constant::ScreenYScaleFactor, 1});
+        BoardEffect::Spawn(world_->Scene(), "EffCollectItemShowPool", pos(),
+                           {1, Constant::ScreenYScaleFactor, 1});
     SetRendererSortingLayer("Game", 0);
 }
 
@@ -347,7 +397,8 @@ void ObjectBrick::tickUndo(float dt) {
     bool done = p.Elapsed >= kUndoFadeTime;
     float f = done ? 1 : p.Elapsed / kUndoFadeTime;
     for (size_t i = 0; i < TheRenderers.size() && i < p.EndColors.size(); ++i)
-        if (TheRenderers[i]) TheRenderers[i]->color = engine::Color::lerp(p.BeginColors[i], p.EndColors[i], f);
+        if (TheRenderers[i])
+            TheRenderers[i]->color = engine::Color::lerp(p.BeginColors[i], p.EndColors[i], f);
     if (HPText) HPText->color = engine::Color::lerp(engine::Color::clear(), engine::Color::white(), f);
     if (done) actReadyState();
 }
@@ -365,7 +416,8 @@ void ObjectBrick::tickExtraBall(float dt) {
     if (!p.NeedPositioningState) {
         Monmentum += Constant::BricksGravity * dt;
         float ny = at.y + 2.5f * Monmentum;
-        if (!TheRenderers.empty() && TheRenderers[0]) TheRenderers[0]->transform().setLocalScale({0.8f, 0.8f, 0.8f});
+        if (!TheRenderers.empty() && TheRenderers[0])
+            TheRenderers[0]->transform().setLocalScale({0.8f, 0.8f, 0.8f});
         if (!TheTexts.empty() && TheTexts[0]) TheTexts[0]->transform().setLocalScale({0.8f, 0.8f, 0.8f});
         if (ny <= p.TargetYOffset) p.NeedPositioningState = true;
         setPos({at.x, ny, 0});
@@ -490,12 +542,24 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
         DoTriggerItem();
     };
     switch (t) {
-        case Constant::BrickItemTypeVLaser: laser("ItemLaserVertPool", false); break;
-        case Constant::BrickItemTypeHLaser: laser("ItemLaserHorzPool", false); break;
-        case Constant::BrickItemTypePLaser: laser("ItemLaserPlusPool", false); break;
-        case Constant::BrickItemTypeCLaser: laser("ItemLaserCirclePool", true); break;
-        case Constant::BrickItemTypeXLaser: laser("ItemLaserXPool", true); break;
-        case Constant::BrickItemTypeThunder: DoTriggerItem(); break;
+        case Constant::BrickItemTypeVLaser:
+            laser("ItemLaserVertPool", false);
+            break;
+        case Constant::BrickItemTypeHLaser:
+            laser("ItemLaserHorzPool", false);
+            break;
+        case Constant::BrickItemTypePLaser:
+            laser("ItemLaserPlusPool", false);
+            break;
+        case Constant::BrickItemTypeCLaser:
+            laser("ItemLaserCirclePool", true);
+            break;
+        case Constant::BrickItemTypeXLaser:
+            laser("ItemLaserXPool", true);
+            break;
+        case Constant::BrickItemTypeThunder:
+            DoTriggerItem();
+            break;
         case Constant::BrickItemTypeCoin:
         case Constant::BrickItemTypeMana: {
             bool coin = t == Constant::BrickItemTypeCoin;
@@ -503,7 +567,8 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
             coin ? world_->Manager().OnBeginGetCollectCoin(1) : world_->Manager().OnBeginGetMana(1);
             if (TheCollider) TheCollider->setEnabled(false);
             IsDestroying = true;
-            if (world_->InGrid(HorzIndex, VertIndex)) world_->TheBrickObjects.at(HorzIndex, VertIndex).reset();
+            if (world_->InGrid(HorzIndex, VertIndex))
+                world_->TheBrickObjects.at(HorzIndex, VertIndex).reset();
             world_->RemoveFromAllBricks(this);
             SetRendererSortingLayer("UI", 10);
             if (auto* trail = BoardEffect::Spawn(scene, "EffFlyTrailPool", pos())) {
@@ -536,7 +601,8 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
                 p.TargetYDist = p.TargetYOffset - p.BeginYOffset >= 0 ? 1.0f : -1.0f;
                 p.MoveTargetPoint = world_->Manager().BallReturnPoint;
                 Monmentum = -0.05f;
-                if (!TheRenderers.empty() && TheRenderers[0]) TheRenderers[0]->transform().setLocalScale({1, 1, 1});
+                if (!TheRenderers.empty() && TheRenderers[0])
+                    TheRenderers[0]->transform().setLocalScale({1, 1, 1});
                 if (!TheTexts.empty() && TheTexts[0]) TheTexts[0]->transform().setLocalScale({1, 1, 1});
                 TheState = State::ExtraBall;
                 return;
@@ -673,7 +739,8 @@ void ObjectBrick::tickFeedback(float dt) {
         transform().setLocalScale({s, s, s});
         if (v >= 1) {
             flight_.active = false;
-            if (world_) flight_.coin ? world_->Manager().OnEndGetCollectCoin(1) : world_->Manager().OnEndGetMana(1);
+            if (world_)
+                flight_.coin ? world_->Manager().OnEndGetCollectCoin(1) : world_->Manager().OnEndGetMana(1);
             IsDestroying = false;
             Destroy(false);
         }

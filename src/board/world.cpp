@@ -21,7 +21,9 @@ constexpr int kAppearBatch = 20;
 
 KLWorld::KLWorld() : alive_(std::make_shared<bool>(true)) {}
 
-KLWorld::~KLWorld() { *alive_ = false; }
+KLWorld::~KLWorld() {
+    *alive_ = false;
+}
 
 void KLWorld::Connect(GameManagerPort* manager, GameHudPort* hud, BoardScene* scene, BoardContent* content) {
     manager_ = manager;
@@ -141,8 +143,8 @@ void KLWorld::EnterGrid(BrickGrid& grid, ObjectBrick* b) {
         }
 }
 
-ObjectBrick* KLWorld::CreateBrick(const BlockData& data, int hp, int gridIndex, int originX, int originY, int x,
-                                  int y, float appearMomentumRatio) {
+ObjectBrick* KLWorld::CreateBrick(const BlockData& data, int hp, int gridIndex, int originX, int originY,
+                                  int x, int y, float appearMomentumRatio) {
     engine::GameObject* parent = scene_->BricksTransform.get();
     engine::GameObject* obj = content_->InstantiateBrick(data, parent);
     if (!obj) {
@@ -160,7 +162,8 @@ ObjectBrick* KLWorld::CreateBrick(const BlockData& data, int hp, int gridIndex, 
     return brick;
 }
 
-void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const StageData& aStageData, int clearRank) {
+void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const StageData& aStageData,
+                                  int clearRank) {
     LastGameModeType = GameModeType::Normal;
     TheStageMapData = aStageMapData;
     TheStageData = aStageData;
@@ -210,9 +213,10 @@ void KLWorld::CreateMapBrick(int x, int y) {
         return;
     }
     auto& p = TheBTStageAppearanceParam;
-    if (b->ItemTypeInt == 0 && b->ActionTypeInt != Constant::BrickActionTypeSteel) ++p.TotalObjectiveBlockCount;
-    ObjectBrick* brick = CreateBrick(*b, m.HealthPoint, m.DataObjectIndex, m.HorzIndex, m.VertIndex, m.HorzIndex,
-                                     m.VertIndex, 0.5f);
+    if (b->ItemTypeInt == 0 && b->ActionTypeInt != Constant::BrickActionTypeSteel)
+        ++p.TotalObjectiveBlockCount;
+    ObjectBrick* brick = CreateBrick(*b, m.HealthPoint, m.DataObjectIndex, m.HorzIndex, m.VertIndex,
+                                     m.HorzIndex, m.VertIndex, 0.5f);
     if (!brick) return;
     if (b->ItemTypeInt == Constant::BrickItemTypeWarpExit) p.WarpExitBrickInst = brick;
     if (b->ItemTypeInt == Constant::BrickItemTypeWarpEnter) p.WarpEnterBrickInst = brick;
@@ -245,7 +249,8 @@ Status KLWorld::actStageAppearance(float dt) {
                 if (walkOne()) ++made;
         }
     }
-    if (p.BlockAppearIndex >= p.TotalBlockCount && p.ExitAppearanceBrickCount >= static_cast<int>(AllBricks.size()))
+    if (p.BlockAppearIndex >= p.TotalBlockCount &&
+        p.ExitAppearanceBrickCount >= static_cast<int>(AllBricks.size()))
         actEnterAllBallReadyState();
     return Status::Failure;
 }
@@ -278,7 +283,8 @@ void KLWorld::actEnterAllBallReadyState() {
 
 void KLWorld::StoreTurnGameData() {
     auto& snap = Manager().TheGameTurnData;
-    if (!snap.TheGameBlockTurnDatas) snap.TheGameBlockTurnDatas = TurnBlockGrid(kTurnGridColumns, kTurnGridRows);
+    if (!snap.TheGameBlockTurnDatas)
+        snap.TheGameBlockTurnDatas = TurnBlockGrid(kTurnGridColumns, kTurnGridRows);
     auto& g = *snap.TheGameBlockTurnDatas;
     for (int c = 0; c < g.Length1; ++c)
         for (int r = 0; r < g.Length2; ++r) {
@@ -340,10 +346,10 @@ Status KLWorld::actBallShooting(float dt) {
     s.BallShootingCount += 1;
     s.Elapsed -= Constant::WorldBallShootingDelay;
     if (!s.IsAnyReturnBall) SetLaunchLabel(gm.BallCount - s.BallShootingCount);
-    engine::GameObject* obj = scene_->ObjectBallPool
-                                  ? scene_->ObjectBallPool->take(engine::Vec3(gm.BallFirePoint, 0), 0,
-                                                                 scene_->BallsParent.get())
-                                  : nullptr;
+    engine::GameObject* obj =
+        scene_->ObjectBallPool
+            ? scene_->ObjectBallPool->take(engine::Vec3(gm.BallFirePoint, 0), 0, scene_->BallsParent.get())
+            : nullptr;
     ObjectBall* ball = obj ? obj->getComponent<ObjectBall>() : nullptr;
     if (!ball) {
         // Without a ball the volley could never end; count it as back at once.
@@ -396,8 +402,9 @@ void KLWorld::EndVolley() {
             ready(0);
             return;
         }
-        engine::startRoutine(host, pTween::While([this, alive] { return !alive.expired() && Manager().IsUndoProcessing; },
-                                                 nullptr, ready));
+        engine::startRoutine(
+            host, pTween::While([this, alive] { return !alive.expired() && Manager().IsUndoProcessing; },
+                                nullptr, ready));
         return;
     }
     if (!_actionTypeBlockCacheList.empty()) {
@@ -420,7 +427,8 @@ void KLWorld::OnDestroyBrick(const DestroyObjectBrickMessage& m) {
     Score += points;
     Hud().UpdateScore(Score);
     s.ComboCount += 1;
-    if (d.ActionTypeInt != Constant::BrickActionTypeSteel) TheBTStageAppearanceParam.DestroyedObjectiveBlockCount += 1;
+    if (d.ActionTypeInt != Constant::BrickActionTypeSteel)
+        TheBTStageAppearanceParam.DestroyedObjectiveBlockCount += 1;
 }
 
 void KLWorld::ChangeCollectBallState() {
@@ -467,13 +475,15 @@ void KLWorld::RecomputeHighestHP() {
         if (!b || b->IsItem() || b->IsSteel()) continue;
         p.HighestBrickHP = std::max(p.HighestBrickHP, b->HealthPoint);
         if (b->VertIndex - 1 <= 12 && b->HorzIndex >= 0 && b->HorzIndex < Constant::GameGridXCount)
-            p.HighestBrickVertHPs[b->HorzIndex] = std::max(p.HighestBrickVertHPs[b->HorzIndex], b->HealthPoint);
+            p.HighestBrickVertHPs[b->HorzIndex] =
+                std::max(p.HighestBrickVertHPs[b->HorzIndex], b->HealthPoint);
     }
 }
 
 Status KLWorld::actCollectBall() {
     for (auto& r : AllBricks)
-        if (ObjectBrick* b = r.get(); b && b->TheState == ObjectBrick::State::Dropdown) return Status::Failure;
+        if (ObjectBrick* b = r.get(); b && b->TheState == ObjectBrick::State::Dropdown)
+            return Status::Failure;
     bool anyWarning = false;
     auto bricks = AllBricks;  // TestOverBoard may break items
     for (auto& r : bricks) {

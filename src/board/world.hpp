@@ -27,7 +27,14 @@ struct ItemActionTypeBlockCache {
 // shooting, collect, game over) on a behaviour tree that the controller ticks once per frame.
 class KLWorld {
 public:
-    enum class State { None = 0, StageAppearance = 1, AllBallReady = 2, BallShooting = 3, CollectBall = 4, GameOver = 5 };
+    enum class State {
+        None = 0,
+        StageAppearance = 1,
+        AllBallReady = 2,
+        BallShooting = 3,
+        CollectBall = 4,
+        GameOver = 5
+    };
     enum class BTType { MainBT = 0 };
     using BrickGrid = codec::Grid<engine::Ref<ObjectBrick>>;
 
@@ -121,7 +128,9 @@ public:
     engine::Vec2 CellPosition(int x, int y) const;
     // The brick covering a cell; none outside the grid.
     ObjectBrick* BrickAt(int x, int y) const;
-    bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < TheBrickObjects.Length1 && y < TheBrickObjects.Length2; }
+    bool InGrid(int x, int y) const {
+        return x >= 0 && y >= 0 && x < TheBrickObjects.Length1 && y < TheBrickObjects.Length2;
+    }
     // Every grid cell a brick covers is set to it (cells outside the grid are skipped).
     void EnterGrid(BrickGrid& grid, ObjectBrick* brick);
     void ClearGrid(BrickGrid& grid);

@@ -30,10 +30,10 @@ inline BlockData Row(const char* id, int item = 0, int action = 0, int big = 11)
 
 class FakeContent : public BoardContent {
 public:
-    std::vector<BlockData> rows{Row("PLN"),           Row("BMB", 0, 5),       Row("STL", 0, 4),
-                                Row("SHD", 0, 1),     Row("ANC", 0, 2),       Row("ASH", 0, 3),
-                                Row("EXB", 103, 0),   Row("WRP", 5, 0),       Row("WID", 0, 0, 21),
-                                Row("ODD", 0, 0, 5),  Row("TAL", 0, 0, 12)};
+    std::vector<BlockData> rows{Row("PLN"),          Row("BMB", 0, 5),    Row("STL", 0, 4),
+                                Row("SHD", 0, 1),    Row("ANC", 0, 2),    Row("ASH", 0, 3),
+                                Row("EXB", 103, 0),  Row("WRP", 5, 0),    Row("WID", 0, 0, 21),
+                                Row("ODD", 0, 0, 5), Row("TAL", 0, 0, 12)};
     const BlockData* FindBlock(const std::string& id) const override {
         for (auto& r : rows)
             if (r.ID == id) return &r;
@@ -72,7 +72,9 @@ struct FakeManager : GameManagerPort {
     void OnEndGetCollectCoin(int) override {}
     void OnBeginGetMana(int) override {}
     void OnEndGetMana(int) override {}
-    int count(const std::string& name) const { return static_cast<int>(std::count(messages.begin(), messages.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(messages.begin(), messages.end(), name));
+    }
 };
 
 struct FakeHud : GameHudPort {

@@ -41,8 +41,9 @@ TEST_P(ImmuneBricks, ReflectWithTheIronSoundAndTakeNoDamage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, ImmuneBricks,
-                         ::testing::Values(ImmuneCase{"STL", 4, 0}, ImmuneCase{"STL", 3, 1}, ImmuneCase{"SHD", 4, 0},
-                                           ImmuneCase{"SHD", 3, 1}, ImmuneCase{"ASH", 4, 2}));
+                         ::testing::Values(ImmuneCase{"STL", 4, 0}, ImmuneCase{"STL", 3, 1},
+                                           ImmuneCase{"SHD", 4, 0}, ImmuneCase{"SHD", 3, 1},
+                                           ImmuneCase{"ASH", 4, 2}));
 
 TEST(BrickHits, AShieldInItsOpenTurnTakesDamage) {
     Board b;
@@ -140,14 +141,19 @@ TEST_P(BrickDrop, DecidesFromTheGrid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, BrickDrop,
-    ::testing::Values(DropCase{"on steel", {{"STL", 3, 2, 1}, {"PLN", 3, 3, 1}}, 3, 3, true},
-                      DropCase{"on a plain on an anchor", {{"ANC", 3, 1, 1}, {"PLN", 3, 2, 1}, {"PLN", 3, 3, 1}}, 3, 3, true},
-                      DropCase{"gap above the anchor", {{"ANC", 3, 1, 1}, {"PLN", 3, 3, 1}}, 3, 3, false},
-                      DropCase{"lone in row 1", {{"PLN", 3, 1, 1}}, 3, 1, false},
-                      DropCase{"wide, held by its right column", {{"ANC", 4, 4, 1}, {"WID", 3, 5, 1}}, 3, 5, true},
-                      DropCase{"above a held wide brick's left column",
-                               {{"ANC", 4, 4, 1}, {"WID", 3, 5, 1}, {"PLN", 3, 6, 1}}, 3, 6, true},
-                      DropCase{"wide, nothing below", {{"WID", 3, 5, 1}}, 3, 5, false}),
+    ::testing::Values(
+        DropCase{"on steel", {{"STL", 3, 2, 1}, {"PLN", 3, 3, 1}}, 3, 3, true},
+        DropCase{
+            "on a plain on an anchor", {{"ANC", 3, 1, 1}, {"PLN", 3, 2, 1}, {"PLN", 3, 3, 1}}, 3, 3, true},
+        DropCase{"gap above the anchor", {{"ANC", 3, 1, 1}, {"PLN", 3, 3, 1}}, 3, 3, false},
+        DropCase{"lone in row 1", {{"PLN", 3, 1, 1}}, 3, 1, false},
+        DropCase{"wide, held by its right column", {{"ANC", 4, 4, 1}, {"WID", 3, 5, 1}}, 3, 5, true},
+        DropCase{"above a held wide brick's left column",
+                 {{"ANC", 4, 4, 1}, {"WID", 3, 5, 1}, {"PLN", 3, 6, 1}},
+                 3,
+                 6,
+                 true},
+        DropCase{"wide, nothing below", {{"WID", 3, 5, 1}}, 3, 5, false}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (auto& ch : n)
