@@ -63,8 +63,18 @@ const char* toString(GamesStatus s) {
     return "Unknown";
 }
 
-GamesServiceStandIn::GamesServiceStandIn(std::filesystem::path folder, MainThreadQueue& queue)
-    : folder_(std::move(folder)), delivery_(queue) {}
+GamesServiceStandIn::GamesServiceStandIn(std::filesystem::path folder, MainThreadQueue& queue,
+                                         NoteBoard& notes)
+    : folder_(std::move(folder)), delivery_(queue), notes_(notes) {}
+
+void GamesServiceStandIn::answer(const char* what, GamesStatus status, std::function<void()> fn) {
+    delivery_.schedule(script_.delivery, [this, what, status, fn = std::move(fn)] {
+        notes_.show(status == GamesStatus::Success
+                        ? cat("Games service: ", what)
+                        : cat("Games service: ", what, " failed (", toString(status), ")"));
+        fn();
+    });
+}
 
 GamesServiceStandIn& GamesServiceStandIn::shared() {
     static GamesServiceStandIn service(dataFile("saved_games"));
@@ -83,10 +93,11 @@ std::optional<std::filesystem::path> GamesServiceStandIn::fileFor(const std::str
 
 void GamesServiceStandIn::signIn(std::function<void(GamesStatus)> done) {
     bool ok = script_.signInSucceeds;
-    answer([this, ok, done = std::move(done)] {
-        signedIn_ = ok;
-        if (done) done(ok ? GamesStatus::Success : GamesStatus::AuthenticationError);
-    });
+    answer("signed in", ok ? GamesStatus::Success : GamesStatus::AuthenticationError,
+           [this, ok, done = std::move(done)] {
+               signedIn_ = ok;
+               if (done) done(ok ? GamesStatus::Success : GamesStatus::AuthenticationError);
+           });
 }
 
 void GamesServiceStandIn::open(const std::string& name, MetadataCallback done) {
@@ -110,7 +121,7 @@ void GamesServiceStandIn::open(const std::string& name, MetadataCallback done) {
                                      true};
         }
     }
-    answer([status, meta, done = std::move(done)] {
+    answer("opened", status, [status, meta, done = std::move(done)] {
         if (done) done(status, meta);
     });
 }
@@ -139,7 +150,7 @@ void GamesServiceStandIn::commit(const SavedGameMetadata& game, const std::strin
             status = GamesStatus::InternalError;
         }
     }
-    answer([status, meta, done = std::move(done)] {
+    answer("saved", status, [status, meta, done = std::move(done)] {
         if (done) done(status, meta);
     });
 }
@@ -164,7 +175,7 @@ void GamesServiceStandIn::read(const SavedGameMetadata& game, BytesCallback done
             status = GamesStatus::InternalError;
         }
     }
-    answer([status, bytes = std::move(bytes), done = std::move(done)]() mutable {
+    answer("loaded", status, [status, bytes = std::move(bytes), done = std::move(done)]() mutable {
         if (done) done(status, std::move(bytes));
     });
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/platform/main_thread_queue.hpp"
+#include "engine/platform/note_board.hpp"
 #include "engine/platform/scripted_delivery.hpp"
 
 namespace engine {
@@ -22,7 +23,8 @@ struct SavedGameMetadata {
 
 // Local stand-in for a games service: sign-in and saved games, each a file in a folder (bytes,
 // description, time). Names are limited to letters, digits, '_' and '-' so they can never leave
-// the folder. Answers arrive through the main-thread queue; the script can fail any step.
+// the folder. Answers arrive through the main-thread queue; the script can fail any step. Each
+// answer also shows as a note in play ("Games service: saved", ...).
 class GamesServiceStandIn {
 public:
     struct Script {
@@ -35,7 +37,8 @@ public:
     using MetadataCallback = std::function<void(GamesStatus, std::optional<SavedGameMetadata>)>;
     using BytesCallback = std::function<void(GamesStatus, std::string bytes)>;
 
-    GamesServiceStandIn(std::filesystem::path folder, MainThreadQueue& queue = MainThreadQueue::shared());
+    GamesServiceStandIn(std::filesystem::path folder, MainThreadQueue& queue = MainThreadQueue::shared(),
+                        NoteBoard& notes = NoteBoard::shared());
     static GamesServiceStandIn& shared();  // "saved_games" in the data folder
 
     Script& script() { return script_; }
@@ -54,10 +57,11 @@ public:
 
 private:
     std::optional<std::filesystem::path> fileFor(const std::string& name) const;
-    void answer(std::function<void()> fn) { delivery_.schedule(script_.delivery, std::move(fn)); }
+    void answer(const char* what, GamesStatus status, std::function<void()> fn);
 
     std::filesystem::path folder_;
     ScriptedDelivery delivery_;
+    NoteBoard& notes_;
     Script script_;
     bool signedIn_ = false;
 };

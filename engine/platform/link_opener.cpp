@@ -10,7 +10,6 @@
 namespace engine {
 namespace {
 
-constexpr double kNoteSeconds = 3.0;
 constexpr std::size_t kMaxUrl = 2048;
 
 enum class LinkKind { Bad, Web, Store };
@@ -50,7 +49,7 @@ bool LinkOpener::open(const std::string& url) {
             return false;
         case LinkKind::Store:
             logInfo("links: store page ", url);
-            showNote("Store page: " + url);
+            notes_.show("Store page: " + url);
             return true;
         case LinkKind::Web:
             break;
@@ -62,17 +61,7 @@ bool LinkOpener::open(const std::string& url) {
 
 void LinkOpener::share(const std::string& subject, const std::string& text, const std::string& chooserTitle) {
     logInfo("links: share (", chooserTitle, ") \"", subject, "\": ", text);
-    showNote("Shared: " + subject);
-}
-
-void LinkOpener::step(double seconds) {
-    if (!note_) return;
-    note_->remainingSeconds -= seconds;
-    if (note_->remainingSeconds <= 0) note_.reset();
-}
-
-void LinkOpener::showNote(std::string text) {
-    note_ = Note{std::move(text), kNoteSeconds};
+    notes_.show("Shared: " + subject);
 }
 
 }  // namespace engine

@@ -34,7 +34,8 @@ bool fromJson(const Json& j, LocalNotification& n) {
 
 }  // namespace
 
-NotificationsStandIn::NotificationsStandIn(std::filesystem::path file) : file_(std::move(file)) {
+NotificationsStandIn::NotificationsStandIn(std::filesystem::path file, NoteBoard& notes)
+    : file_(std::move(file)), notes_(notes) {
     load();
 }
 
@@ -143,6 +144,7 @@ void NotificationsStandIn::deliverDue(std::int64_t nowUnixMs) {
             ++it;
         }
     }
+    if (changed) notes_.show(shown_.back().title + ": " + shown_.back().text, 4.0);
     if (changed || dirty_) save();
 }
 

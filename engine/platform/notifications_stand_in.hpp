@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/note_board.hpp"
+
 namespace engine {
 
 struct NotificationChannel {
@@ -27,7 +29,7 @@ struct LocalNotification {
 // is retried at the next change. Scheduling with an id already scheduled replaces it.
 class NotificationsStandIn {
 public:
-    explicit NotificationsStandIn(std::filesystem::path file);
+    explicit NotificationsStandIn(std::filesystem::path file, NoteBoard& notes = NoteBoard::shared());
     static NotificationsStandIn& shared();  // "notifications.json" in the data folder
 
     void registerChannel(const NotificationChannel& channel);
@@ -42,7 +44,8 @@ public:
 
     // Notifications on show; a renderer may draw the newest as a banner at the top.
     const std::vector<LocalNotification>& shown() const { return shown_; }
-    // Moves scheduled notifications whose time has come to the shown list.
+    // Moves scheduled notifications whose time has come to the shown list; the newest also shows
+    // as a note in play.
     void deliverDue(std::int64_t nowUnixMs);
 
     bool saved() const { return !dirty_; }
@@ -52,6 +55,7 @@ private:
     void save();
 
     std::filesystem::path file_;
+    NoteBoard& notes_;
     std::vector<NotificationChannel> channels_;
     std::vector<LocalNotification> scheduled_;
     std::vector<LocalNotification> shown_;

@@ -26,7 +26,8 @@ bool plainHost(std::string_view host) {
 // A link the app may open: one of the store schemes or http(s), without spaces.
 bool plainLink(std::string_view url) {
     static constexpr std::string_view kSchemes[] = {"https://", "http://", "market://", "itms-apps://"};
-    if (std::any_of(url.begin(), url.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
         return false;
     for (auto s : kSchemes)
         if (url.size() > s.size() && url.substr(0, s.size()) == s) return true;
@@ -89,19 +90,13 @@ void Constant::FillGridAroundRelativeXY() {
 }
 
 Constant::Urls& Constant::settings() {
-    static Urls urls = [] {
-        Urls u;
-        ConstantSettings d;
-        u.ratingGameAndroid = "market://details?id=" + d.appPackageId;
-        u.shareGameAndroid = "https://play.google.com/store/apps/details?id=" + d.appPackageId;
-        u.ratingGameIOS = d.ratingGameIOS;
-        u.shareGameIOS = d.shareGameIOS;
-        u.moreGameAndroid = d.moreGameAndroid;
-        u.moreGameIOS = d.moreGameIOS;
-        u.terms = "http://" + d.promotionHost + "/mobile/privacypolicyEN.html";
-        u.editorServer = "http://" + d.editorServerHost + ":6040";
-        return u;
-    }();
+    static Urls urls;
+    static bool filled = false;
+    if (!filled) {
+        // The development placeholders, in place until the boot applies the build's settings.
+        filled = true;
+        ApplySettings(ConstantSettings{});
+    }
     return urls;
 }
 

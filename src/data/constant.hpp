@@ -37,7 +37,8 @@ public:
     static constexpr std::string_view InventoryItemLogID_SendFirstUserStage0 = "SendFirstUserStage0";
     static constexpr std::string_view InventoryItemLogID_RemoveADS = "RemoveADS";
     static constexpr std::string_view InventoryItemLogID_HaveStarterKit = "HaveStarterKit";
-    static constexpr std::string_view InventoryItemLogID_SubscriptionOpenTimeStamp = "SubscriptionOpenTimeStamp";
+    static constexpr std::string_view InventoryItemLogID_SubscriptionOpenTimeStamp =
+        "SubscriptionOpenTimeStamp";
     static constexpr std::string_view InventoryItemLogID_SubscriptionExpireTimeStamp =
         "SubscriptionExpireTimeStamp";
 

@@ -131,7 +131,8 @@ bool Selector::PickIndex(int& index) {
     }
     if (index < 0) return false;
     if (OperationFunc) {
-        StoredProbabilties[static_cast<size_t>(index)] = OperationFunc(StoredProbabilties[static_cast<size_t>(index)]);
+        StoredProbabilties[static_cast<size_t>(index)] =
+            OperationFunc(StoredProbabilties[static_cast<size_t>(index)]);
         ReCalculateNormalizedProbabilties();
     }
     return true;

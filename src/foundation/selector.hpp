@@ -46,7 +46,8 @@ public:
         if (items.size() == 1) {
             out = items[0];
         } else if (!items.empty()) {
-            out = items[static_cast<size_t>(RangeForm(Hash(state().sequence), 0, static_cast<int>(items.size())))];
+            out = items[static_cast<size_t>(
+                RangeForm(Hash(state().sequence), 0, static_cast<int>(items.size())))];
         }
         AdvanceSequence();
         return out;

@@ -12,12 +12,12 @@ namespace {
 
 // Effect files by sound id, as the build renders them.
 constexpr std::array<std::string_view, SoundManager::kSoundCount> kSoundNames = {
-    "UIDefault",     "UICancel",       "BrickDropDown",      "BrickHit",
-    "ItemLaser",     "BlockWarning",   "BlockBomb",          "UIGameFail",
-    "UIGameSuccess", "UIRewardGet",    "ItemBallPlus",       "GameItemAllBlockHPHalf",
-    "BrickDestroy",  "BrickIron",      "UIResultGetStar",    "GatherBalls",
-    "Blank",         "UIGameGetStarShort", "UserRewardGet",  "UIBuy",
-    "TitleCI",       "UndoAnimClock",  "ItemIronBlock",      "Thunder",
+    "UIDefault",     "UICancel",           "BrickDropDown",   "BrickHit",
+    "ItemLaser",     "BlockWarning",       "BlockBomb",       "UIGameFail",
+    "UIGameSuccess", "UIRewardGet",        "ItemBallPlus",    "GameItemAllBlockHPHalf",
+    "BrickDestroy",  "BrickIron",          "UIResultGetStar", "GatherBalls",
+    "Blank",         "UIGameGetStarShort", "UserRewardGet",   "UIBuy",
+    "TitleCI",       "UndoAnimClock",      "ItemIronBlock",   "Thunder",
     "GetMana",       "AvailableSkill"};
 
 engine::Ref<SoundManager>& instanceRef() {
@@ -80,7 +80,8 @@ void SoundManager::awake() {
     audio_->setMusicVolume(kMusicVolume);
     if (!BGMAudioDatas.empty()) audio_->playMusic(BGMAudioDatas[0]);
 
-    pauseToken_ = engine::Engine::get().applicationPause.add([this](bool paused) { OnApplicationPause(paused); });
+    pauseToken_ =
+        engine::Engine::get().applicationPause.add([this](bool paused) { OnApplicationPause(paused); });
 }
 
 void SoundManager::onDestroy() {

@@ -29,15 +29,23 @@ struct HashCase {
     uint32_t hash;
 };
 constexpr HashCase kHashes[] = {
-    {0, kMin, 0x59fbd9c1},        {0, kMin + 1, 0x720db15b},      {0, 0, 0x08d6d969},
-    {0, 1, 0xf3bb7693},           {0, 2147483646, 0x638266f2},    {12345, kMin, 0x33bcfe31},
-    {12345, kMin + 2, 0x38de2452}, {12345, 1, 0xfa7f2173},        {2654435761u, kMin, 0x86234da1},
-    {2654435761u, 0, 0x4982e72f}, {2654435761u, 2147483646, 0x7aa25409},
+    {0, kMin, 0x59fbd9c1},
+    {0, kMin + 1, 0x720db15b},
+    {0, 0, 0x08d6d969},
+    {0, 1, 0xf3bb7693},
+    {0, 2147483646, 0x638266f2},
+    {12345, kMin, 0x33bcfe31},
+    {12345, kMin + 2, 0x38de2452},
+    {12345, 1, 0xfa7f2173},
+    {2654435761u, kMin, 0x86234da1},
+    {2654435761u, 0, 0x4982e72f},
+    {2654435761u, 2147483646, 0x7aa25409},
 };
 
 TEST_F(SelectorTest, HashesTheCounterBytesLittleEndianUnderTheSeed) {
     for (const auto& c : kHashes) {
-        EXPECT_EQ(SelectorHash(c.seed).Hash(c.counter), c.hash) << "seed " << c.seed << " counter " << c.counter;
+        EXPECT_EQ(SelectorHash(c.seed).Hash(c.counter), c.hash)
+            << "seed " << c.seed << " counter " << c.counter;
     }
 }
 
@@ -188,7 +196,8 @@ TEST_F(SelectorTest, ShuffleIsAPermutationDrawingOncePerSwap) {
 
 TEST_F(SelectorTest, WeightedPickerReweightsThePickedEntry) {
     // Seed 0 counter 0 hashes to 0.0345: entry 0 of (1, 1).
-    Selector picker({1.0f, 1.0f}, [](float w) { return w * 0.5f; }, SelectorHash(0), [] { return 0; });
+    Selector picker(
+        {1.0f, 1.0f}, [](float w) { return w * 0.5f; }, SelectorHash(0), [] { return 0; });
     int index = -1;
     ASSERT_TRUE(picker.PickIndex(index));
     EXPECT_EQ(index, 0);
@@ -206,7 +215,8 @@ TEST_F(SelectorTest, WeightedPickerReweightsThePickedEntry) {
 
 TEST_F(SelectorTest, WeightedPickerStepsItsOwnCounter) {
     // Seed 0: counter kMin -> 0.3515, kMin + 1 -> 0.4455.
-    Selector picker({1.0f, 1.0f}, [](float w) { return w * 0.5f; }, SelectorHash(0));
+    Selector picker(
+        {1.0f, 1.0f}, [](float w) { return w * 0.5f; }, SelectorHash(0));
     int index = -1;
     ASSERT_TRUE(picker.PickIndex(index));
     EXPECT_EQ(index, 0);

@@ -61,7 +61,8 @@ TEST_F(SoundManagerTest, EveryEffectIsPreloadedInIdOrderFromTheBuiltSounds) {
     ASSERT_EQ(sm->ADR_AudiosPath.size(), 26u);
     for (int id = 0; id < 26; ++id)
         EXPECT_EQ(sm->ADR_AudiosResID[static_cast<size_t>(id)], id);
-    EXPECT_NE(sm->ADR_AudiosPath[Constant::AudEffID_BrickHit].find("/sounds/BrickHit.wav"), std::string::npos);
+    EXPECT_NE(sm->ADR_AudiosPath[Constant::AudEffID_BrickHit].find("/sounds/BrickHit.wav"),
+              std::string::npos);
     EXPECT_NE(sm->ADR_AudiosPath[Constant::AudEffID_AvailableSkill].find("/sounds/AvailableSkill.wav"),
               std::string::npos);
     // The build renders a file for every id and for the music.

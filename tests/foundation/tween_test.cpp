@@ -129,7 +129,8 @@ TEST_F(pTweenTest, DelayCarriesItsOverrunIntoTheRamp) {
 }
 
 TEST_F(pTweenTest, ZeroDelayWaitsExactlyOneFrame) {
-    start(pTween::DelayWhile(0, [] { return true; }, record()));
+    start(pTween::DelayWhile(
+        0, [] { return true; }, record()));
     EXPECT_TRUE(values.empty());
     step(dt);
     EXPECT_EQ(values, (std::vector<float>{0}));
@@ -137,10 +138,11 @@ TEST_F(pTweenTest, ZeroDelayWaitsExactlyOneFrame) {
 
 TEST_F(pTweenTest, CompletionMayStopEveryRoutineOfItsHost) {
     bool ran = false;
-    start(pTween::While([] { return false; }, nullptr, [&](float) {
-        engine::stopAllRoutines(host);
-        ran = true;
-    }));
+    start(pTween::While([] { return false; }, nullptr,
+                        [&](float) {
+                            engine::stopAllRoutines(host);
+                            ran = true;
+                        }));
     auto id = start(pTween::To(1, record(), [&](float) { engine::stopAllRoutines(host); }));
     step(dt, 6);
     EXPECT_TRUE(ran);

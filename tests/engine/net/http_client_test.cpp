@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +52,43 @@ int closedPort() {
     return ntohs(a.sin_port);
 }
 
+// Accepts connections and closes them without a word, for as long as it lives.
+class HangUpServer {
+public:
+    HangUpServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) > 0) {
+                    int c = ::accept(fd_, nullptr, nullptr);
+                    if (c >= 0) ::close(c);
+                }
+            }
+        });
+    }
+    ~HangUpServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 TEST(HttpClient, AnswerWithStatusAndBody) {
@@ -88,6 +126,7 @@ TEST(HttpClient, ServerErrorIsAnAnswerNotAFailure) {
 
 TEST(HttpClient, FailureKinds) {
     LoopbackServer server;
+    HangUpServer silent;
     struct Case {
         std::string url;
         double timeout;
@@ -99,7 +138,8 @@ TEST(HttpClient, FailureKinds) {
          engine::HttpFailure::Refused},
         {server.url("/cut"), 5, engine::kDefaultMaxResponseBytes, engine::HttpFailure::Interrupted},
         {server.url("/big"), 5, 1000, engine::HttpFailure::TooLarge},
-        {"http://nonexistent.invalid/", 5, engine::kDefaultMaxResponseBytes, engine::HttpFailure::NoAnswer},
+        {"http://127.0.0.1:" + std::to_string(silent.port()) + "/", 5, engine::kDefaultMaxResponseBytes,
+         engine::HttpFailure::NoAnswer},
         {server.url("/redirect-file"), 5, engine::kDefaultMaxResponseBytes, engine::HttpFailure::Rejected},
     };
     engine::HttpClient client;

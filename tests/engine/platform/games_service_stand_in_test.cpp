@@ -13,7 +13,8 @@ using engine::SavedGameMetadata;
 struct Harness {
     TestFolders folders;
     engine::MainThreadQueue queue;
-    engine::GamesServiceStandIn games{engine::dataFolder() / "saved_games", queue};
+    engine::NoteBoard notes;
+    engine::GamesServiceStandIn games{engine::dataFolder() / "saved_games", queue, notes};
 
     void frame() {
         games.step();
@@ -63,6 +64,7 @@ TEST(GamesServiceStandIn, SaveThenRestoreTheBytes) {
     auto [s3, got] = h.read(*again);
     EXPECT_EQ(s3, GamesStatus::Success);
     EXPECT_EQ(got, bytes + "2");
+    EXPECT_EQ(h.notes.current()->text, "Games service: loaded");
 }
 
 TEST(GamesServiceStandIn, ScriptedFailuresLeaveTheSavedGameAlone) {
@@ -77,6 +79,7 @@ TEST(GamesServiceStandIn, ScriptedFailuresLeaveTheSavedGameAlone) {
 
     h.games.script().commitFails = true;
     EXPECT_NE(h.commit(meta, "new", "second"), GamesStatus::Success);
+    EXPECT_EQ(h.notes.current()->text, "Games service: saved failed (TimeoutError)");
     h.games.script().commitFails = false;
     h.games.script().openFails = true;
     EXPECT_NE(h.open("savegame").first, GamesStatus::Success);

@@ -5,7 +5,8 @@
 #include <vector>
 
 TEST(LinkOpener, OnlyWebPagesReachTheBrowser) {
-    engine::LinkOpener links;
+    engine::NoteBoard notes;
+    engine::LinkOpener links(notes);
     std::vector<std::string> opened;
     links.setBrowserForTests([&](const std::string& u) {
         opened.push_back(u);
@@ -19,27 +20,29 @@ TEST(LinkOpener, OnlyWebPagesReachTheBrowser) {
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/mobile/privacypolicyEN.html",
                                                 "HTTP://example.com/"}));
-    EXPECT_FALSE(links.note());
+    EXPECT_FALSE(notes.current());
 }
 
 TEST(LinkOpener, StorePagesAndSharesBecomeANoteThatFades) {
-    engine::LinkOpener links;
+    engine::NoteBoard notes;
+    engine::LinkOpener links(notes);
     bool browserUsed = false;
     links.setBrowserForTests([&](const std::string&) { return browserUsed = true; });
     EXPECT_TRUE(links.open("market://details?id=com.brickvolley.dev"));
     EXPECT_FALSE(browserUsed);
-    ASSERT_TRUE(links.note());
-    EXPECT_EQ(links.note()->text, "Store page: market://details?id=com.brickvolley.dev");
+    ASSERT_TRUE(notes.current());
+    EXPECT_EQ(notes.current()->text, "Store page: market://details?id=com.brickvolley.dev");
     links.share("Brick Volley", "https://play.google.com/store/apps/details?id=x", "Share Via");
-    EXPECT_EQ(links.note()->text, "Shared: Brick Volley");
-    links.step(2.0);
-    EXPECT_TRUE(links.note());
-    links.step(1.5);
-    EXPECT_FALSE(links.note());
+    EXPECT_EQ(notes.current()->text, "Shared: Brick Volley");
+    notes.step(2.0);
+    EXPECT_TRUE(notes.current());
+    notes.step(1.5);
+    EXPECT_FALSE(notes.current());
 }
 
 TEST(LinkOpener, BrowserFailureIsReported) {
-    engine::LinkOpener links;
+    engine::NoteBoard notes;
+    engine::LinkOpener links(notes);
     links.setBrowserForTests([](const std::string&) { return false; });
     EXPECT_FALSE(links.open("https://example.com/"));
 }

@@ -1,0 +1,20 @@
+#include "engine/platform/note_board.hpp"
+
+namespace engine {
+
+NoteBoard& NoteBoard::shared() {
+    static NoteBoard board;
+    return board;
+}
+
+void NoteBoard::show(std::string text, double seconds) {
+    note_ = Note{std::move(text), seconds};
+}
+
+void NoteBoard::step(double seconds) {
+    if (!note_) return;
+    note_->remainingSeconds -= seconds;
+    if (note_->remainingSeconds <= 0) note_.reset();
+}
+
+}  // namespace engine
