@@ -73,6 +73,7 @@ public:
     struct Entry {
         Factory make;
         uint8_t hookMask;
+        const std::type_info* type;
     };
     template <class T>
     static void add(const std::string& name) {
@@ -81,7 +82,7 @@ public:
         if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) mask |= 1;
         if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) mask |= 2;
         if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) mask |= 4;
-        table()[name] = Entry{[] { return std::unique_ptr<Component>(std::make_unique<T>()); }, mask};
+        table()[name] = Entry{[] { return std::unique_ptr<Component>(std::make_unique<T>()); }, mask, &typeid(T)};
     }
     static bool has(const std::string& name) { return table().count(name) > 0; }
     // Adds a component of the named type to `obj`; nullptr when the type is unknown.
@@ -89,6 +90,11 @@ public:
         auto it = table().find(name);
         if (it == table().end()) return nullptr;
         return obj->addComponent(it->second.make(), it->second.hookMask);
+    }
+    // The C++ type registered under `name`, to match component references by type; nullptr when unknown.
+    static const std::type_info* typeOf(const std::string& name) {
+        auto it = table().find(name);
+        return it == table().end() ? nullptr : it->second.type;
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;

@@ -1,0 +1,70 @@
+#include "engine/physics/collider_2d.hpp"
+
+#include <cmath>
+
+#include "engine/core/fields.hpp"
+#include "engine/physics/physics_2d.hpp"
+
+namespace engine {
+
+Collider2D::~Collider2D() {
+    if (slot_ != kNoSlot)
+        if (auto w = physics_.lock()) w->remove(this);
+}
+
+void Collider2D::onEnable() {
+    if (slot_ != kNoSlot) return;
+    auto w = Physics2D::shared();
+    physics_ = w;
+    rebuildShape();
+    w->add(this);
+}
+
+void Collider2D::onDisable() {
+    if (slot_ == kNoSlot) return;
+    // The world may already be gone while the engine is torn down.
+    if (auto w = physics_.lock()) w->remove(this);
+    slot_ = kNoSlot;
+}
+
+void Collider2D::rebuildShape() {
+    scratch_.clear();
+    localShape(scratch_);
+    const Affine2 m = transform().localToWorld();
+    world_.resize(scratch_.size());
+    Bounds2D b{};
+    for (size_t i = 0; i < scratch_.size(); ++i) {
+        Vec2 p = m.apply(scratch_[i]);
+        world_[i] = p;
+        if (i == 0) {
+            b = {p, p};
+        } else {
+            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+        }
+    }
+    bounds_ = b;
+}
+
+void BoxCollider2D::localShape(std::vector<Vec2>& out) const {
+    const float hx = std::fabs(size.x) * 0.5f, hy = std::fabs(size.y) * 0.5f;
+    out.push_back({offset.x - hx, offset.y - hy});
+    out.push_back({offset.x + hx, offset.y - hy});
+    out.push_back({offset.x + hx, offset.y + hy});
+    out.push_back({offset.x - hx, offset.y + hy});
+}
+
+void BoxCollider2D::visitFields(FieldVisitor& v) {
+    v.field("offset", offset);
+    v.field("size", size);
+}
+
+void PolygonCollider2D::visitFields(FieldVisitor& v) {
+    v.field("points", points);
+}
+
+void EdgeCollider2D::visitFields(FieldVisitor& v) {
+    v.field("points", points);
+}
+
+}  // namespace engine

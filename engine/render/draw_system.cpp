@@ -1,0 +1,118 @@
+#include "engine/render/draw_system.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/painter.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/sorting_layers.hpp"
+#include "engine/render/sprites.hpp"
+#include "engine/render/text.hpp"
+
+namespace engine::render {
+
+namespace {
+
+struct Item {
+    Renderer* r;
+    int layer;
+    int order;
+    int seq;
+};
+
+struct Collected {
+    std::vector<Item> items;
+    std::vector<Camera*> cameras;
+    int seq = 0;
+};
+
+void collect(GameObject* o, Collected& out) {
+    if (!o->activeInHierarchy() || o->destroying()) return;
+    bool stop = false;
+    for (auto& c : o->components()) {
+        Component* comp = c.get();
+        if (!comp->enabled()) continue;
+        if (auto* r = dynamic_cast<Renderer*>(comp)) {
+            out.items.push_back({r, SortingLayers::index(r->sortingLayer), r->orderInLayer, out.seq++});
+            stop |= r->drawsChildren();
+        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+            out.cameras.push_back(cam);
+        }
+    }
+    if (stop) return;
+    for (size_t i = 0; i < o->childCount(); ++i) collect(o->child(i), out);
+}
+
+bool before(const Item& a, const Item& b) {
+    return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+}
+
+int gLastItems = 0;
+
+}  // namespace
+
+void install() {
+    Sprites::dropTextures();
+    TextCache::dropTextures();
+    Engine::get().addHook(Phase::Draw, [] { drawFrame(); });
+}
+
+int lastItemCount() { return gLastItems; }
+
+void drawFrame() {
+    Engine& e = Engine::get();
+    SDL_Renderer* sdl = e.renderer;
+    Collected all;
+    auto& sm = e.scenes();
+    for (auto& sc : sm.scenes())
+        for (size_t i = 0; i < sc->rootCount(); ++i) collect(sc->root(i), all);
+    if (Scene* p = sm.persistentScene())
+        for (size_t i = 0; i < p->rootCount(); ++i) collect(p->root(i), all);
+    std::stable_sort(all.cameras.begin(), all.cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    gLastItems = 0;
+    Painter painter(sdl);
+    const Screen& s = e.screen();
+    std::vector<Item> list;
+    for (Camera* cam : all.cameras) {
+        list.clear();
+        for (auto& it : all.items) {
+            Renderer::Space sp = it.r->space();
+            if (sp == Renderer::Space::World) {
+                int layerBit = it.r->gameObject()->layer();
+                if (layerBit >= 0 && layerBit < 32 && !(cam->cullingMask & (1 << layerBit))) continue;
+                list.push_back(it);
+            } else if (sp == Renderer::Space::CameraCanvas && it.r->canvasCamera() == cam) {
+                list.push_back(it);
+            }
+        }
+        std::sort(list.begin(), list.end(), before);
+        if (sdl && cam->clearBackground) {
+            Color c = cam->backgroundColor;
+            SDL_SetRenderDrawColor(sdl, c.r8(), c.g8(), c.b8(), 255);
+            SDL_RenderFillRect(sdl, nullptr);
+        }
+        DrawContext ctx{&painter, cam, cam->worldToScreenMatrix(), cam->pixelsPerUnit()};
+        for (auto& it : list) it.r->draw(ctx);
+        gLastItems += static_cast<int>(list.size());
+    }
+    list.clear();
+    for (auto& it : all.items) {
+        Renderer::Space sp = it.r->space();
+        if (sp == Renderer::Space::ScreenCanvas || (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()))
+            list.push_back(it);
+    }
+    std::sort(list.begin(), list.end(), before);
+    DrawContext ctx{&painter, nullptr, Affine2{s.scale, 0, 0, -s.scale, 0, static_cast<float>(s.pixelHeight)},
+                    s.scale};
+    for (auto& it : list) it.r->draw(ctx);
+    gLastItems += static_cast<int>(list.size());
+    if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,47 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// How an image fills its rectangle.
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+// Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
+using FillOrigin = int;
+
+// Screen-pixel geometry helpers over SDL_RenderGeometry. `toScreen` maps the shape's local units to
+// screen pixels; local rectangles are y-up (x, y = bottom-left corner).
+class Painter {
+public:
+    explicit Painter(SDL_Renderer* r) : r_(r) {}
+    SDL_Renderer* renderer() const { return r_; }
+
+    // The whole texture (or `uv`, in 0..1 with v down) stretched over `rect`.
+    void quad(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Rect uv = {0, 0, 1, 1});
+    // Nine slices: `border` = left, bottom, right, top in local units; `texBorder` the same in uv units.
+    void sliced(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Vec2 borderLB, Vec2 borderRT,
+                Vec2 uvBorderLB, Vec2 uvBorderRT);
+    void filled(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, FillMethod method,
+                FillOrigin origin, float amount, bool clockwise);
+    // A polyline as quads of the given width (in local units), with bevelled joints.
+    void polyline(const std::vector<Vec2>& points, const Affine2& toScreen, float width, Color start, Color end,
+                  bool loop);
+
+    // Batched raw triangles (screen pixels), flushed per texture.
+    struct Vert {
+        Vec2 p;
+        Color c;
+        Vec2 uv;
+    };
+    void triangles(SDL_Texture* tex, const Vert* v, int count);
+
+private:
+    SDL_Renderer* r_;
+};
+
+}  // namespace engine

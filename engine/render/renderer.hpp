@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "engine/core/fields.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class Painter;
+class Camera;
+
+// What a draw call needs: the painter and the mapping from world units to screen pixels.
+struct DrawContext {
+    Painter* painter = nullptr;
+    const Camera* camera = nullptr;  // none for screen-space canvases
+    Affine2 worldToScreen;           // world units (y up) -> screen pixels (y down)
+    float pixelsPerUnit = 1;
+};
+
+// Anything the draw system collects: world renderers and canvases. Sorted by camera, sorting layer,
+// order in layer, then hierarchy order.
+class Renderer : public Component {
+public:
+    std::string sortingLayer = "Default";
+    int orderInLayer = 0;
+    Color color = Color::white();
+
+    enum class Space { World, CameraCanvas, ScreenCanvas };
+    virtual Space space() const { return Space::World; }
+    // For camera-space canvases: the camera that draws it (none: drawn as a screen canvas).
+    virtual Camera* canvasCamera() const { return nullptr; }
+    // Whether the children are drawn by this renderer (canvases) rather than collected on their own.
+    virtual bool drawsChildren() const { return false; }
+    virtual void draw(DrawContext& ctx) = 0;
+
+    void visitFields(FieldVisitor& v) override {
+        v.field("sortingLayer", sortingLayer);
+        v.field("orderInLayer", orderInLayer);
+        v.field("color", color);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,468 @@
+#include "engine/render/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <list>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/painter.hpp"
+
+#ifndef BV_FONT_SANS_REGULAR
+#define BV_FONT_SANS_REGULAR "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"
+#endif
+#ifndef BV_FONT_SANS_BOLD
+#define BV_FONT_SANS_BOLD "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"
+#endif
+#ifndef BV_FONT_THAI_REGULAR
+#define BV_FONT_THAI_REGULAR "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf"
+#endif
+#ifndef BV_FONT_THAI_BOLD
+#define BV_FONT_THAI_BOLD "/usr/share/fonts/truetype/noto/NotoSansThai-Bold.ttf"
+#endif
+#ifndef BV_FONT_CJK_REGULAR
+#define BV_FONT_CJK_REGULAR "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+#endif
+#ifndef BV_FONT_CJK_BOLD
+#define BV_FONT_CJK_BOLD "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+#endif
+
+namespace engine {
+
+// ---- materials ----
+
+namespace {
+
+std::map<std::string, TextMaterial>& materialTable() {
+    static std::map<std::string, TextMaterial> t = [] {
+        std::map<std::string, TextMaterial> m;
+        Color dark = Color::fromHex("#1F2427");
+        Color shade{0, 0, 0, 0.45f};
+        m[""] = {};
+        m["Outline"] = {3, dark, {0, 0}, {0, 0, 0, 0}};
+        m["Shadow"] = {0, dark, {0, -3}, shade};
+        m["Shadow2"] = {2, dark, {0, 0}, {0, 0, 0, 0}};
+        m["Shadow3"] = {3, dark, {0, -3}, shade};
+        m["Shadow4"] = {3, Color::fromHex("#6B3F0A"), {0, -2}, shade};
+        m["Shadow5"] = {3, Color::fromHex("#1D3B8B"), {0, -2}, shade};
+        m["Shadow6"] = {3, Color::fromHex("#17572F"), {0, -2}, shade};
+        m["Shadow7"] = {3, Color::fromHex("#8A1F1F"), {0, -2}, shade};
+        m["Shadow8"] = {4, Color::fromHex("#3F1172"), {0, -4}, shade};
+        return m;
+    }();
+    return t;
+}
+
+std::string lastWord(const std::string& name) {
+    std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    size_t sp = base.find_last_of(' ');
+    return sp == std::string::npos ? (materialTable().count(base) ? base : std::string()) : base.substr(sp + 1);
+}
+
+}  // namespace
+
+TextMaterial TextMaterials::get(const std::string& name) {
+    auto& t = materialTable();
+    auto it = t.find(name);
+    if (it != t.end()) return it->second;
+    it = t.find(lastWord(name));
+    if (it != t.end()) return it->second;
+    static std::set<std::string> warned;
+    if (warned.insert(name).second) logError("unknown text material '", name, "', drawn plain");
+    return {};
+}
+
+void TextMaterials::set(const std::string& name, TextMaterial m) { materialTable()[name] = m; }
+
+// ---- fonts ----
+
+namespace {
+
+enum class Script { Latin, Thai, Japanese, Korean, ChineseSimplified, ChineseTraditional };
+
+struct Asset {
+    bool bold;
+    Script script;  // the script the asset was made for; CJK faces pick their regional variant from it
+};
+
+Asset assetFor(const std::string& name) {
+    std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    static const std::map<std::string, Asset> table{
+        {"Title", {true, Script::Latin}},
+        {"Body", {false, Script::Latin}},
+        {"NotoSans-Medium", {true, Script::Latin}},
+        {"Titillium-Bold", {true, Script::Latin}},
+        {"GodoB", {true, Script::Korean}},
+        {"NotoSansCJKjp-Medium", {true, Script::Japanese}},
+        {"LeelawUI", {true, Script::Thai}},
+        {"NotoSansCJKsc-Medium", {true, Script::ChineseSimplified}},
+        {"NotoSansCJKtc-Medium", {true, Script::ChineseTraditional}},
+    };
+    auto it = table.find(base);
+    if (it != table.end()) return it->second;
+    static std::set<std::string> warned;
+    if (warned.insert(name).second) logError("unknown font '", name, "', using Body");
+    return {false, Script::Latin};
+}
+
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n; ++k) {
+        if (i + k >= s.size()) {
+            n = k;
+            break;
+        }
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    i += n;
+    return cp;
+}
+
+bool isThai(uint32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
+bool isHangul(uint32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF);
+}
+bool isKana(uint32_t c) { return c >= 0x3040 && c <= 0x30FF; }
+bool isCjk(uint32_t c) {
+    return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || isKana(c) || isHangul(c);
+}
+// Thai marks that sit on the previous letter: a line never breaks before them.
+bool isThaiMark(uint32_t c) { return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E); }
+
+}  // namespace
+
+FontFace Fonts::face(const std::string& assetName, const std::string& text) {
+    Asset a = assetFor(assetName);
+    bool thai = false, hangul = false, kana = false, cjk = false;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = nextCodepoint(text, i);
+        thai |= isThai(c);
+        hangul |= isHangul(c);
+        kana |= isKana(c);
+        cjk |= isCjk(c);
+    }
+    Script s = a.script;
+    if (thai) s = Script::Thai;
+    else if (hangul) s = Script::Korean;
+    else if (kana) s = Script::Japanese;
+    else if (cjk && (s == Script::Latin || s == Script::Thai)) s = Script::Japanese;
+    else if (!cjk && s != Script::Thai) s = Script::Latin;
+    // Latin digits and letters look best in the Latin face even for a CJK asset.
+    switch (s) {
+        case Script::Latin: return {a.bold ? BV_FONT_SANS_BOLD : BV_FONT_SANS_REGULAR, 0};
+        case Script::Thai: return {a.bold ? BV_FONT_THAI_BOLD : BV_FONT_THAI_REGULAR, 0};
+        case Script::Japanese: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 0};
+        case Script::Korean: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 1};
+        case Script::ChineseSimplified: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 2};
+        case Script::ChineseTraditional: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 3};
+    }
+    return {BV_FONT_SANS_REGULAR, 0};
+}
+
+namespace {
+
+struct FontState {
+    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open;
+    std::set<std::string> failed;
+    ~FontState() {
+        for (auto& [k, f] : open) TTF_CloseFont(f);
+    }
+};
+FontState& fonts() {
+    static FontState s;
+    return s;
+}
+
+TTF_Font* openFont(const FontFace& face, int px, int outline) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        static bool warned = false;
+        if (!warned) logError("text: SDL_ttf failed to start: ", TTF_GetError());
+        warned = true;
+        return nullptr;
+    }
+    auto& fs = fonts();
+    auto key = std::make_tuple(face.path, face.index, px, outline);
+    auto it = fs.open.find(key);
+    if (it != fs.open.end()) return it->second;
+    if (fs.open.size() > 96) {
+        for (auto& [k, f] : fs.open) TTF_CloseFont(f);
+        fs.open.clear();
+    }
+    TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), px, face.index);
+    if (!f) {
+        if (fs.failed.insert(face.path).second) logError("text: cannot open font ", face.path, ": ", TTF_GetError());
+        return nullptr;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    if (face.path.find("Thai") != std::string::npos) TTF_SetFontScriptName(f, "Thai");
+    fs.open[key] = f;
+    return f;
+}
+
+struct CacheState {
+    struct Slot {
+        TextCache::Entry e;
+        std::list<std::string>::iterator age;
+    };
+    std::unordered_map<std::string, Slot> map;
+    std::list<std::string> ages;  // most recent first
+    size_t capacity = 768;
+    uint64_t renders = 0;
+    SDL_Renderer* owner = nullptr;
+};
+CacheState& cache() {
+    static CacheState c;
+    return c;
+}
+
+}  // namespace
+
+bool Fonts::available() { return openFont(face("Body", ""), 16, 0) != nullptr; }
+
+bool TextCache::measure(const FontFace& face, int px, const std::string& text, int* w, int* h) {
+    TTF_Font* f = openFont(face, px, 0);
+    if (!f) return false;
+    if (text.empty()) {
+        *w = 0;
+        *h = TTF_FontHeight(f);
+        return true;
+    }
+    return TTF_SizeUTF8(f, text.c_str(), w, h) == 0;
+}
+
+bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent) {
+    TTF_Font* f = openFont(face, px, 0);
+    if (!f) return false;
+    *lineSkip = TTF_FontLineSkip(f);
+    *ascent = TTF_FontAscent(f);
+    return true;
+}
+
+void TextCache::dropTextures() {
+    auto& c = cache();
+    c.map.clear();
+    c.ages.clear();
+}
+
+size_t TextCache::size() { return cache().map.size(); }
+uint64_t TextCache::renders() { return cache().renders; }
+void TextCache::setCapacity(size_t n) { cache().capacity = std::max<size_t>(n, 1); }
+
+TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const std::string& text) {
+    auto& c = cache();
+    SDL_Renderer* r = Engine::get().renderer;
+    if (r != c.owner) {
+        dropTextures();
+        c.owner = r;
+    }
+    if (!r || text.empty()) return {};
+    std::string key = cat(face.path, '#', face.index, '#', px, '#', outline, '#', text);
+    auto it = c.map.find(key);
+    if (it != c.map.end()) {
+        c.ages.splice(c.ages.begin(), c.ages, it->second.age);
+        return it->second.e;
+    }
+    Entry e;
+    if (TTF_Font* f = openFont(face, px, outline)) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (s) {
+            e.texture = SDL_CreateTextureFromSurface(r, s);
+            e.w = s->w;
+            e.h = s->h;
+            SDL_FreeSurface(s);
+            if (e.texture) {
+                SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+            }
+            ++c.renders;
+        }
+    }
+    while (c.map.size() >= c.capacity && !c.ages.empty()) {
+        auto old = c.map.find(c.ages.back());
+        if (old != c.map.end()) {
+            if (old->second.e.texture) SDL_DestroyTexture(old->second.e.texture);
+            c.map.erase(old);
+        }
+        c.ages.pop_back();
+    }
+    c.ages.push_front(key);
+    c.map[key] = {e, c.ages.begin()};
+    return e;
+}
+
+// ---- layout ----
+
+int TextBlock::countCharacters(const std::string& s) {
+    int n = 0;
+    for (size_t i = 0; i < s.size();) {
+        nextCodepoint(s, i);
+        ++n;
+    }
+    return n;
+}
+
+std::string TextBlock::firstCharacters(const std::string& s, int n) {
+    size_t i = 0;
+    for (int k = 0; k < n && i < s.size(); ++k) nextCodepoint(s, i);
+    // Keep the marks that belong to the last shown letter.
+    while (i < s.size()) {
+        size_t j = i;
+        if (!isThaiMark(nextCodepoint(s, j))) break;
+        i = j;
+    }
+    return s.substr(0, i);
+}
+
+namespace {
+
+int renderPixelSize(float px) {
+    int p = static_cast<int>(std::lround(std::max(4.0f, px)));
+    if (p > 40) p = (p + 2) / 4 * 4;
+    return std::min(p, 400);
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void TextBlock::layout(const TextParams& p, float width, float pixelScale) {
+    if (p == params_ && width == width_ && pixelScale == scale_) return;
+    params_ = p;
+    width_ = width;
+    scale_ = pixelScale;
+    lines_.clear();
+    face_ = Fonts::face(p.font, p.text);
+    pixelSize_ = renderPixelSize(p.size * std::max(pixelScale, 0.01f));
+    float k = pixelSize_ / std::max(p.size, 0.01f);  // render pixels per local unit
+    int skip = 0, asc = 0;
+    if (!TextCache::metrics(face_, pixelSize_, &skip, &asc)) {
+        prefW_ = prefH_ = 0;
+        return;
+    }
+    lineHeight_ = skip / k * p.lineSpacing;
+    ascent_ = asc / k;
+    auto widthOf = [&](const std::string& s) {
+        int w = 0, h = 0;
+        TextCache::measure(face_, pixelSize_, trimRight(s), &w, &h);
+        return w / k;
+    };
+    // Break units: words with their trailing spaces; each CJK character on its own.
+    std::vector<std::string> paragraphs{""};
+    for (char ch : p.text) {
+        if (ch == '\n') paragraphs.emplace_back();
+        else paragraphs.back() += ch;
+    }
+    for (auto& para : paragraphs) {
+        std::vector<std::string> units;
+        std::string cur;
+        for (size_t i = 0; i < para.size();) {
+            size_t start = i;
+            uint32_t c = nextCodepoint(para, i);
+            std::string chr = para.substr(start, i - start);
+            if (isCjk(c) && !isHangul(c)) {
+                if (!cur.empty()) units.push_back(cur);
+                cur.clear();
+                // Closing punctuation stays with the character before it.
+                if (!units.empty() && (c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F))
+                    units.back() += chr;
+                else units.push_back(chr);
+                continue;
+            }
+            cur += chr;
+            if (c == ' ') {
+                units.push_back(cur);
+                cur.clear();
+            }
+        }
+        if (!cur.empty()) units.push_back(cur);
+        std::string line;
+        auto flush = [&] {
+            lines_.push_back({trimRight(line), widthOf(line)});
+            line.clear();
+        };
+        for (auto& u : units) {
+            if (!p.wrap || width <= 0 || widthOf(line + u) <= width + 0.5f) {
+                line += u;
+                continue;
+            }
+            if (!line.empty()) flush();
+            if (widthOf(u) <= width + 0.5f) {
+                line = u;
+                continue;
+            }
+            // A unit wider than the box: break it between letters (never before a Thai mark).
+            for (size_t i = 0; i < u.size();) {
+                size_t start = i;
+                nextCodepoint(u, i);
+                while (i < u.size()) {
+                    size_t j = i;
+                    if (!isThaiMark(nextCodepoint(u, j))) break;
+                    i = j;
+                }
+                std::string chr = u.substr(start, i - start);
+                if (!line.empty() && widthOf(line + chr) > width + 0.5f) flush();
+                line += chr;
+            }
+        }
+        flush();
+    }
+    prefW_ = 0;
+    for (auto& l : lines_) prefW_ = std::max(prefW_, l.width);
+    prefH_ = lines_.size() * lineHeight_;
+}
+
+void TextBlock::draw(Painter& painter, const Affine2& m, Rect rect, Color color) {
+    if (lines_.empty() || color.a <= 0 || !painter.renderer()) return;
+    TextMaterial mat = TextMaterials::get(params_.material);
+    float k = pixelSize_ / std::max(params_.size, 0.01f);
+    int outlinePx = mat.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(mat.outlineWidth * k))) : 0;
+    int col = static_cast<int>(params_.align) % 3, row = static_cast<int>(params_.align) / 3;
+    float total = lines_.size() * lineHeight_;
+    float top = row == 0 ? rect.y + rect.h : row == 1 ? rect.y + (rect.h + total) * 0.5f : rect.y + total;
+    int budget = params_.maxVisibleCharacters < 0 ? INT32_MAX : params_.maxVisibleCharacters;
+    Color oc = mat.outlineColor, sc = mat.shadowColor;
+    oc.a *= color.a;
+    sc.a *= color.a;
+    for (size_t i = 0; i < lines_.size() && budget > 0; ++i) {
+        const Line& l = lines_[i];
+        std::string shown = l.text;
+        int n = countCharacters(shown);
+        if (n > budget) shown = firstCharacters(shown, budget);
+        budget -= n;
+        if (shown.empty()) continue;
+        float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.w - l.width) * 0.5f : rect.x + rect.w - l.width;
+        float lineTop = top - i * lineHeight_ - (lineHeight_ - lineHeight_ / params_.lineSpacing) * 0.5f;
+        auto fill = TextCache::get(face_, pixelSize_, 0, shown);
+        if (!fill.texture) continue;
+        Rect fr{x, lineTop - fill.h / k, fill.w / k, fill.h / k};
+        TextCache::Entry out;
+        Rect orc;
+        if (outlinePx > 0) {
+            out = TextCache::get(face_, pixelSize_, outlinePx, shown);
+            float o = outlinePx / k;
+            orc = {fr.x - o, fr.y - o, out.w / k, out.h / k};
+        }
+        if (sc.a > 0) {
+            Affine2 sm = m * Affine2::trs(mat.shadowOffset, 0, {1, 1});
+            if (out.texture) painter.quad(out.texture, sm, orc, sc);
+            painter.quad(fill.texture, sm, fr, sc);
+        }
+        if (out.texture) painter.quad(out.texture, m, orc, oc);
+        painter.quad(fill.texture, m, fr, color);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+namespace engine { class Engine; void bootGallery(Engine&) {} }

@@ -1,0 +1,5 @@
+#include "engine/front/front.hpp"
+#include "engine/ui/gallery.hpp"
+
+// The widget gallery in the headless runner (same arguments as brickvolley-headless).
+int main(int argc, char** argv) { return engine::front::runHeadless(argc, argv, engine::bootGallery); }

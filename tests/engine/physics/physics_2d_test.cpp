@@ -1,0 +1,470 @@
+#include "engine/physics/physics_2d.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+
+namespace {
+
+using engine::BoxCollider2D;
+using engine::Collider2D;
+using engine::EdgeCollider2D;
+using engine::GameObject;
+using engine::Physics2D;
+using engine::PolygonCollider2D;
+using engine::RaycastHit2D;
+using engine::Vec2;
+
+constexpr float kTol = 1e-4f;
+const float kR2 = std::sqrt(2.0f);
+
+enum class Kind { Box, Polygon, Edge };
+
+struct Shape {
+    Kind kind;
+    Vec2 position;
+    Vec2 size{1, 1};                // box
+    std::vector<Vec2> points = {};  // polygon, edge
+    int layer = 0;
+    bool enabled = true;
+    Vec2 offset{0, 0};  // box
+    float rotation = 0;
+    Vec2 scale{1, 1};
+};
+
+struct Expect {
+    int shape;  // index into the case's shapes
+    float distance;
+    Vec2 centroid;
+    Vec2 normal;
+    Vec2 point;
+};
+
+struct CastCase {
+    std::string name;
+    std::vector<Shape> shapes;
+    Vec2 origin;
+    float radius;
+    Vec2 direction;
+    float distance;
+    uint32_t mask;
+    size_t buffer;
+    std::vector<Expect> hits;
+};
+
+void PrintTo(const CastCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Collider2D* make(const Shape& s) {
+    GameObject* o = GameObject::create("shape");
+    o->transform().setPosition({s.position, 0});
+    o->transform().setLocalRotation(s.rotation);
+    o->transform().setLocalScale({s.scale.x, s.scale.y, 1});
+    o->setLayer(s.layer);
+    Collider2D* c = nullptr;
+    switch (s.kind) {
+        case Kind::Box: {
+            auto* b = o->addComponent<BoxCollider2D>();
+            b->size = s.size;
+            b->offset = s.offset;
+            c = b;
+            break;
+        }
+        case Kind::Polygon:
+            c = o->addComponent<PolygonCollider2D>();
+            static_cast<PolygonCollider2D*>(c)->points = s.points;
+            break;
+        case Kind::Edge:
+            c = o->addComponent<EdgeCollider2D>();
+            static_cast<EdgeCollider2D*>(c)->points = s.points;
+            break;
+    }
+    c->setEnabled(s.enabled);
+    return c;
+}
+
+void expectNear(Vec2 got, Vec2 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, kTol) << what;
+    EXPECT_NEAR(got.y, want.y, kTol) << what;
+}
+
+class PhysicsCast : public ::testing::TestWithParam<CastCase> {
+protected:
+    void SetUp() override { engine::Engine::reset(std::make_unique<engine::ManualClock>()); }
+};
+
+TEST_P(PhysicsCast, HitsAsComputedByHand) {
+    const CastCase& k = GetParam();
+    std::vector<Collider2D*> made;
+    for (const Shape& s : k.shapes)
+        made.push_back(make(s));
+    Physics2D::get().syncTransforms();
+
+    std::vector<RaycastHit2D> hits(k.buffer);
+    int n = Physics2D::get().circleCast(k.origin, k.radius, k.direction, k.distance, k.mask, hits);
+    ASSERT_EQ(n, static_cast<int>(k.hits.size()));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const Expect& e = k.hits[i];
+        EXPECT_EQ(hits[i].collider, made[e.shape]);
+        EXPECT_NEAR(hits[i].distance, e.distance, kTol);
+        expectNear(hits[i].centroid, e.centroid, "centroid");
+        expectNear(hits[i].normal, e.normal, "normal");
+        expectNear(hits[i].point, e.point, "point");
+        EXPECT_NEAR(hits[i].normal.length(), 1.0f, 1e-5f);
+        if (e.distance == 0) {
+            EXPECT_EQ(hits[i].centroid, k.origin) << "a touch reports the origin exactly";
+        }
+        EXPECT_NEAR(hits[i].fraction, e.distance / k.distance, 1e-5f);
+    }
+}
+
+const std::vector<Vec2> kUShape = {{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 4}, {0, 4}};
+const Shape kVerticalWall{Kind::Edge, {0, 0}, {}, {{5, -10}, {5, 10}}};
+const Shape kBoxAt3{Kind::Box, {3, 0}, {2, 2}};  // x 2..4, y -1..1
+constexpr uint32_t kAll = 0xffffffffu;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsCast,
+    ::testing::Values(
+        CastCase{"WallHeadOn",
+                 {kVerticalWall},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 4.5f, {4.5f, 0}, {-1, 0}, {5, 0}}}},
+        CastCase{"WallFromTheOtherSide",
+                 {kVerticalWall},
+                 {10, 0},
+                 0.5f,
+                 {-2, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 4.5f, {5.5f, 0}, {1, 0}, {5, 0}}}},
+        CastCase{"WallAtAnAngle",
+                 {{Kind::Edge, {0, 0}, {}, {{-10, 4}, {10, 4}}}},
+                 {0, 0},
+                 1,
+                 {3, 4},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 3.75f, {2.25f, 3}, {0, -1}, {2.25f, 4}}}},
+        CastCase{"BoxFace",
+                 {{Kind::Box, {4, 0}, {2, 2}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 2.5f, {2.5f, 0}, {-1, 0}, {3, 0}}}},
+        // Corner (3, 0.6) lies 0.6 above the path of a circle of radius 1: met at x = 3 - 0.8.
+        CastCase{"BoxCorner",
+                 {{Kind::Box, {4, 1.6f}, {2, 2}}},
+                 {0, 0},
+                 1,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 2.2f, {2.2f, 0}, {-0.8f, -0.6f}, {3, 0.6f}}}},
+        CastCase{"BoxCornerDiagonal",
+                 {{Kind::Box, {3, 3}, {2, 2}}},
+                 {0, 0},
+                 1,
+                 {1, 1},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 2 * kR2 - 1, {2 - 1 / kR2, 2 - 1 / kR2}, {-1 / kR2, -1 / kR2}, {2, 2}}}},
+        CastCase{"GrazingAlongAFaceIsNoHit", {kBoxAt3}, {-3, 1.5f}, 0.5f, {1, 0}, 100, kAll, 16, {}},
+        CastCase{"JustBelowTheFaceMeetsTheCorner",
+                 {kBoxAt3},
+                 {-3, 1.4f},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 4.7f, {1.7f, 1.4f}, {-0.6f, 0.8f}, {2, 1}}}},
+        CastCase{"TouchingAFaceWhileSlidingIsDistanceZero",
+                 {kBoxAt3},
+                 {3, 1.5f},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 0, {3, 1.5f}, {0, 1}, {3, 1}}}},
+        CastCase{"OverlapMovingAway",
+                 {kBoxAt3},
+                 {1.8f, 0},
+                 0.5f,
+                 {-1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 0, {1.8f, 0}, {-1, 0}, {2, 0}}}},
+        // Centre inside: the normal is minus the direction, the point the nearest on the outline.
+        CastCase{"FromInside",
+                 {kBoxAt3},
+                 {3.2f, 0.1f},
+                 0.25f,
+                 {0, 3},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 0, {3.2f, 0.1f}, {0, -1}, {4, 0.1f}}}},
+        // Both faces reached with the centre at (1.5, 1.5).
+        CastCase{"WedgeOfTwoBoxes",
+                 {{Kind::Box, {2.5f, 1}, {1, 4}}, {Kind::Box, {0.5f, 2.5f}, {3, 1}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 1},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 1.5f * kR2, {1.5f, 1.5f}, {-1, 0}, {2, 1.5f}},
+                  {1, 1.5f * kR2, {1.5f, 1.5f}, {0, -1}, {1.5f, 2}}}},
+        CastCase{"DisabledColliderIsPassed",
+                 {{Kind::Box, {3, 0}, {1, 1}, {}, 0, false}, {Kind::Box, {6, 0}, {1, 1}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{1, 5, {5, 0}, {-1, 0}, {5.5f, 0}}}},
+        CastCase{"MaskExcludesALayer",
+                 {{Kind::Box, {3, 0}, {1, 1}, {}, 9}, {Kind::Box, {6, 0}, {1, 1}, {}, 10}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 1u << 10,
+                 16,
+                 {{1, 5, {5, 0}, {-1, 0}, {5.5f, 0}}}},
+        CastCase{"NearestFirstOnePerCollider",
+                 {{Kind::Box, {9, 0}, {1, 1}}, {Kind::Box, {3, 0}, {1, 1}}, {Kind::Box, {6, 0}, {1, 1}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{1, 2, {2, 0}, {-1, 0}, {2.5f, 0}},
+                  {2, 5, {5, 0}, {-1, 0}, {5.5f, 0}},
+                  {0, 8, {8, 0}, {-1, 0}, {8.5f, 0}}}},
+        CastCase{"FullBufferKeepsTheNearest",
+                 {{Kind::Box, {9, 0}, {1, 1}}, {Kind::Box, {6, 0}, {1, 1}}, {Kind::Box, {3, 0}, {1, 1}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 2,
+                 {{2, 2, {2, 0}, {-1, 0}, {2.5f, 0}}, {1, 5, {5, 0}, {-1, 0}, {5.5f, 0}}}},
+        CastCase{"DistanceLimit",
+                 {{Kind::Box, {3, 0}, {1, 1}}, {Kind::Box, {6, 0}, {1, 1}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 4,
+                 kAll,
+                 16,
+                 {{0, 2, {2, 0}, {-1, 0}, {2.5f, 0}}}},
+        CastCase{"IntoTheNotchOfAConcavePolygon",
+                 {{Kind::Polygon, {0, 0}, {}, kUShape}},
+                 {3, 10},
+                 0.5f,
+                 {0, -1},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 7.5f, {3, 2.5f}, {0, 1}, {3, 2}}}},
+        CastCase{"RayThroughAConcavePolygonHitsOnce",
+                 {{Kind::Polygon, {0, 0}, {}, kUShape}},
+                 {-5, 3},
+                 0,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 5, {0, 3}, {-1, 0}, {0, 3}}}},
+        CastCase{"PolylineEdge",
+                 {{Kind::Edge, {0, 0}, {}, {{0, 2}, {2, 2}, {2, 4}}}},
+                 {5, 3},
+                 0,
+                 {-1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 3, {2, 3}, {1, 0}, {2, 3}}}},
+        CastCase{"BoxOffsetAndSize",
+                 {{Kind::Box, {10, 0}, {2, 2}, {}, 0, true, {-4, 0}}},
+                 {0, 0},
+                 0.5f,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 4.5f, {4.5f, 0}, {-1, 0}, {5, 0}}}},
+        // A unit box turned 45 degrees and scaled 2: a diamond with corners sqrt(2) from (5, 0).
+        CastCase{"RotatedScaledBox",
+                 {{Kind::Box, {5, 0}, {1, 1}, {}, 0, true, {0, 0}, 45, {2, 2}}},
+                 {0, 0.5f},
+                 0,
+                 {1, 0},
+                 100,
+                 kAll,
+                 16,
+                 {{0, 5 - kR2 + 0.5f, {5 - kR2 + 0.5f, 0.5f}, {-1 / kR2, 1 / kR2}, {5 - kR2 + 0.5f, 0.5f}}}}),
+    [](const ::testing::TestParamInfo<CastCase>& i) { return i.param.name; });
+
+class Physics : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Engine::reset(std::make_unique<engine::ManualClock>()); }
+    Physics2D& world() { return Physics2D::get(); }
+    int castRight(Vec2 origin = {0, 0}) {
+        return world().circleCast(origin, 0.5f, {1, 0}, 100, 0xffffffffu, hits);
+    }
+    std::array<RaycastHit2D, 16> hits{};
+};
+
+TEST_F(Physics, ZeroDirectionGivesNoHitsEvenWhenOverlapping) {
+    make(kBoxAt3);
+    world().syncTransforms();
+    EXPECT_EQ(world().circleCast({3, 0}, 0.5f, {0, 0}, 100, 0xffffffffu, hits), 0);
+    EXPECT_EQ(world().circleCast({0, 0}, 0.5f, {NAN, 0}, 100, 0xffffffffu, hits), 0);
+    EXPECT_EQ(world().circleCast({0, 0}, 0.5f, {1, 0}, 100, 0, hits), 0);
+    EXPECT_EQ(world().circleCast({0, 0}, 0.5f, {1, 0}, 100, 0xffffffffu, std::span<RaycastHit2D>{}), 0);
+}
+
+TEST_F(Physics, WedgeUnderATurnedParentGivesEqualCentroids) {
+    // The wedge of two boxes, turned 30 degrees: the two faces are met at one float-rounded point.
+    GameObject* parent = GameObject::create("board");
+    parent->transform().setLocalRotation(30);
+    for (Shape s : {Shape{Kind::Box, {2.5f, 1}, {1, 4}}, Shape{Kind::Box, {0.5f, 2.5f}, {3, 1}}}) {
+        Collider2D* c = make(s);
+        c->gameObject()->setParent(parent, false);
+        c->gameObject()->transform().setLocalPosition({s.position, 0});
+    }
+    world().syncTransforms();
+    const Vec2 dir = Vec2{1, 1}.rotated(30);
+    ASSERT_EQ(world().circleCast({0, 0}, 0.5f, dir, 100, 0xffffffffu, hits), 2);
+    EXPECT_EQ(hits[0].centroid, hits[1].centroid);
+    EXPECT_EQ(hits[0].distance, hits[1].distance);
+    expectNear(hits[0].centroid, Vec2{1.5f, 1.5f}.rotated(30), "centroid");
+    expectNear(hits[0].normal + hits[1].normal, Vec2{-1, -1}.rotated(30), "normals");
+}
+
+TEST_F(Physics, SwitchingOffAndDeactivatingTakeEffectAtOnce) {
+    Collider2D* c = make(kBoxAt3);
+    world().syncTransforms();
+    ASSERT_EQ(castRight(), 1);
+    c->setEnabled(false);
+    EXPECT_EQ(castRight(), 0);
+    c->setEnabled(true);
+    EXPECT_EQ(castRight(), 1);
+    c->gameObject()->setActive(false);
+    EXPECT_EQ(castRight(), 0);
+    c->gameObject()->setActive(true);
+    EXPECT_EQ(castRight(), 1);
+}
+
+TEST_F(Physics, LayerChangeIsSeenAtOnce) {
+    Collider2D* c = make({Kind::Box, {3, 0}, {2, 2}, {}, 9});
+    world().syncTransforms();
+    EXPECT_EQ(world().circleCast({0, 0}, 0.5f, {1, 0}, 100, 1u << 9, hits), 1);
+    c->gameObject()->setLayer(0);
+    EXPECT_EQ(world().circleCast({0, 0}, 0.5f, {1, 0}, 100, 1u << 9, hits), 0);
+    EXPECT_EQ(world().circleCast({0, 0}, 0.5f, {1, 0}, 100, 1u << 0, hits), 1);
+}
+
+TEST_F(Physics, MovesAreSeenFromTheNextSync) {
+    Collider2D* c = make(kBoxAt3);
+    world().syncTransforms();
+    c->gameObject()->transform().setPosition({13, 0, 0});
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 1.5f, kTol);  // still where it was synced
+    world().syncTransforms();
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 11.5f, kTol);
+
+    // The engine's frame syncs too, after the updates; so does a box resized at run time.
+    c->gameObject()->transform().setPosition({23, 0, 0});
+    static_cast<BoxCollider2D*>(c)->size = {4, 2};
+    engine::Engine::get().runFrame();
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 20.5f, kTol);
+}
+
+TEST_F(Physics, DestroyedCollidersLeaveTheWorld) {
+    Collider2D* c = make(kBoxAt3);
+    make({Kind::Box, {6, 0}, {1, 1}});
+    EXPECT_EQ(world().colliderCount(), 2u);
+    engine::destroy(c->gameObject());
+    engine::Engine::get().runFrame();
+    EXPECT_EQ(world().colliderCount(), 1u);
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 5, kTol);
+}
+
+TEST_F(Physics, ResetGivesAFreshWorld) {
+    make(kBoxAt3);
+    world().syncTransforms();
+    EXPECT_EQ(world().colliderCount(), 1u);
+    engine::Engine::reset(std::make_unique<engine::ManualClock>());
+    EXPECT_EQ(world().colliderCount(), 0u);
+    EXPECT_EQ(castRight(), 0);
+    make(kBoxAt3);
+    engine::Engine::get().runFrame();
+    EXPECT_EQ(castRight(), 1);
+}
+
+TEST_F(Physics, BoundsAndWorldPointsForEffects) {
+    auto* box = static_cast<BoxCollider2D*>(make({Kind::Box, {5, 1}, {2, 1}, {}, 0, true, {1, 0}, 90}));
+    auto* poly = make({Kind::Polygon, {1, 2}, {}, {{0, 0}, {2, 0}, {1, 3}}});
+    auto* edge = make({Kind::Edge, {-1, 0}, {}, {{0, 0}, {4, -2}}});
+    world().syncTransforms();
+    // Turned 90 degrees, the offset (1, 0) points up and the 2x1 box stands 1 wide and 2 tall.
+    const engine::Bounds2D b = box->bounds();
+    expectNear(b.min, {4.5f, 1}, "box min");
+    expectNear(b.max, {5.5f, 3}, "box max");
+    ASSERT_EQ(poly->worldPoints().size(), 3u);
+    expectNear(poly->worldPoints()[2], {2, 5}, "polygon point");
+    expectNear(poly->bounds().max, {3, 5}, "polygon max");
+    ASSERT_EQ(edge->worldPoints().size(), 2u);
+    expectNear(edge->worldPoints()[1], {3, -2}, "edge point");
+    expectNear(edge->bounds().min, {-1, -2}, "edge min");
+}
+
+TEST_F(Physics, OverlapCircle) {
+    Collider2D* a = make(kBoxAt3);
+    make({Kind::Box, {8, 0}, {2, 2}});
+    Collider2D* e = make({Kind::Edge, {0, 0}, {}, {{0, -5}, {0, 5}}});
+    world().syncTransforms();
+    std::array<Collider2D*, 4> out{};
+    EXPECT_EQ(world().overlapCircle({1, 0}, 0.5f, 0xffffffffu, out), 0);
+    ASSERT_EQ(world().overlapCircle({1.5f, 0}, 0.5f, 0xffffffffu, out), 1);  // touching the face
+    EXPECT_EQ(out[0], a);
+    EXPECT_EQ(world().overlapCircle({3, 0}, 0.1f, 0xffffffffu, out), 1);  // inside
+    EXPECT_EQ(world().overlapCircle({0.5f, 0}, 1.6f, 0xffffffffu, out), 2);
+    EXPECT_TRUE(out[0] == e || out[1] == e);
+}
+
+}  // namespace
