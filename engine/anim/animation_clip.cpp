@@ -29,11 +29,14 @@ std::optional<AnimProperty> animPropertyFromName(std::string_view name) {
     return std::nullopt;
 }
 
-bool isDiscrete(AnimProperty p) { return p == AnimProperty::Active || p == AnimProperty::Sprite; }
+bool isDiscrete(AnimProperty p) {
+    return p == AnimProperty::Active || p == AnimProperty::Sprite;
+}
 
 size_t AnimCurve::keyAt(float t) const {
     // Last key whose time is <= t (the first key before it).
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     return it == keys.begin() ? 0 : static_cast<size_t>(it - keys.begin()) - 1;
 }
 
@@ -47,9 +50,13 @@ float AnimCurve::evaluate(float t) const {
     if (span <= 0) return b.value;
     float u = std::clamp((t - a.time) / span, 0.0f, 1.0f);
     switch (a.interp) {
-        case Interp::Constant: return a.value;
-        case Interp::Smooth: u = u * u * (3 - 2 * u); break;
-        case Interp::Linear: break;
+        case Interp::Constant:
+            return a.value;
+        case Interp::Smooth:
+            u = u * u * (3 - 2 * u);
+            break;
+        case Interp::Linear:
+            break;
     }
     return a.value + (b.value - a.value) * u;
 }
@@ -96,11 +103,13 @@ std::optional<AnimationClip> AnimationClip::parse(const nlohmann::json& j, const
                 if (!c["path"].is_string()) return fail(where + ": 'path' must be a string");
                 curve.path = c["path"].get<std::string>();
             }
-            if (!c.contains("property") || !c["property"].is_string()) return fail(where + ": missing 'property'");
+            if (!c.contains("property") || !c["property"].is_string())
+                return fail(where + ": missing 'property'");
             auto prop = animPropertyFromName(c["property"].get<std::string>());
             if (!prop) return fail(cat(where, ": unknown property '", c["property"].get<std::string>(), "'"));
             curve.property = *prop;
-            where = cat(where, " (", curve.path.empty() ? "." : curve.path, " ", c["property"].get<std::string>(), ")");
+            where = cat(where, " (", curve.path.empty() ? "." : curve.path, " ",
+                        c["property"].get<std::string>(), ")");
             if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty())
                 return fail(where + ": needs a non-empty 'keys' array");
             for (auto& k : c["keys"]) {
@@ -126,10 +135,14 @@ std::optional<AnimationClip> AnimationClip::parse(const nlohmann::json& j, const
                 if (k.contains("interp")) {
                     const auto& ip = k["interp"];
                     std::string s = ip.is_string() ? ip.get<std::string>() : "";
-                    if (s == "linear") key.interp = Interp::Linear;
-                    else if (s == "constant") key.interp = Interp::Constant;
-                    else if (s == "smooth") key.interp = Interp::Smooth;
-                    else return fail(where + ": 'interp' is linear, constant or smooth");
+                    if (s == "linear")
+                        key.interp = Interp::Linear;
+                    else if (s == "constant")
+                        key.interp = Interp::Constant;
+                    else if (s == "smooth")
+                        key.interp = Interp::Smooth;
+                    else
+                        return fail(where + ": 'interp' is linear, constant or smooth");
                 }
                 if (isDiscrete(curve.property)) key.interp = Interp::Constant;
                 curve.keys.push_back(std::move(key));

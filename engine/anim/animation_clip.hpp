@@ -9,8 +9,17 @@ namespace engine {
 
 // The properties a clip can animate on an object (relative to the animator's object by path).
 enum class AnimProperty {
-    PositionX, PositionY, PositionZ, ScaleX, ScaleY, Rotation,
-    ColorR, ColorG, ColorB, ColorA, Alpha,
+    PositionX,
+    PositionY,
+    PositionZ,
+    ScaleX,
+    ScaleY,
+    Rotation,
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA,
+    Alpha,
     Active,  // discrete: > 0.5 is active
     Sprite,  // discrete: the key's sprite name
 };
@@ -23,7 +32,7 @@ enum class Interp { Linear, Constant, Smooth };
 struct Keyframe {
     float time = 0;
     float value = 0;
-    std::string sprite;  // Sprite curves only
+    std::string sprite;              // Sprite curves only
     Interp interp = Interp::Linear;  // how the segment after this key runs to the next
 };
 
@@ -49,7 +58,8 @@ struct AnimationClip {
 
     // Parses {"loop": bool, "length": s (optional: the last key), "curves": [{"path", "property", "keys":
     // [{"t", "v", "interp": "linear"|"constant"|"smooth"}]}]}; nullopt with the reason in *error.
-    static std::optional<AnimationClip> parse(const nlohmann::json& j, const std::string& name, std::string* error);
+    static std::optional<AnimationClip> parse(const nlohmann::json& j, const std::string& name,
+                                              std::string* error);
 };
 
 }  // namespace engine

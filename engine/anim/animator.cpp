@@ -16,7 +16,9 @@ void Animator::visitFields(FieldVisitor& v) {
     v.field("speed", speed);
 }
 
-void Animator::awake() { ensureController(); }
+void Animator::awake() {
+    ensureController();
+}
 
 void Animator::onEnable() {
     if (needsReset_) resetState();
@@ -24,16 +26,21 @@ void Animator::onEnable() {
     if (ensureController()) apply();
 }
 
-void Animator::onDisable() { needsReset_ = true; }
+void Animator::onDisable() {
+    needsReset_ = true;
+}
 
-void Animator::update() { step(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void Animator::update() {
+    step(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
 
 bool Animator::ensureController() {
     if (!controllerName.empty() && controllerName != loadedName_) {
         loadedName_ = controllerName;
         auto c = AnimatorControllers::load(controllerName);
-        if (!c) logError("Animator on '", gameObject() ? gameObject()->name() : "", "': no controller '",
-                         controllerName, "'");
+        if (!c)
+            logError("Animator on '", gameObject() ? gameObject()->name() : "", "': no controller '",
+                     controllerName, "'");
         setController(std::move(c));
         loadedName_ = controllerName;
     }
@@ -57,7 +64,8 @@ void Animator::resetState() {
         ls.current = l.defaultState;
         layers_.push_back(ls);
     }
-    for (auto& p : controller_->parameters()) params_.push_back(p.type == AnimParameter::Type::Bool && p.defaultValue);
+    for (auto& p : controller_->parameters())
+        params_.push_back(p.type == AnimParameter::Type::Bool && p.defaultValue);
 }
 
 void Animator::buildBindings() {
@@ -75,7 +83,8 @@ void Animator::buildBindings() {
             for (auto& curve : st.clip->curves) {
                 auto [ti, newTarget] = targetOf.try_emplace(curve.path, static_cast<int>(targets_.size()));
                 if (newTarget) targets_.push_back(Target{curve.path, {}, {}, {}, {}});
-                auto [si, newSlot] = slotOf.try_emplace({ti->second, curve.property}, static_cast<int>(slots_.size()));
+                auto [si, newSlot] =
+                    slotOf.try_emplace({ti->second, curve.property}, static_cast<int>(slots_.size()));
                 if (newSlot) slots_.push_back(Slot{ti->second, curve.property});
                 perCurve.push_back(si->second);
             }
@@ -89,8 +98,10 @@ void Animator::buildBindings() {
 }
 
 void Animator::rebind() {
-    for (auto& t : targets_) t = Target{t.path, {}, {}, {}, {}};
-    for (auto& s : slots_) s.lastSprite = nullptr;
+    for (auto& t : targets_)
+        t = Target{t.path, {}, {}, {}, {}};
+    for (auto& s : slots_)
+        s.lastSprite = nullptr;
 }
 
 void Animator::setTrigger(std::string_view name) {
@@ -269,9 +280,10 @@ void Animator::apply() {
             if (!has_[s]) continue;
             // A property only one of the two states animates takes that state's value.
             bool useB = has_[s] == 2 || (has_[s] == 3 && isDiscrete(slots_[s].property) && w >= 0.5f);
-            float v = has_[s] == 3 && !isDiscrete(slots_[s].property) ? valueA_[s] + (valueB_[s] - valueA_[s]) * w
-                      : useB                                          ? valueB_[s]
-                                                                      : valueA_[s];
+            float v = has_[s] == 3 && !isDiscrete(slots_[s].property)
+                          ? valueA_[s] + (valueB_[s] - valueA_[s]) * w
+                      : useB ? valueB_[s]
+                             : valueA_[s];
             write(slots_[s], v, useB ? spriteB_[s] : spriteA_[s]);
             // An "active" key may switch off this animator's own object.
             if (!self || !isActiveAndEnabled()) return;
@@ -317,16 +329,51 @@ void Animator::write(Slot& slot, float v, const std::string* sprite) {
         }
     };
     switch (slot.property) {
-        case AnimProperty::PositionX: { Vec3 p = tr.localPosition(); p.x = v; tr.setLocalPosition(p); break; }
-        case AnimProperty::PositionY: { Vec3 p = tr.localPosition(); p.y = v; tr.setLocalPosition(p); break; }
-        case AnimProperty::PositionZ: { Vec3 p = tr.localPosition(); p.z = v; tr.setLocalPosition(p); break; }
-        case AnimProperty::ScaleX: { Vec3 s = tr.localScale(); s.x = v; tr.setLocalScale(s); break; }
-        case AnimProperty::ScaleY: { Vec3 s = tr.localScale(); s.y = v; tr.setLocalScale(s); break; }
-        case AnimProperty::Rotation: tr.setLocalRotation(v); break;
-        case AnimProperty::ColorR: setColor(0); break;
-        case AnimProperty::ColorG: setColor(1); break;
-        case AnimProperty::ColorB: setColor(2); break;
-        case AnimProperty::ColorA: setColor(3); break;
+        case AnimProperty::PositionX: {
+            Vec3 p = tr.localPosition();
+            p.x = v;
+            tr.setLocalPosition(p);
+            break;
+        }
+        case AnimProperty::PositionY: {
+            Vec3 p = tr.localPosition();
+            p.y = v;
+            tr.setLocalPosition(p);
+            break;
+        }
+        case AnimProperty::PositionZ: {
+            Vec3 p = tr.localPosition();
+            p.z = v;
+            tr.setLocalPosition(p);
+            break;
+        }
+        case AnimProperty::ScaleX: {
+            Vec3 s = tr.localScale();
+            s.x = v;
+            tr.setLocalScale(s);
+            break;
+        }
+        case AnimProperty::ScaleY: {
+            Vec3 s = tr.localScale();
+            s.y = v;
+            tr.setLocalScale(s);
+            break;
+        }
+        case AnimProperty::Rotation:
+            tr.setLocalRotation(v);
+            break;
+        case AnimProperty::ColorR:
+            setColor(0);
+            break;
+        case AnimProperty::ColorG:
+            setColor(1);
+            break;
+        case AnimProperty::ColorB:
+            setColor(2);
+            break;
+        case AnimProperty::ColorA:
+            setColor(3);
+            break;
         case AnimProperty::Alpha:
             if (auto a = findInterface<AnimatedAlpha>(o, t.alpha)) {
                 if (a->animatedAlpha() != v) a->setAnimatedAlpha(v);
@@ -334,7 +381,9 @@ void Animator::write(Slot& slot, float v, const std::string* sprite) {
                 setColor(3);
             }
             break;
-        case AnimProperty::Active: o->setActive(v > 0.5f); break;
+        case AnimProperty::Active:
+            o->setActive(v > 0.5f);
+            break;
         case AnimProperty::Sprite:
             if (sprite && sprite != slot.lastSprite)
                 if (auto s = findInterface<AnimatedSprite>(o, t.sprite)) {
@@ -345,6 +394,8 @@ void Animator::write(Slot& slot, float v, const std::string* sprite) {
     }
 }
 
-void registerAnimComponents() { ComponentTypes::add<Animator>("Animator"); }
+void registerAnimComponents() {
+    ComponentTypes::add<Animator>("Animator");
+}
 
 }  // namespace engine

@@ -24,10 +24,14 @@ public:
         const AnimState* state = nullptr;  // none: no controller (or no next state)
         float normalizedTime = 0;          // 0 at entry, 1 after one length; keeps growing
         bool valid() const { return state != nullptr; }
-        std::string_view fullPath() const { return state ? std::string_view(state->fullPath) : std::string_view(); }
+        std::string_view fullPath() const {
+            return state ? std::string_view(state->fullPath) : std::string_view();
+        }
         int32_t fullPathHash() const { return state ? state->fullPathHash : 0; }
         // True for the full path ("Base Layer.Close") or the short name ("Close").
-        bool is(std::string_view name) const { return state && (state->fullPath == name || state->name == name); }
+        bool is(std::string_view name) const {
+            return state && (state->fullPath == name || state->name == name);
+        }
     };
 
     std::string controllerName;  // "popup" -> assets/anim/popup.controller.json

@@ -34,11 +34,12 @@ std::optional<std::pair<int, int>> AnimatorController::findState(std::string_vie
 
 namespace {
 
-bool checkMembers(const nlohmann::json& j, std::initializer_list<const char*> allowed, const std::string& where,
-                  std::string* why) {
+bool checkMembers(const nlohmann::json& j, std::initializer_list<const char*> allowed,
+                  const std::string& where, std::string* why) {
     for (auto& [k, v] : j.items()) {
         bool ok = k == "comment";
-        for (auto a : allowed) ok = ok || k == a;
+        for (auto a : allowed)
+            ok = ok || k == a;
         if (!ok) {
             *why = cat(where, ": unknown member '", k, "'");
             return false;
@@ -73,13 +74,18 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
                 return fail("each parameter needs a 'name'");
             AnimParameter ap;
             ap.name = p["name"].get<std::string>();
-            if (!checkMembers(p, {"name", "type", "default"}, "parameter '" + ap.name + "'", &why)) return fail(why);
+            if (!checkMembers(p, {"name", "type", "default"}, "parameter '" + ap.name + "'", &why))
+                return fail(why);
             std::string type = str(p, "type", "trigger");
-            if (type == "trigger") ap.type = AnimParameter::Type::Trigger;
-            else if (type == "bool") ap.type = AnimParameter::Type::Bool;
-            else return fail(cat("parameter '", ap.name, "': type is trigger or bool"));
+            if (type == "trigger")
+                ap.type = AnimParameter::Type::Trigger;
+            else if (type == "bool")
+                ap.type = AnimParameter::Type::Bool;
+            else
+                return fail(cat("parameter '", ap.name, "': type is trigger or bool"));
             if (p.contains("default")) {
-                if (!p["default"].is_boolean()) return fail(cat("parameter '", ap.name, "': 'default' is a bool"));
+                if (!p["default"].is_boolean())
+                    return fail(cat("parameter '", ap.name, "': 'default' is a bool"));
                 ap.defaultValue = p["default"].get<bool>();
             }
             if (c.parameterIndex(ap.name) >= 0) return fail(cat("parameter '", ap.name, "' declared twice"));
@@ -130,7 +136,8 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
                     st.clip = it->second;
                 } else {
                     st.clip = loadClip ? loadClip(cn, &why) : nullptr;
-                    if (!st.clip) return fail(cat(sw, ": clip '", cn, "' not found", why.empty() ? "" : ": ", why));
+                    if (!st.clip)
+                        return fail(cat(sw, ": clip '", cn, "' not found", why.empty() ? "" : ": ", why));
                 }
             }
             layer.states.push_back(std::move(st));
@@ -151,8 +158,9 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
             for (auto& tj : lj["transitions"]) {
                 std::string tw = cat(lw, " transition ", ti++);
                 if (!tj.is_object()) return fail(tw + " is not an object");
-                if (!checkMembers(tj, {"name", "from", "to", "conditions", "hasExitTime", "exitTime", "duration",
-                                       "canTransitionToSelf"},
+                if (!checkMembers(tj,
+                                  {"name", "from", "to", "conditions", "hasExitTime", "exitTime", "duration",
+                                   "canTransitionToSelf"},
                                   tw, &why))
                     return fail(why);
                 AnimTransition t;
@@ -176,7 +184,8 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
                 if (!boolOf("hasExitTime", false, &t.hasExitTime) || !numOf("exitTime", 1, &t.exitTime) ||
                     !numOf("duration", 0, &t.duration) ||
                     !boolOf("canTransitionToSelf", true, &t.canTransitionToSelf))
-                    return fail(tw + ": hasExitTime/canTransitionToSelf are bools, exitTime/duration numbers >= 0");
+                    return fail(
+                        tw + ": hasExitTime/canTransitionToSelf are bools, exitTime/duration numbers >= 0");
                 if (tj.contains("conditions")) {
                     if (!tj["conditions"].is_array()) return fail(tw + ": 'conditions' must be an array");
                     for (auto& cj : tj["conditions"]) {
@@ -189,8 +198,10 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
                             cond.mode = AnimCondition::Mode::Trigger;
                         } else {
                             if (!cj.contains("is") || !cj["is"].is_boolean())
-                                return fail(cat(tw, ": bool condition on '", pn, "' needs \"is\": true|false"));
-                            cond.mode = cj["is"].get<bool>() ? AnimCondition::Mode::IfTrue : AnimCondition::Mode::IfFalse;
+                                return fail(
+                                    cat(tw, ": bool condition on '", pn, "' needs \"is\": true|false"));
+                            cond.mode = cj["is"].get<bool>() ? AnimCondition::Mode::IfTrue
+                                                             : AnimCondition::Mode::IfFalse;
                         }
                         t.conditions.push_back(cond);
                     }
@@ -198,8 +209,10 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
                 // Unconditional transitions without exit time would fire every step and never settle.
                 if (t.conditions.empty() && !t.hasExitTime)
                     return fail(tw + ": needs conditions or an exit time");
-                if (t.from < 0) layer.anyState.push_back(std::move(t));
-                else layer.fromState[t.from].push_back(std::move(t));
+                if (t.from < 0)
+                    layer.anyState.push_back(std::move(t));
+                else
+                    layer.fromState[t.from].push_back(std::move(t));
             }
         }
         for (auto& other : c.layers_)
@@ -256,7 +269,9 @@ void AnimatorControllers::setRoot(std::string root) {
     cache().root = std::move(root);
     clear();
 }
-const std::string& AnimatorControllers::root() { return cache().root; }
+const std::string& AnimatorControllers::root() {
+    return cache().root;
+}
 
 void AnimatorControllers::clear() {
     cache().controllers.clear();
@@ -264,7 +279,8 @@ void AnimatorControllers::clear() {
     cache().failed.clear();
 }
 
-std::shared_ptr<const AnimationClip> AnimatorControllers::loadClip(const std::string& name, std::string* error) {
+std::shared_ptr<const AnimationClip> AnimatorControllers::loadClip(const std::string& name,
+                                                                   std::string* error) {
     auto& c = cache();
     if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
     std::string why;

@@ -35,8 +35,8 @@ struct AnimTransition {
     int to = 0;
     std::vector<AnimCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;  // normalised time of the source state
-    float duration = 0;  // crossfade, seconds
+    float exitTime = 1;               // normalised time of the source state
+    float duration = 0;               // crossfade, seconds
     bool canTransitionToSelf = true;  // any-state transitions only
 };
 
@@ -60,7 +60,8 @@ struct AnimLayer {
 // An animator graph described as data, shared by every animator that uses it. Immutable once parsed.
 class AnimatorController {
 public:
-    using ClipLoader = std::function<std::shared_ptr<const AnimationClip>(const std::string& name, std::string* error)>;
+    using ClipLoader =
+        std::function<std::shared_ptr<const AnimationClip>(const std::string& name, std::string* error)>;
 
     // Parses {"parameters": [{"name", "type": "trigger"|"bool", "default"}], "clips": {name: clip},
     // "layers": [{"name", "default", "states": [{"name", "clip", "speed"}], "transitions": [{"from": state

@@ -12,7 +12,8 @@ namespace engine::content {
 
 std::string typeName(const std::type_info& t) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                             std::free);
     return status == 0 && d ? std::string(d.get()) : std::string(t.name());
 }
 
@@ -90,8 +91,10 @@ bool readColor(const nlohmann::json& j, Color& c) {
 
 void JsonFieldReader::field(const char* name, bool& v) {
     if (auto j = take(name, Pass::Values)) {
-        if (j->is_boolean()) v = j->get<bool>();
-        else error(name, "expected true or false");
+        if (j->is_boolean())
+            v = j->get<bool>();
+        else
+            error(name, "expected true or false");
     }
 }
 
@@ -99,7 +102,8 @@ void JsonFieldReader::field(const char* name, int& v) {
     if (auto j = take(name, Pass::Values)) {
         if (j->is_number_integer() && j->get<int64_t>() >= INT32_MIN && j->get<int64_t>() <= INT32_MAX)
             v = j->get<int>();
-        else error(name, "expected a whole number");
+        else
+            error(name, "expected a whole number");
     }
 }
 
@@ -110,24 +114,30 @@ void JsonFieldReader::field(const char* name, float& v) {
 
 void JsonFieldReader::field(const char* name, std::string& v) {
     if (auto j = take(name, Pass::Values)) {
-        if (j->is_string()) v = j->get<std::string>();
-        else error(name, "expected a string");
+        if (j->is_string())
+            v = j->get<std::string>();
+        else
+            error(name, "expected a string");
     }
 }
 
 void JsonFieldReader::field(const char* name, Vec2& v) {
     if (auto j = take(name, Pass::Values)) {
         float f[2];
-        if (readFloats(*j, f, 2, 2, kXyz)) v = {f[0], f[1]};
-        else error(name, "expected [x, y]");
+        if (readFloats(*j, f, 2, 2, kXyz))
+            v = {f[0], f[1]};
+        else
+            error(name, "expected [x, y]");
     }
 }
 
 void JsonFieldReader::field(const char* name, Vec3& v) {
     if (auto j = take(name, Pass::Values)) {
         float f[3] = {v.x, v.y, v.z};  // a missing z keeps its value (scale stays 1)
-        if (readFloats(*j, f, 2, 3, kXyz)) v = {f[0], f[1], f[2]};
-        else error(name, "expected [x, y] or [x, y, z]");
+        if (readFloats(*j, f, 2, 3, kXyz))
+            v = {f[0], f[1], f[2]};
+        else
+            error(name, "expected [x, y] or [x, y, z]");
     }
 }
 
@@ -139,8 +149,10 @@ void JsonFieldReader::field(const char* name, Color& v) {
 void JsonFieldReader::field(const char* name, Rect& v) {
     if (auto j = take(name, Pass::Values)) {
         float f[4];
-        if (readFloats(*j, f, 4, 4, kRect)) v = {f[0], f[1], f[2], f[3]};
-        else error(name, "expected [x, y, w, h]");
+        if (readFloats(*j, f, 4, 4, kRect))
+            v = {f[0], f[1], f[2], f[3]};
+        else
+            error(name, "expected [x, y, w, h]");
     }
 }
 
@@ -213,7 +225,8 @@ GameObject* JsonFieldReader::resolveObject(const char* name, const nlohmann::jso
     return o;
 }
 
-Component* JsonFieldReader::resolveComponent(const char* name, const nlohmann::json& j, const std::type_info& type) {
+Component* JsonFieldReader::resolveComponent(const char* name, const nlohmann::json& j,
+                                             const std::type_info& type) {
     if (!j.is_string()) {
         error(name, "expected \"path:Type\" (or null)");
         return nullptr;
@@ -238,7 +251,8 @@ Component* JsonFieldReader::resolveComponent(const char* name, const nlohmann::j
     for (auto& c : o->components())
         if (typeid(*c) == *want) return c.get();
     if (tname.empty())
-        error(name, cat("reference '", ref, "': the object has no ", typeName(type), " (write \"path:TypeName\")"));
+        error(name,
+              cat("reference '", ref, "': the object has no ", typeName(type), " (write \"path:TypeName\")"));
     else
         error(name, cat("reference '", ref, "': the object has no ", tname));
     return nullptr;
@@ -252,7 +266,8 @@ void JsonFieldReader::field(const char* name, std::vector<Ref<GameObject>>& v) {
     if (auto j = take(name, Pass::References)) {
         if (!j->is_array()) return error(name, "expected an array of object paths");
         v.clear();
-        for (auto& e : *j) v.emplace_back(e.is_null() ? nullptr : resolveObject(name, e));
+        for (auto& e : *j)
+            v.emplace_back(e.is_null() ? nullptr : resolveObject(name, e));
     }
 }
 
@@ -263,11 +278,13 @@ void JsonFieldReader::componentRef(const char* name, Ref<Component>& v, const st
             error(name, cat("reference '", j->get<std::string>(), "' is not a ", typeName(type)));
 }
 
-void JsonFieldReader::componentRefs(const char* name, std::vector<Ref<Component>>& v, const std::type_info& type) {
+void JsonFieldReader::componentRefs(const char* name, std::vector<Ref<Component>>& v,
+                                    const std::type_info& type) {
     if (auto j = take(name, Pass::References)) {
         if (!j->is_array()) return error(name, "expected an array of \"path:Type\"");
         v.clear();
-        for (auto& e : *j) v.emplace_back(e.is_null() ? nullptr : resolveComponent(name, e, type));
+        for (auto& e : *j)
+            v.emplace_back(e.is_null() ? nullptr : resolveComponent(name, e, type));
     }
     if (auto j = take(name, Pass::Check)) {
         if (!j->is_array()) return;

@@ -31,10 +31,12 @@ struct ProtoObject {
     std::string path;  // from the top of the file
 };
 
-std::string shown(const std::string& path) { return path.empty() ? "." : path; }
+std::string shown(const std::string& path) {
+    return path.empty() ? "." : path;
+}
 
-bool prepareObject(const nlohmann::json& j, const std::string& file, const std::string& parentPath, bool isTemplateRoot,
-                   ProtoObject& out, std::vector<std::string>& errors) {
+bool prepareObject(const nlohmann::json& j, const std::string& file, const std::string& parentPath,
+                   bool isTemplateRoot, ProtoObject& out, std::vector<std::string>& errors) {
     std::string here = parentPath.empty() ? "(root)" : parentPath;
     auto err = [&](const std::string& where, const std::string& what) {
         errors.push_back(cat(file, ": object '", where, "': ", what));
@@ -42,7 +44,8 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
     };
     if (!j.is_object()) return err(here, "not a JSON object");
     if (auto it = j.find("name"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) return err(here, "'name' must be a non-empty string");
+        if (!it->is_string() || it->get<std::string>().empty())
+            return err(here, "'name' must be a non-empty string");
         out.name = it->get<std::string>();
     }
     if (out.name.find('/') != std::string::npos) return err(here, "names may not hold '/'");
@@ -52,21 +55,28 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
     for (auto& [k, v] : j.items()) {
         if (k == "name" || k == "comment") continue;
         if (k == "tag") {
-            if (v.is_string()) out.tag = v.get<std::string>();
-            else ok = err(where, "'tag' must be a string");
+            if (v.is_string())
+                out.tag = v.get<std::string>();
+            else
+                ok = err(where, "'tag' must be a string");
         } else if (k == "layer") {
-            if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < 32) out.layer = v.get<int>();
-            else ok = err(where, "'layer' must be a whole number 0..31");
+            if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < 32)
+                out.layer = v.get<int>();
+            else
+                ok = err(where, "'layer' must be a whole number 0..31");
         } else if (k == "active") {
-            if (v.is_boolean()) out.active = v.get<bool>();
-            else ok = err(where, "'active' must be true or false");
+            if (v.is_boolean())
+                out.active = v.get<bool>();
+            else
+                ok = err(where, "'active' must be true or false");
         } else if (k == "transform") {
             if (!v.is_object()) {
                 ok = err(where, "'transform' must be an object");
                 continue;
             }
             size_t before = errors.size();
-            JsonFieldReader r(v, JsonFieldReader::Pass::Values, {file, out.path, "transform"}, nullptr, &errors);
+            JsonFieldReader r(v, JsonFieldReader::Pass::Values, {file, out.path, "transform"}, nullptr,
+                              &errors);
             r.field("position", out.position);
             r.field("rotation", out.rotation);
             r.field("scale", out.scale);
@@ -96,8 +106,10 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
                     continue;
                 }
                 if (auto e = cj.find("enabled"); e != cj.end()) {
-                    if (e->is_boolean()) pc.enabled = e->get<bool>();
-                    else ok = err(where, cat("component '", pc.type, "': 'enabled' must be true or false"));
+                    if (e->is_boolean())
+                        pc.enabled = e->get<bool>();
+                    else
+                        ok = err(where, cat("component '", pc.type, "': 'enabled' must be true or false"));
                 }
                 pc.data = cj;
                 out.components.push_back(std::move(pc));
@@ -214,14 +226,15 @@ void buildObject(const ProtoObject& p, GameObject* parent, bool isRoot, BuildCon
     for (auto& pc : p.components) {
         Component* c = ComponentTypes::addTo(o, pc.type);
         if (!c) {
-            ctx.errors.push_back(cat(ctx.prepared.file, ": object '", shown(p.path), "': unknown component type '",
-                                     pc.type, "'"));
+            ctx.errors.push_back(cat(ctx.prepared.file, ": object '", shown(p.path),
+                                     "': unknown component type '", pc.type, "'"));
             continue;
         }
         if (!pc.enabled) c->setEnabled(false);
         ctx.items.push_back({c, &pc.data, &p.path, &pc.type});
     }
-    for (auto& ch : p.children) buildObject(ch, o, false, ctx, roots);
+    for (auto& ch : p.children)
+        buildObject(ch, o, false, ctx, roots);
 }
 
 }  // namespace
@@ -234,7 +247,9 @@ Library& Library::shared() {
     return lib;
 }
 
-void Library::clear() { cache_.clear(); }
+void Library::clear() {
+    cache_.clear();
+}
 
 std::shared_ptr<const Library::Prepared> Library::load(const std::string& relPath, std::string* error) {
     if (auto it = cache_.find(relPath); it != cache_.end()) return it->second;
@@ -254,7 +269,8 @@ std::shared_ptr<const Library::Prepared> Library::load(const std::string& relPat
     auto p = prepare(doc, path, scene, errors);
     if (!p) {
         *error = errors.empty() ? cat(path, ": invalid") : errors.front();
-        for (size_t i = 1; i < errors.size(); ++i) logError(errors[i]);
+        for (size_t i = 1; i < errors.size(); ++i)
+            logError(errors[i]);
         return nullptr;
     }
     cache_[relPath] = p;
@@ -264,7 +280,8 @@ std::shared_ptr<const Library::Prepared> Library::load(const std::string& relPat
 GameObject* Library::build(const Prepared& p, GameObject* parent, std::vector<std::string>* errors,
                            std::vector<GameObject*>* roots) {
     BuildContext ctx{p, *errors, {}, {}};
-    for (auto& r : p.roots) buildObject(r, parent, true, ctx, roots);
+    for (auto& r : p.roots)
+        buildObject(r, parent, true, ctx, roots);
     auto resolve = [&ctx, scene = p.scene](std::string_view path) -> GameObject* {
         if (!scene && (path.empty() || path == ".")) path = "";
         auto it = ctx.paths.find(path);
@@ -281,19 +298,23 @@ GameObject* Library::build(const Prepared& p, GameObject* parent, std::vector<st
         }
     }
     if (!errors->empty()) {
-        for (GameObject* r : *roots) destroyImmediate(r);
+        for (GameObject* r : *roots)
+            destroyImmediate(r);
         roots->clear();
         return nullptr;
     }
-    for (size_t i = 0; i < roots->size(); ++i) (*roots)[i]->setActive(p.roots[i].active);
+    for (size_t i = 0; i < roots->size(); ++i)
+        (*roots)[i]->setActive(p.roots[i].active);
     return roots->empty() ? nullptr : roots->front();
 }
 
 GameObject* Library::instantiate(const std::string& name, GameObject* parent) {
     std::string error;
     std::shared_ptr<const Prepared> p;
-    if (!safeName(name)) error = "not a template name";
-    else p = load(cat("ui/", name, ".json"), &error);
+    if (!safeName(name))
+        error = "not a template name";
+    else
+        p = load(cat("ui/", name, ".json"), &error);
     if (!p) {
         logError("template '", name, "': ", error);
         return nullptr;
@@ -305,16 +326,19 @@ GameObject* Library::instantiate(const std::string& name, GameObject* parent) {
     std::vector<std::string> errors;
     std::vector<GameObject*> roots;
     GameObject* o = build(*p, parent, &errors, &roots);
-    for (auto& e : errors) logError("template '", name, "': ", e);
+    for (auto& e : errors)
+        logError("template '", name, "': ", e);
     return o;
 }
 
-GameObject* Library::instantiateDocument(const nlohmann::json& doc, const std::string& file, GameObject* parent) {
+GameObject* Library::instantiateDocument(const nlohmann::json& doc, const std::string& file,
+                                         GameObject* parent) {
     std::vector<std::string> errors;
     auto p = prepare(doc, file, false, errors);
     std::vector<GameObject*> roots;
     GameObject* o = p ? build(*p, parent, &errors, &roots) : nullptr;
-    for (auto& e : errors) logError(e);
+    for (auto& e : errors)
+        logError(e);
     return o;
 }
 
@@ -344,8 +368,10 @@ std::shared_ptr<InstantiateRequest> Library::instantiateAsync(const std::string&
 bool Library::registerScene(const std::string& name) {
     std::string error;
     std::shared_ptr<const Prepared> p;
-    if (!safeName(name)) error = "not a scene name";
-    else p = load(cat("ui/scenes/", name, ".json"), &error);
+    if (!safeName(name))
+        error = "not a scene name";
+    else
+        p = load(cat("ui/scenes/", name, ".json"), &error);
     if (!p) {
         logError("scene '", name, "': ", error);
         return false;
@@ -356,7 +382,8 @@ bool Library::registerScene(const std::string& name) {
         std::vector<std::string> errors;
         std::vector<GameObject*> roots;
         build(*p, nullptr, &errors, &roots);
-        for (auto& e : errors) logError("scene '", name, "': ", e);
+        for (auto& e : errors)
+            logError("scene '", name, "': ", e);
     });
     return true;
 }

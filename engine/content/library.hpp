@@ -46,7 +46,8 @@ public:
     // reason logged, when the template is missing or invalid.
     GameObject* instantiate(const std::string& name, GameObject* parent = nullptr);
     // The same on the next frame; a parent destroyed meanwhile fails the request.
-    std::shared_ptr<InstantiateRequest> instantiateAsync(const std::string& name, GameObject* parent = nullptr);
+    std::shared_ptr<InstantiateRequest> instantiateAsync(const std::string& name,
+                                                         GameObject* parent = nullptr);
     // Makes the scene known to the scene manager (built from its file when loaded); false when the file is
     // missing or invalid.
     bool registerScene(const std::string& name);
@@ -54,7 +55,8 @@ public:
     Scene* loadScene(const std::string& name);
 
     // Builds from a document in memory; `file` names it in messages (tests, tools).
-    GameObject* instantiateDocument(const nlohmann::json& doc, const std::string& file, GameObject* parent = nullptr);
+    GameObject* instantiateDocument(const nlohmann::json& doc, const std::string& file,
+                                    GameObject* parent = nullptr);
     // Drops the parsed files (after changing them on disk).
     void clear();
     const std::string& root() const { return root_; }

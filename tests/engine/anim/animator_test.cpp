@@ -88,13 +88,15 @@ TEST_F(AnimatorTest, TriggerCrossfadesIntoCloseThenLeavesItAtTheEnd) {
     // Close at 0.05 s gives 0.9, blended a quarter of the way from Idle's 1.
     EXPECT_NEAR(obj->transform().localScale().x, 0.975f, 1e-4f);
 
-    for (int i = 0; i < 4; ++i) frame();  // 0.25 s: the 0.2 s crossfade is over
+    for (int i = 0; i < 4; ++i)
+        frame();  // 0.25 s: the 0.2 s crossfade is over
     EXPECT_FALSE(anim->isInTransition());
     EXPECT_TRUE(anim->currentState().is("Base Layer.Close"));
     EXPECT_NEAR(anim->currentState().normalizedTime, 0.5f, 1e-4f);
     EXPECT_NEAR(obj->transform().localScale().x, 0.5f, 1e-4f);
 
-    for (int i = 0; i < 4; ++i) frame();  // 0.45 s into Close
+    for (int i = 0; i < 4; ++i)
+        frame();  // 0.45 s into Close
     EXPECT_TRUE(anim->currentOrNextStateIs("Base Layer.Close"));
     frame();
     frame();  // past its end
@@ -132,7 +134,8 @@ TEST_F(AnimatorTest, ColourAlphaSpriteAndActiveReachTheTargets) {
 
 TEST_F(AnimatorTest, SwitchingTheObjectOffAndOnStartsOverFromTheDefaultState) {
     anim->setTrigger("Close");
-    for (int i = 0; i < 10; ++i) frame();
+    for (int i = 0; i < 10; ++i)
+        frame();
     ASSERT_FALSE(anim->currentOrNextStateIs("Base Layer.Idle"));
     anim->setBool("Lit", true);
     obj->setActive(false);
@@ -190,7 +193,10 @@ TEST(AnimatorControllerParse, RejectsBrokenGraphsWithTheReason) {
 
 TEST(AnimationCurve, InterpolationModes) {
     AnimCurve c;
-    c.keys = {{0, 0, "", Interp::Linear}, {1, 10, "", Interp::Constant}, {2, 20, "", Interp::Smooth}, {3, 30}};
+    c.keys = {{0, 0, "", Interp::Linear},
+              {1, 10, "", Interp::Constant},
+              {2, 20, "", Interp::Smooth},
+              {3, 30, "", Interp::Linear}};
     EXPECT_FLOAT_EQ(c.evaluate(-1), 0);
     EXPECT_FLOAT_EQ(c.evaluate(0.5f), 5);
     EXPECT_FLOAT_EQ(c.evaluate(1.5f), 10);

@@ -88,7 +88,9 @@ protected:
         clock->advance(1.0 / 70);
         Engine::get().runFrame();
     }
-    size_t roots() { return Engine::get().scenes().activeScene() ? Engine::get().scenes().activeScene()->rootCount() : 0; }
+    size_t roots() {
+        return Engine::get().scenes().activeScene() ? Engine::get().scenes().activeScene()->rootCount() : 0;
+    }
 
     ManualClock* clock = nullptr;
     fs::path dir;
@@ -170,18 +172,24 @@ TEST_F(LibraryTest, BrokenTemplatesFailWithAMessageNamingFileAndPath) {
         {"BadRef",
          R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Probe", "target": "B/Nope"}]}]})",
          {"BadRef.json", "object 'A'", "component 'Probe'", "field 'target'", "'B/Nope' does not resolve"}},
-        {"BadCompRef", R"({"name": "R", "components": [{"type": "Probe", "peer": ".:DemoBox"}]})",
+        {"BadCompRef",
+         R"({"name": "R", "components": [{"type": "Probe", "peer": ".:DemoBox"}]})",
          {"BadCompRef.json", "field 'peer'", "the object has no DemoBox"}},
         {"WrongTypeRef",
          R"({"name": "R", "components": [{"type": "DemoBox"}, {"type": "Probe", "peer": ".:DemoBox"}]})",
          {"field 'peer'", "is not a"}},
-        {"UnknownType", R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Sparkle"}]}]})",
+        {"UnknownType",
+         R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Sparkle"}]}]})",
          {"UnknownType.json", "object 'A'", "unknown component type 'Sparkle'"}},
-        {"WrongField", R"({"name": "R", "components": [{"type": "Probe", "count": "seven"}]})",
+        {"WrongField",
+         R"({"name": "R", "components": [{"type": "Probe", "count": "seven"}]})",
          {"WrongField.json", "object '.'", "field 'count'", "whole number"}},
-        {"UnknownField", R"({"name": "R", "components": [{"type": "Probe", "colour": "#FFFFFF"}]})",
+        {"UnknownField",
+         R"({"name": "R", "components": [{"type": "Probe", "colour": "#FFFFFF"}]})",
          {"field 'colour'", "no such field"}},
-        {"BadColor", R"({"name": "R", "components": [{"type": "Probe", "tint": "#GG0000"}]})", {"field 'tint'"}},
+        {"BadColor",
+         R"({"name": "R", "components": [{"type": "Probe", "tint": "#GG0000"}]})",
+         {"field 'tint'"}},
         {"NoRectType", R"({"name": "R", "rect": {"size": [1, 2]}})", {"object '.'", "no RectTransform"}},
         {"BadMember", R"({"name": "R", "childs": []})", {"unknown member 'childs'"}},
         {"NotJson", "{", {"not valid JSON"}},
@@ -192,7 +200,8 @@ TEST_F(LibraryTest, BrokenTemplatesFailWithAMessageNamingFileAndPath) {
         if (c.json) write(std::string("ui/") + c.name + ".json", c.json);
         errors.clear();
         EXPECT_EQ(lib.instantiate(c.name), nullptr) << c.name;
-        for (auto e : c.expect) EXPECT_NE(errors.find(e), std::string::npos) << c.name << ": " << errors;
+        for (auto e : c.expect)
+            EXPECT_NE(errors.find(e), std::string::npos) << c.name << ": " << errors;
         EXPECT_EQ(roots(), 0u) << c.name << ": a failed build leaves nothing behind";
     }
     frame();  // nothing half-built runs
@@ -252,7 +261,8 @@ TEST_F(LibraryTest, CommittedDemoPopupOpensAndCloses) {
     EXPECT_TRUE(anim->currentOrNextStateIs("Base Layer.Hidden"));
     EXPECT_FLOAT_EQ(dim->alpha, 0);
     anim->setTrigger("Open");
-    for (int i = 0; i < 35; ++i) frame();
+    for (int i = 0; i < 35; ++i)
+        frame();
     EXPECT_TRUE(anim->currentState().is("Base Layer.Open"));
     EXPECT_FLOAT_EQ(dim->alpha, 1);
     EXPECT_NEAR(window->transform().localScale().x, 1, 1e-4f);
