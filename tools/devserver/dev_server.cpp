@@ -39,6 +39,8 @@ DevServer::DevServer(Options options)
     server_->set_read_timeout(5, 0);
     server_->set_write_timeout(5, 0);
     server_->set_payload_max_length(1u << 20);
+    // One request per connection: a client's idle keep-alive connection would hold stop() up.
+    server_->set_keep_alive_max_count(1);
 
     server_->Post(R"(/api3/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
         Received r{req.method, req.path, {}, req.get_header_value("Content-Type"), req.body, {}};
