@@ -127,8 +127,9 @@ engine::Routine BannerManager::HouseBannerRoutine() {
     const auto& res = exchange->response;
     if (!res.answered() || res.status >= 400) {
         internalBanner.reset();
-        engine::logError("BannerManager: Error: ", res.answered() ? "status " : engine::toString(res.failure),
-                         res.answered() ? std::to_string(res.status) : res.error);
+        engine::logError("BannerManager: Error: ",
+                         res.answered() ? "status " + std::to_string(res.status)
+                                        : std::string(engine::toString(res.failure)) + " " + res.error);
         co_return;
     }
     BannerInternal = ParseBannerInternalResponse(res.body);
@@ -194,4 +195,21 @@ engine::Routine BannerManager::DownloadRoutine(LumeoBannerData banner) {
                          res.answered() ? "status " + std::to_string(res.status) : res.error);
         engine::deleteFile(file);
     }
+}
+
+std::optional<LumeoBannerData> BannerManager::GetNextBanner() {
+    const int n = int(currentBanner.size());
+    if (n == 0) return std::nullopt;
+    // Each try steps on from the last one by a growing offset, wrapping to the start.
+    auto tryAt = [&](int offset) -> bool {
+        currentIdx = currentIdx + offset < n ? currentIdx + offset : 0;
+        if (!currentBanner[size_t(currentIdx)].HasTextureOnDisk()) return false;
+        lastBanner = currentBanner[size_t(currentIdx)];
+        return true;
+    };
+    for (int i = 1; i < n; ++i)
+        if (tryAt(i)) return lastBanner;
+    if (tryAt(1)) return lastBanner;
+    lastBanner.reset();
+    return std::nullopt;
 }
