@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/asset_names.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -236,20 +237,6 @@ Cache& cache() {
     return c;
 }
 
-// Names are designer data, but they become file names: keep them inside the asset folder.
-bool safeName(const std::string& n) {
-    if (n.empty() || n.front() == '/' || n.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        std::string_view part(n.data() + start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::optional<nlohmann::json> readJson(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -284,7 +271,7 @@ std::shared_ptr<const AnimationClip> AnimatorControllers::loadClip(const std::st
     auto& c = cache();
     if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
     std::string why;
-    if (!safeName(name)) {
+    if (!isSafeAssetName(name)) {
         if (error) *error = cat("bad clip name '", name, "'");
         return nullptr;
     }
@@ -308,7 +295,7 @@ std::shared_ptr<const AnimatorController> AnimatorControllers::load(const std::s
     std::string why;
     std::string path = cat(c.root, "/anim/", name, ".controller.json");
     std::optional<AnimatorController> ctl;
-    if (!safeName(name)) {
+    if (!isSafeAssetName(name)) {
         why = "bad controller name";
     } else if (auto j = readJson(path, &why)) {
         ctl = AnimatorController::parse(*j, name, loadClip, &why);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/content/json_field_reader.hpp"
+#include "engine/core/asset_names.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
@@ -129,20 +130,6 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
         }
     }
     return ok;
-}
-
-// Designer names become file names: keep them inside the asset folder.
-bool safeName(const std::string& n) {
-    if (n.empty() || n.front() == '/' || n.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        std::string_view part(n.data() + start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -311,7 +298,7 @@ GameObject* Library::build(const Prepared& p, GameObject* parent, std::vector<st
 GameObject* Library::instantiate(const std::string& name, GameObject* parent) {
     std::string error;
     std::shared_ptr<const Prepared> p;
-    if (!safeName(name))
+    if (!isSafeAssetName(name))
         error = "not a template name";
     else
         p = load(cat("ui/", name, ".json"), &error);
@@ -368,7 +355,7 @@ std::shared_ptr<InstantiateRequest> Library::instantiateAsync(const std::string&
 bool Library::registerScene(const std::string& name) {
     std::string error;
     std::shared_ptr<const Prepared> p;
-    if (!safeName(name))
+    if (!isSafeAssetName(name))
         error = "not a scene name";
     else
         p = load(cat("ui/scenes/", name, ".json"), &error);

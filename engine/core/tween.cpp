@@ -54,17 +54,7 @@ float applyEase(Ease e, float t) {
 }
 
 TweenId Tweens::delayedCall(GameObject* owner, float seconds, std::function<void()> fn, TimeKind kind) {
-    Entry e{};
-    e.id = ++next_;
-    e.hasOwner = owner != nullptr;
-    e.owner = Ref<GameObject>(owner);
-    e.kind = kind;
-    e.createdFrame = Time::frameCount();
-    e.delay = std::max(0.0f, seconds);
-    e.duration = 0;
-    e.onComplete = std::move(fn);
-    entries_.push_back(std::move(e));
-    return next_;
+    return value(owner, 0, 0, 0, Ease::Linear, nullptr, std::move(fn), kind, seconds);
 }
 
 TweenId Tweens::value(GameObject* owner, float from, float to, float duration, Ease ease,

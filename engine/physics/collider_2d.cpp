@@ -44,6 +44,18 @@ void Collider2D::rebuildShape() {
         }
     }
     bounds_ = b;
+    const size_t n = world_.size();
+    const Vec2* w = world_.data();
+    axisBox_ = dynamic_cast<const BoxCollider2D*>(this) && n == 4 &&
+               ((w[0].y == w[1].y && w[1].x == w[2].x && w[2].y == w[3].y && w[3].x == w[0].x) ||
+                (w[0].x == w[1].x && w[1].y == w[2].y && w[2].x == w[3].x && w[3].y == w[0].y));
+    const size_t segs = n < 2 ? 0 : (closed() && n >= 3 ? n : n - 1);
+    segments_.clear();
+    for (size_t i = 0; i < segs; ++i) {
+        const Vec2 a = world_[i], e = world_[(i + 1) % n] - a;
+        const float len = e.length();
+        if (len > 0) segments_.push_back({a, e / len, len});
+    }
 }
 
 void BoxCollider2D::localShape(std::vector<Vec2>& out) const {

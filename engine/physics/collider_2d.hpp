@@ -34,6 +34,12 @@ public:
     // The world-space outline as of the last sync: a box's four corners, a polygon's path, an edge's
     // polyline. Empty until the collider has first been switched on in an active object.
     const std::vector<Vec2>& worldPoints() const { return world_; }
+    // The outline's segments in world space (zero-length ones left out), as of the last sync.
+    struct Segment {
+        Vec2 a, tangent;  // start and unit direction
+        float length;
+    };
+    const std::vector<Segment>& segments() const { return segments_; }
     // World bounds of worldPoints().
     Bounds2D bounds() const { return bounds_; }
     // Polygons and boxes enclose an inside; an edge is an open two-sided polyline.
@@ -53,6 +59,8 @@ private:
     std::weak_ptr<Physics2D> physics_;
     size_t slot_ = kNoSlot;
     std::vector<Vec2> world_;
+    std::vector<Segment> segments_;
+    bool axisBox_ = false;  // an unturned box: casts take a shortcut
     std::vector<Vec2> scratch_;
     Bounds2D bounds_;
 };

@@ -23,14 +23,6 @@ struct Contact {
     Vec2 point;
 };
 
-Vec2 closestOnSegment(Vec2 p, Vec2 a, Vec2 b) {
-    const Vec2 e = b - a;
-    const float l2 = e.sqrLength();
-    if (l2 <= 0) return a;
-    const float u = std::clamp(Vec2::dot(p - a, e) / l2, 0.0f, 1.0f);
-    return a + e * u;
-}
-
 // Even-odd crossing test; right for concave paths too.
 bool insidePath(const Vec2* pts, size_t n, Vec2 q) {
     bool in = false;
@@ -44,59 +36,119 @@ bool insidePath(const Vec2* pts, size_t n, Vec2 q) {
     return in;
 }
 
-size_t segmentCount(size_t n, bool closed) {
-    if (n < 2) return 0;
-    return closed && n >= 3 ? n : n - 1;
-}
+using Segment = Collider2D::Segment;
 
-// The nearest point of the outline to `p` and whether `p` lies inside a closed outline.
-float nearestFeature(const Vec2* pts, size_t n, bool closed, Vec2 p, Vec2& nearest, bool& inside) {
-    float best = (p - pts[0]).sqrLength();
+// Whether a circle at `o` touches or overlaps the collider; gives the nearest outline point.
+bool touches(const Collider2D& c, Vec2 o, float r, Vec2& nearest, float& dist, bool& inside) {
+    const std::vector<Vec2>& pts = c.worldPoints();
+    float best = (o - pts[0]).sqrLength();
     nearest = pts[0];
-    const size_t segs = segmentCount(n, closed);
-    for (size_t i = 0; i < segs; ++i) {
-        const Vec2 q = closestOnSegment(p, pts[i], pts[(i + 1) % n]);
-        const float d2 = (p - q).sqrLength();
+    for (const Segment& s : c.segments()) {
+        const float u = std::clamp(Vec2::dot(o - s.a, s.tangent), 0.0f, s.length);
+        const Vec2 q = s.a + s.tangent * u;
+        const float d2 = (o - q).sqrLength();
         if (d2 < best) {
             best = d2;
             nearest = q;
         }
     }
-    inside = closed && n >= 3 && insidePath(pts, n, p);
-    return best;
-}
-
-bool touches(const Vec2* pts, size_t n, bool closed, Vec2 o, float r, Vec2& nearest, float& dist,
-             bool& inside) {
-    const float d2 = nearestFeature(pts, n, closed, o, nearest, inside);
+    inside = c.closed() && pts.size() >= 3 && insidePath(pts.data(), pts.size(), o);
     const float reach = r + Physics2D::kContactSlop;
-    dist = std::sqrt(d2);
-    return inside || d2 <= reach * reach;
+    dist = std::sqrt(best);
+    return inside || best <= reach * reach;
 }
 
-// First contact of the circle o + d t (|d| = 1, 0 <= t <= maxT) of radius r with the outline.
-bool castOutline(const Vec2* pts, size_t n, bool closed, Vec2 o, Vec2 d, float r, float maxT, Contact& out) {
+// Contact with a corner v before `below` and within maxT. A path passing the corner at about r only
+// grazes it.
+bool cornerContact(Vec2 v, Vec2 o, Vec2 d, float r, float below, float maxT, Contact& out) {
+    const Vec2 m = o - v;
+    const float b = Vec2::dot(m, d);
+    if (b >= 0) return false;
+    const float c = m.sqrLength() - r * r;
+    const float disc = b * b - c;
+    if (disc <= 2.0f * r * Physics2D::kContactSlop) return false;
+    // The stable root of t^2 + 2bt + c = 0.
+    const float t = std::max(0.0f, c / (-b + std::sqrt(disc)));
+    if (t >= below || t > maxT) return false;
+    Vec2 nrm = (o + d * t - v).normalized();
+    if (nrm == Vec2{}) nrm = -d;
+    out = {t, nrm, v};
+    return true;
+}
+
+// An unturned box: where the ray enters the box grown by r tells the face or the one corner it can
+// meet. Answers -1 when the origin already lies in the grown box (the general path decides), else 0/1.
+int castAxisBox(const Bounds2D& b, Vec2 o, Vec2 d, Vec2 inv, float r, float maxT, Contact& out) {
+    float lo = 0, hi = maxT;
+    int axis = -1;
+    if (d.x == 0) {
+        if (o.x < b.min.x - r || o.x > b.max.x + r) return 0;
+    } else {
+        float t1 = (b.min.x - r - o.x) * inv.x, t2 = (b.max.x + r - o.x) * inv.x;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > lo) {
+            lo = t1;
+            axis = 0;
+        }
+        hi = std::min(hi, t2);
+    }
+    if (d.y == 0) {
+        if (o.y < b.min.y - r || o.y > b.max.y + r) return 0;
+    } else {
+        float t1 = (b.min.y - r - o.y) * inv.y, t2 = (b.max.y + r - o.y) * inv.y;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > lo) {
+            lo = t1;
+            axis = 1;
+        }
+        hi = std::min(hi, t2);
+    }
+    if (lo > hi) return 0;
+    if (axis < 0) return -1;
+    const Vec2 c = o + d * lo;
+    if (axis == 0) {
+        const float fx = d.x > 0 ? b.min.x : b.max.x;
+        if (c.y >= b.min.y && c.y <= b.max.y) {
+            out = {lo, {d.x > 0 ? -1.0f : 1.0f, 0}, {fx, c.y}};
+            return 1;
+        }
+        return cornerContact({fx, c.y > b.max.y ? b.max.y : b.min.y}, o, d, r, kInf, maxT, out) ? 1 : 0;
+    }
+    const float fy = d.y > 0 ? b.min.y : b.max.y;
+    if (c.x >= b.min.x && c.x <= b.max.x) {
+        out = {lo, {0, d.y > 0 ? -1.0f : 1.0f}, {c.x, fy}};
+        return 1;
+    }
+    return cornerContact({c.x > b.max.x ? b.max.x : b.min.x, fy}, o, d, r, kInf, maxT, out) ? 1 : 0;
+}
+
+bool touchesAt(const Collider2D& c, Vec2 o, float r) {
     Vec2 nearest;
     float dist;
     bool inside;
-    if (touches(pts, n, closed, o, r, nearest, dist, inside)) {
-        out.t = 0;
-        out.point = nearest;
-        out.normal = (!inside && dist > 1e-6f) ? (o - nearest) / dist : -d;
-        return true;
+    return touches(c, o, r, nearest, dist, inside);
+}
+
+// First contact of the circle o + d t (|d| = 1, 0 <= t <= maxT) of radius r with the collider. The
+// origin's touch test is skipped when `mayTouch` is false (the origin lies outside the grown bounds).
+bool castOutline(const Collider2D& col, bool mayTouch, Vec2 o, Vec2 d, float r, float maxT, Contact& out) {
+    if (mayTouch) {
+        Vec2 nearest;
+        float dist;
+        bool inside;
+        if (touches(col, o, r, nearest, dist, inside)) {
+            out.t = 0;
+            out.point = nearest;
+            out.normal = (!inside && dist > 1e-6f) ? (o - nearest) / dist : -d;
+            return true;
+        }
     }
     bool hit = false;
     float bestT = maxT;
     // Faces: the circle meets the segment's line with its rim while moving into it.
-    const size_t segs = segmentCount(n, closed);
-    for (size_t i = 0; i < segs; ++i) {
-        const Vec2 a = pts[i], e = pts[(i + 1) % n] - a;
-        const float len2 = e.sqrLength();
-        if (len2 <= 0) continue;
-        const float len = std::sqrt(len2);
-        const Vec2 tang = e / len;
-        Vec2 nrm{-tang.y, tang.x};
-        float side = Vec2::dot(o - a, nrm);
+    for (const Segment& s : col.segments()) {
+        Vec2 nrm{-s.tangent.y, s.tangent.x};
+        float side = Vec2::dot(o - s.a, nrm);
         if (side < 0) {
             nrm = -nrm;
             side = -side;
@@ -108,59 +160,19 @@ bool castOutline(const Vec2* pts, size_t n, bool closed, Vec2 o, Vec2 d, float r
         const float t = (side - r) / -vn;
         if (t > bestT) continue;
         const Vec2 c = o + d * t;
-        const float u = Vec2::dot(c - a, tang);
-        if (u < 0 || u > len) continue;
+        const float u = Vec2::dot(c - s.a, s.tangent);
+        if (u < 0 || u > s.length) continue;
         bestT = t;
         out = {t, nrm, c - nrm * r};
         hit = true;
     }
-    // Corners: |o + d t - v| = r. A path passing the corner at about r only grazes it.
-    const float minDisc = 2.0f * r * Physics2D::kContactSlop;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec2 v = pts[i], m = o - v;
-        const float b = Vec2::dot(m, d);
-        if (b >= 0) continue;
-        const float c = m.sqrLength() - r * r;
-        const float disc = b * b - c;
-        if (disc <= minDisc) continue;
-        // The stable root of t^2 + 2bt + c = 0.
-        const float t = std::max(0.0f, c / (-b + std::sqrt(disc)));
-        if (hit ? t >= bestT : t > bestT) continue;
-        const Vec2 centre = o + d * t;
-        Vec2 nrm = (centre - v).normalized();
-        if (nrm == Vec2{}) nrm = -d;
-        bestT = t;
-        out = {t, nrm, v};
-        hit = true;
-    }
+    // Corners: |o + d t - v| = r.
+    for (const Vec2 v : col.worldPoints())
+        if (cornerContact(v, o, d, r, hit ? bestT : kInf, bestT, out)) {
+            bestT = out.t;
+            hit = true;
+        }
     return hit;
-}
-
-// Where the ray o + d t, 0 <= t <= maxT, enters the box grown by r; false when it misses.
-bool sweptBoxEntry(const float minX, const float minY, const float maxX, const float maxY, Vec2 o, Vec2 d,
-                   Vec2 inv, float r, float maxT, float& enter) {
-    float lo = 0, hi = maxT;
-    const float g = r + Physics2D::kContactSlop;
-    if (d.x == 0) {
-        if (o.x < minX - g || o.x > maxX + g) return false;
-    } else {
-        float t1 = (minX - g - o.x) * inv.x, t2 = (maxX + g - o.x) * inv.x;
-        if (t1 > t2) std::swap(t1, t2);
-        lo = std::max(lo, t1);
-        hi = std::min(hi, t2);
-        if (lo > hi) return false;
-    }
-    if (d.y == 0) {
-        if (o.y < minY - g || o.y > maxY + g) return false;
-    } else {
-        float t1 = (minY - g - o.y) * inv.y, t2 = (maxY + g - o.y) * inv.y;
-        if (t1 > t2) std::swap(t1, t2);
-        lo = std::max(lo, t1);
-        hi = std::min(hi, t2);
-        if (lo > hi) return false;
-    }
-    enter = lo;
-    return true;
 }
 
 uint32_t layerBit(const Collider2D* c) {
@@ -187,6 +199,10 @@ Physics2D& Physics2D::get() {
 void Physics2D::add(Collider2D* c) {
     c->slot_ = entries_.size();
     entries_.push_back({0, 0, 0, 0, c});
+    const size_t padded = (entries_.size() + kBlock - 1) / kBlock * kBlock;
+    if (minX_.size() < padded)
+        for (auto* v : {&minX_, &minY_, &maxX_, &maxY_})
+            v->resize(padded, 0.0f);
     refreshBounds(c->slot_);
 }
 
@@ -196,6 +212,7 @@ void Physics2D::remove(Collider2D* c) {
     if (s + 1 != entries_.size()) {
         entries_[s] = entries_.back();
         entries_[s].collider->slot_ = s;
+        refreshBounds(s);
     }
     entries_.pop_back();
     c->slot_ = Collider2D::kNoSlot;
@@ -208,6 +225,10 @@ void Physics2D::refreshBounds(size_t slot) {
     e.minY = b.min.y;
     e.maxX = b.max.x;
     e.maxY = b.max.y;
+    minX_[slot] = b.min.x;
+    minY_[slot] = b.min.y;
+    maxX_[slot] = b.max.x;
+    maxY_[slot] = b.max.y;
 }
 
 void Physics2D::syncTransforms() {
@@ -230,34 +251,76 @@ int Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float dista
     const float maxT = distance > 0 ? distance : 0.0f;  // NaN too
     const Vec2 inv{d.x != 0 ? 1.0f / d.x : 0.0f, d.y != 0 ? 1.0f / d.y : 0.0f};
 
+    // Broad phase without branches, a whole block of bounds at a time (the arrays are padded), so that it
+    // runs as a vector loop: where the ray enters and leaves each box grown by the radius. A zero
+    // component gets a huge reciprocal, which answers inside/outside that slab.
+    const float g = r + kContactSlop;
+    const float ix = d.x != 0 ? 1.0f / d.x : 1e30f, iy = d.y != 0 ? 1.0f / d.y : 1e30f;
+    const float gx = g + origin.x, gy = g + origin.y, hx = g - origin.x, hy = g - origin.y, endT = maxT;
+    float enterAt[kBlock], leaveAt[kBlock];
     size_t count = 0;
-    for (const Entry& e : entries_) {
-        float enter;
-        if (!sweptBoxEntry(e.minX, e.minY, e.maxX, e.maxY, origin, d, inv, r, maxT, enter)) continue;
-        // The buffer is full of nearer hits.
-        if (count == cap && enter > hits[cap - 1].distance) continue;
-        Collider2D* c = e.collider;
-        if (!(layerBit(c) & layerMask)) continue;
-        const std::vector<Vec2>& pts = c->world_;
-        if (pts.empty()) continue;
-        Contact ct;
-        if (!castOutline(pts.data(), pts.size(), c->closed(), origin, d, r, maxT, ct)) continue;
-        if (count == cap && ct.t >= hits[cap - 1].distance) continue;
-        // Sorted insert after equal distances, so ties keep a stable order.
-        size_t at = count;
-        while (at > 0 && hits[at - 1].distance > ct.t)
-            --at;
-        const size_t last = count < cap ? count : cap - 1;
-        for (size_t k = last; k > at; --k)
-            hits[k] = hits[k - 1];
-        RaycastHit2D& h = hits[at];
-        h.collider = c;
-        h.point = ct.point;
-        h.normal = ct.normal;
-        h.distance = ct.t;
-        h.centroid = ct.t == 0 ? origin : origin + d * ct.t;
-        if (count < cap) ++count;
+    for (size_t base = 0; base < entries_.size(); base += kBlock) {
+        const size_t len = std::min(kBlock, entries_.size() - base);
+        const Entry* es = entries_.data() + base;
+        const float* __restrict x0 = minX_.data() + base;
+        const float* __restrict y0 = minY_.data() + base;
+        const float* __restrict x1 = maxX_.data() + base;
+        const float* __restrict y1 = maxY_.data() + base;
+        for (size_t i = 0; i < kBlock; ++i) {
+            const float ax = (x0[i] - gx) * ix, bx = (x1[i] + hx) * ix;
+            const float ay = (y0[i] - gy) * iy, by = (y1[i] + hy) * iy;
+            const float nx = ax < bx ? ax : bx, fx = ax < bx ? bx : ax;
+            const float ny = ay < by ? ay : by, fy = ay < by ? by : ay;
+            const float lo = nx > ny ? nx : ny, hi = fx < fy ? fx : fy;
+            enterAt[i] = lo > 0 ? lo : 0;
+            leaveAt[i] = hi < endT ? hi : endT;
+        }
+        for (size_t i = 0; i < len; ++i) {
+            if (enterAt[i] > leaveAt[i]) continue;
+            // The buffer is full of nearer hits.
+            if (count == cap && enterAt[i] > hits[cap - 1].distance) continue;
+            const Entry& e = es[i];
+            count = narrow(e, origin, d, inv, r, maxT, layerMask, hits, count);
+        }
     }
+    finishHits(hits, count, maxT);
+    return static_cast<int>(count);
+}
+
+size_t Physics2D::narrow(const Entry& e, Vec2 origin, Vec2 d, Vec2 inv, float r, float maxT,
+                         uint32_t layerMask, std::span<RaycastHit2D> hits, size_t count) const {
+    const size_t cap = hits.size();
+    Collider2D* c = e.collider;
+    if (!(layerBit(c) & layerMask)) return count;
+    if (c->world_.empty()) return count;
+    const float g = r + kContactSlop;
+    const bool mayTouch =
+        origin.x >= e.minX - g && origin.x <= e.maxX + g && origin.y >= e.minY - g && origin.y <= e.maxY + g;
+    Contact ct;
+    int quick = -1;
+    if (c->axisBox_ && !(mayTouch && touchesAt(*c, origin, r)))
+        quick = castAxisBox(c->bounds_, origin, d, inv, r, maxT, ct);
+    if (quick == 0) return count;
+    if (quick < 0 && !castOutline(*c, mayTouch, origin, d, r, maxT, ct)) return count;
+    if (count == cap && ct.t >= hits[cap - 1].distance) return count;
+    // Sorted insert after equal distances, so ties keep a stable order.
+    size_t at = count;
+    while (at > 0 && hits[at - 1].distance > ct.t)
+        --at;
+    const size_t last = count < cap ? count : cap - 1;
+    for (size_t k = last; k > at; --k)
+        hits[k] = hits[k - 1];
+    RaycastHit2D& h = hits[at];
+    h.collider = c;
+    h.point = ct.point;
+    h.normal = ct.normal;
+    h.distance = ct.t;
+    h.centroid = ct.t == 0 ? origin : origin + d * ct.t;
+    if (count < cap) ++count;
+    return count;
+}
+
+void Physics2D::finishHits(std::span<RaycastHit2D> hits, size_t count, float maxT) {
     for (size_t i = 0; i < count; ++i) {
         RaycastHit2D& h = hits[i];
         if (i > 0) {
@@ -269,7 +332,6 @@ int Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float dista
         }
         h.fraction = maxT > 0 && std::isfinite(maxT) ? h.distance / maxT : 0.0f;
     }
-    return static_cast<int>(count);
 }
 
 int Physics2D::overlapCircle(Vec2 centre, float radius, uint32_t layerMask,
@@ -286,8 +348,7 @@ int Physics2D::overlapCircle(Vec2 centre, float radius, uint32_t layerMask,
         Vec2 nearest;
         float dist;
         bool inside;
-        if (!touches(c->world_.data(), c->world_.size(), c->closed(), centre, r, nearest, dist, inside))
-            continue;
+        if (!touches(*c, centre, r, nearest, dist, inside)) continue;
         results[count++] = c;
         if (count == results.size()) break;
     }

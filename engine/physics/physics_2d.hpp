@@ -71,8 +71,14 @@ private:
     void add(Collider2D* c);
     void remove(Collider2D* c);
     void refreshBounds(size_t slot);
+    size_t narrow(const Entry& e, Vec2 origin, Vec2 d, Vec2 inv, float r, float maxT, uint32_t layerMask,
+                  std::span<RaycastHit2D> hits, size_t count) const;
+    static void finishHits(std::span<RaycastHit2D> hits, size_t count, float maxT);
 
     std::vector<Entry> entries_;
+    // The bounds again, one array per side padded to whole blocks, for the broad phase's vector loop.
+    static constexpr size_t kBlock = 64;
+    std::vector<float> minX_, minY_, maxX_, maxY_;
     static std::shared_ptr<Physics2D> shared();
 };
 

@@ -4,7 +4,7 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/painter.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 namespace engine::ui {
 

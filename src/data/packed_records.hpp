@@ -161,7 +161,8 @@ struct PackedUserData {
     std::optional<PackedUserUnifiedInventory> ThePackedUserUnifiedInventory;
     std::optional<GameModeIntMap> GameModeIntDict;
 
-    // Not encoded: stage ID to the record in ThePackedUserStageInfo, rebuilt after every change of the list.
+    // Not encoded: stage ID to the record in ThePackedUserStageInfo, rebuilt after every change of the list
+    // (and after a copy, whose pointers still lead into the original's list).
     std::map<std::string, PackedUserStageInfo*> UserStageInfoDict;
     ChangeCallback PropertyChanged;
 

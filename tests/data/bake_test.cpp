@@ -1,6 +1,8 @@
 // Runs the bake tool on a copy of the designer data with one fault put in, and on the real data.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +91,7 @@ const BrokenCase kBroken[] = {
     {"not_json", "tables/items.json", "[", "[[", "is not valid JSON"},
     {"named_id_missing", "tables/market.json", "\"SHOP12\"", "\"SHOP99\"",
      "the game needs a row with ID SHOP12"},
-    {"star_scores_reversed", "tables/stages_A.json", "\"Star2Score\": 40", "\"Star2Score\": 90",
+    {"star_scores_reversed", "tables/stages_A.json", "\"Star2Score\": 230", "\"Star2Score\": 900",
      "row 0 (stage0001): needs 0 < Star2Score <= Star3Score"},
     {"map_too_narrow", "maps/A/stage0002.json", "\"2 2 2 . . . . . 2 2 2\"", "\"2 2 2 . . . . 2 2 2\"",
      "must be 11 cells wide, not 10"},

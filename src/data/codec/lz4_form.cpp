@@ -57,7 +57,7 @@ bool lz4Unwrap(std::span<const uint8_t> in, std::vector<uint8_t>& out, std::stri
         }
         out = std::move(plain);
         return true;
-    } catch (const DecodeError& e) {
+    } catch (const std::exception& e) {
         error = e.what();
         return true;
     }

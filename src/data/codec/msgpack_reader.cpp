@@ -100,21 +100,16 @@ int32_t Reader::readInt32() {
 }
 
 float Reader::readFloat() {
+    // Floats are always written as float 32; nothing else is a float member.
     uint8_t b = get8();
-    if (b == 0xCA) {
-        uint32_t bits = get32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
+    if (b != 0xCA) {
+        pos_--;
+        fail("float 32 expected");
     }
-    if (b == 0xCB) {
-        uint64_t bits = get64();
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return float(d);
-    }
-    pos_--;
-    fail("float expected");
+    uint32_t bits = get32();
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 bool Reader::readBool() {

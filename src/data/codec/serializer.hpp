@@ -7,6 +7,7 @@
 
 #include "data/codec/lz4_form.hpp"
 #include "data/codec/record_codec.hpp"
+#include "engine/core/log.hpp"
 
 namespace codec {
 
@@ -35,6 +36,9 @@ Decoded<T> decodePlain(std::span<const uint8_t> bytes, ReaderLimits limits = {})
     } catch (const DecodeError& e) {
         out.value.reset();
         out.error = e.what();
+    } catch (const std::exception& e) {  // out of memory and the like: still an error, never a crash
+        out.value.reset();
+        out.error = e.what();
     }
     return out;
 }
@@ -54,6 +58,16 @@ Decoded<T> decodeLz4(std::span<const uint8_t> bytes, ReaderLimits limits = {}) {
         return decodePlain<T>(plain, limits);
     }
     return decodePlain<T>(bytes, limits);
+}
+
+// The LZ4 decode for callers that only need the value: a failure is logged with `what` (a file or
+// resource name) and gives nothing, which the caller replaces with its default.
+template <class T>
+std::optional<T> decodeLz4OrLog(std::span<const uint8_t> bytes, std::string_view what,
+                                ReaderLimits limits = {}) {
+    Decoded<T> d = decodeLz4<T>(bytes, limits);
+    if (!d.ok()) engine::logError("cannot read ", what, ": ", d.error);
+    return std::move(d.value);
 }
 
 }  // namespace codec

@@ -15,6 +15,7 @@
 #include "data/tables/market_data.hpp"
 
 // Records the largest single allocation while a test asks for it.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<bool> gTrackAllocations{false};
 std::atomic<size_t> gLargestAllocation{0};
@@ -50,7 +51,8 @@ Bytes cat(Bytes a, const Bytes& b) {
 
 Bytes str(std::string_view s) {
     Bytes out{uint8_t(0xA0 | s.size())};
-    out.insert(out.end(), s.begin(), s.end());
+    for (char c : s)
+        out.push_back(uint8_t(c));
     return out;
 }
 
@@ -519,6 +521,36 @@ TEST(Codec, CollectionOfNilKeepsMembersMissing) {
     auto nil = codec::decodePlain<GameSettingDataCollection>(bytesOf({0xC0}));
     ASSERT_TRUE(nil.ok());
     EXPECT_FALSE(nil.value);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Codec, FloatMembersReadFloat32Only) {
+    // [1.5f, 0, 0] decodes; the same with float 64 or an integer in place of the float fails.
+    EXPECT_TRUE(codec::decodePlain<GameSettingData>(bytesOf({0x93, 0xCA, 0x3F, 0xC0, 0, 0, 0, 0})).ok());
+    EXPECT_FALSE(
+        codec::decodePlain<GameSettingData>(bytesOf({0x93, 0xCB, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0})).ok());
+    EXPECT_FALSE(codec::decodePlain<GameSettingData>(bytesOf({0x93, 0x01, 0, 0})).ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Codec, FailedDecodeIsLoggedWithItsName) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view m) {
+        if (level == engine::LogLevel::Error) lines.emplace_back(m);
+    });
+    auto v = codec::decodeLz4OrLog<PackedUserData>(bytesOf({0x81, 0xA1}), "/upd");
+    engine::setLogSink(nullptr);
+    EXPECT_FALSE(v);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot read /upd: container of 1 elements overruns the input"),
+              std::string::npos)
+        << lines[0];
 }
 
 }  // namespace

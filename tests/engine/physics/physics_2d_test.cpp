@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,53 @@ TEST_F(Physics, OverlapCircle) {
     EXPECT_EQ(world().overlapCircle({3, 0}, 0.1f, 0xffffffffu, out), 1);  // inside
     EXPECT_EQ(world().overlapCircle({0.5f, 0}, 1.6f, 0xffffffffu, out), 2);
     EXPECT_TRUE(out[0] == e || out[1] == e);
+}
+
+TEST_F(Physics, ManyCollidersKeepTheNearestSixteen) {
+    // 130 boxes in a row, made far to near, so that the nearest lie in the last block of the broad phase.
+    std::vector<Collider2D*> row;
+    for (int i = 129; i >= 0; --i)
+        row.push_back(make({Kind::Box, {2.0f * i + 3, 0}, {1, 1}}));
+    engine::destroy(row[5]->gameObject());  // box 124: its slot is refilled from the end
+    engine::Engine::get().runFrame();
+    ASSERT_EQ(castRight(), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(hits[i].collider, row[129 - i]);
+        EXPECT_NEAR(hits[i].distance, 2.0f * i + 2, kTol);
+    }
+    ASSERT_EQ(castRight({250.25f, 0}), 5);  // boxes 125 to 129; 124 is gone
+    EXPECT_EQ(hits[0].collider, row[4]);
+    EXPECT_NEAR(hits[0].distance, 1.75f, kTol);
+}
+
+TEST_F(Physics, UnturnedBoxesAgreeWithTheSameOutlineAsAPolygon) {
+    // Boxes take a shortcut; a polygon of the same corners takes the general path. Layers 1 and 2.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-4, 4), sz(0.2f, 2), ang(0, 360), rad(0, 0.6f);
+    for (int k = 0; k < 6; ++k) {
+        const Vec2 c{u(rng), u(rng)}, s{sz(rng), sz(rng)};
+        make({Kind::Box, c, s, {}, 1});
+        make({Kind::Polygon,
+              c,
+              {},
+              {{-s.x / 2, -s.y / 2}, {s.x / 2, -s.y / 2}, {s.x / 2, s.y / 2}, {-s.x / 2, s.y / 2}},
+              2});
+    }
+    world().syncTransforms();
+    std::array<RaycastHit2D, 16> other{};
+    for (int i = 0; i < 2000; ++i) {
+        const Vec2 o{u(rng) * 1.5f, u(rng) * 1.5f}, d = Vec2{1, 0}.rotated(ang(rng));
+        const float r = i % 5 == 0 ? 0 : rad(rng);
+        const int n = world().circleCast(o, r, d, 20, 1u << 1, hits);
+        ASSERT_EQ(world().circleCast(o, r, d, 20, 1u << 2, other), n) << i;
+        for (int h = 0; h < n; ++h) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(hits[h].distance, other[h].distance, 1e-3f);
+            expectNear(hits[h].centroid, other[h].centroid, "centroid");
+            EXPECT_NEAR(hits[h].normal.x, other[h].normal.x, 1e-2f);
+            EXPECT_NEAR(hits[h].normal.y, other[h].normal.y, 1e-2f);
+        }
+    }
 }
 
 }  // namespace
