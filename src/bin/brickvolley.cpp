@@ -1,6 +1,6 @@
-#include "engine/front/demo.hpp"
+#include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
 
 int main(int argc, char** argv) {
-    return engine::front::runWindow(argc, argv, engine::front::bootDemo);
+    return engine::front::runWindow(argc, argv, BootGame);
 }

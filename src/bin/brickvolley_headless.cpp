@@ -1,6 +1,6 @@
-#include "engine/front/demo.hpp"
+#include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
 
 int main(int argc, char** argv) {
-    return engine::front::runHeadless(argc, argv, engine::front::bootDemo);
+    return engine::front::runHeadless(argc, argv, BootGame);
 }

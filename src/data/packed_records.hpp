@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "data/codec/record_codec.hpp"
+#include "data/game_enums.hpp"
 
 enum class UnifiedInventoryItemType : int32_t { Currency = 0, Log = 1, BallInventory = 2, GameItem = 3 };
-
-enum class GameModeType : int32_t { Normal = 0, Infinity = 1 };
 
 inline constexpr int64_t kSaveDataVersion = 3;
 

@@ -1,0 +1,273 @@
+#include "app/application_manager.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/device_identity.hpp"
+#include "foundation/sound_manager.hpp"
+
+std::map<std::string, std::string> ApplicationManager::FlurryLogDict;
+
+namespace {
+
+engine::Ref<ApplicationManager>& instanceRef() {
+    static engine::Ref<ApplicationManager> ref;
+    return ref;
+}
+
+struct AnalyticsTargets {
+    engine::NamedEventAnalytics* named = nullptr;
+    engine::StringMapAnalytics* stringMap = nullptr;
+};
+AnalyticsTargets& targets() {
+    static AnalyticsTargets t;
+    return t;
+}
+
+constexpr int32_t kEnglish = 10;
+
+}  // namespace
+
+void ApplicationManager::SetAnalytics(engine::NamedEventAnalytics* named,
+                                      engine::StringMapAnalytics* stringMap) {
+    targets() = {named, stringMap};
+}
+
+ApplicationManager::AnalyticsContext& ApplicationManager::Context() {
+    static AnalyticsContext c;
+    return c;
+}
+
+ApplicationManager* ApplicationManager::Instance() {
+    if (auto* a = instanceRef().get()) return a;
+    auto* go = engine::GameObject::create("ApplicationManager");
+    auto* a = go->addComponent<ApplicationManager>();
+    instanceRef() = a;
+    return a;
+}
+
+bool ApplicationManager::IsInstanceNull() {
+    return !instanceRef();
+}
+
+void ApplicationManager::Initialize() {
+    if (!IsInstanceNull()) return;
+    Instance();
+    // The player state asks the application object for the device language.
+    auto& services = UserData::Services();
+    if (!services.DeviceLanguage)
+        services.DeviceLanguage = [] { return ApplicationManager::GetLanguageCode(); };
+    DataManager::Initialize();
+    UserData::Initialize();
+    SoundManager::Initialize();
+}
+
+void ApplicationManager::awake() {
+    engine::dontDestroyOnLoad(gameObject());
+    named_ = targets().named;
+    stringMap_ = targets().stringMap;
+    if (Constant::GridAroundRelativeXY.empty()) Constant::FillGridAroundRelativeXY();
+    LastSelectedGO = gameObject();
+    InitScreenSetting();
+}
+
+void ApplicationManager::onDestroy() {
+    // The dependency check's completion touches this object; let it finish first.
+    Named().waitForCheck();
+    if (instanceRef().get() == this) instanceRef() = nullptr;
+}
+
+engine::Vec2 ApplicationManager::LayoutFor(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return {720, 1280};
+    return {static_cast<float>(pixelWidth) * 1280.0f / static_cast<float>(pixelHeight), 1280};
+}
+
+void ApplicationManager::InitScreenSetting() {
+    const auto& screen = engine::Engine::get().screen();
+    PreferUIResolution = LayoutFor(screen.pixelWidth, screen.pixelHeight);
+    PreferWidthScale = std::min(1.0f, PreferUIResolution.x / 720.0f);
+    engine::logInfo("WIDTH:", screen.pixelWidth, ", HEIGHT:", screen.pixelHeight, ", DPI:", 0);
+}
+
+void ApplicationManager::update() {
+    // The back key's routing arrives with the scene flow; the held events go out here.
+    ReplayHeldEvents();
+}
+
+void ApplicationManager::lateUpdate() {
+    if (UserData::IsInstanceNull()) return;
+    auto* u = UserData::Instance();
+    u->CheckDirtyUserData();
+    u->CheckDirtyLocalOnlyData();
+}
+
+std::string ApplicationManager::GetCountryCode() const {
+    std::string code = engine::DeviceIdentity::shared().countryCode();
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+    return code.empty() ? std::string(Constant::Service_DefaultCountryCode) : code;
+}
+
+int32_t ApplicationManager::GetLanguageCode() {
+    try {
+        return LanguageFromKeyword(engine::DeviceIdentity::shared().systemLanguage()).value_or(kEnglish);
+    } catch (const std::exception& e) {
+        engine::logError("ApplicationManager: no device language: ", e.what());
+        return kEnglish;
+    }
+}
+
+engine::NamedEventAnalytics& ApplicationManager::Named() const {
+    return named_ ? *named_ : engine::NamedEventAnalytics::shared();
+}
+
+engine::StringMapAnalytics& ApplicationManager::StringMap() const {
+    return stringMap_ ? *stringMap_ : engine::StringMapAnalytics::shared();
+}
+
+void ApplicationManager::StartAnalyticsDependencyCheck() {
+    Named().checkDependencies([this](bool available) {
+        // Worker thread: only the flag, under the lock.
+        if (available) {
+            std::lock_guard<std::mutex> lock(FBaseSyncObject);
+            isFBaseInitSync_ = true;
+        } else {
+            engine::logError("ApplicationManager: analytics dependencies not available");
+        }
+    });
+}
+
+bool ApplicationManager::IsFBaseInitSync() const {
+    std::lock_guard<std::mutex> lock(FBaseSyncObject);
+    return isFBaseInitSync_;
+}
+
+void ApplicationManager::FBaseLogEvent(const std::string& name, const NamedParameters& parameters) {
+    if (IsFBaseInitSync()) {
+        Named().logEvent(name, parameters);
+        return;
+    }
+    FBaseEvents.push_back({[this, name, parameters] {
+        Named().logEvent(name, parameters);
+        return true;
+    }});
+}
+
+void ApplicationManager::ReplayHeldEvents() {
+    if (FBaseEvents.empty() || !IsFBaseInitSync()) return;
+    while (!FBaseEvents.empty()) {
+        auto log = std::move(FBaseEvents.back().CapturedFunc);
+        FBaseEvents.pop_back();
+        if (log) log();
+    }
+}
+
+void ApplicationManager::StringMapLogEvent(const std::string& name,
+                                           const std::map<std::string, std::string>& parameters) {
+    StringMap().logEvent(name, parameters);
+}
+
+std::string ApplicationManager::StageGroup(int stageIndex) {
+    if (stageIndex < 300) return "1";
+    if (stageIndex < 600) return "2";
+    if (stageIndex < 900) return "3";
+    if (stageIndex < 1200) return "4";
+    return "";
+}
+
+void ApplicationManager::LogEventLevelStart(GameModeType modeType, int value) {
+    if (modeType != GameModeType::Normal) return;
+    FlurryLogDict.clear();
+    FlurryLogDict["StageStart_First"] = std::to_string(value + 1);
+    StringMapLogEvent("GameStart" + StageGroup(value), FlurryLogDict);
+}
+
+void ApplicationManager::LogEventGoldSpend(const std::string& dataID) {
+    const std::string place = Context().GoldSpendPlace ? Context().GoldSpendPlace() : "Main";
+    auto spend = [&](const std::string& event) {
+        FlurryLogDict.clear();
+        FlurryLogDict["Total"] = dataID;
+        StringMapLogEvent(event, FlurryLogDict);
+        FBaseLogEvent(event + "_Total", {{"DataID", dataID}});
+        FlurryLogDict.clear();
+        FlurryLogDict[place] = dataID;
+        StringMapLogEvent(event, FlurryLogDict);
+        FBaseLogEvent(event + "_" + place, {{"DataID", dataID}});
+    };
+    spend("GoldSpend");
+    if (UserData::IsInstanceNull()) return;
+    auto* u = UserData::Instance();
+    auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
+    if (personal && personal->LastPurchaseAndGoldUseTimeStamp > 0) {
+        personal->LastPurchaseAndGoldUseTimeStamp = 0;
+        u->PropertyChanged();
+        spend("AfterFirstGoldSpend");
+    }
+}
+
+void ApplicationManager::LogEventService(const std::string& key, const std::string& value) {
+    FBaseLogEvent("Service_" + key, {{"Value", value}});
+    FlurryLogDict.clear();
+    FlurryLogDict[key] = value;
+    StringMapLogEvent("Service", FlurryLogDict);
+}
+
+void ApplicationManager::LogEventLevelEnd(GameModeType modeType, bool isSuccess, bool isFirstTouch,
+                                          int value) {
+    FlurryLogDict.clear();
+    if (modeType == GameModeType::Infinity) return;
+    const std::string g = StageGroup(value);
+    const std::string stage = std::to_string(value + 1);
+    auto both = [&](const std::string& key, const std::string& event) {
+        FlurryLogDict[key] = stage;
+        FBaseLogEvent("GameEnd" + g + "_" + event, {{"Stage", stage}});
+    };
+    if (isFirstTouch) {
+        both("StageTotal_First", "StageTotalFirst");
+        if (isSuccess) both("StageWin_First", "StageWinFirst");
+    }
+    both("StageTotal", "StageTotal");
+    if (isSuccess) {
+        both("StageWin", "StageWin");
+        FlurryLogDict["StageScore"] = std::to_string(Context().WorldScore ? Context().WorldScore() : 0);
+    }
+    StringMapLogEvent("GameEnd" + g, FlurryLogDict);
+}
+
+void ApplicationManager::LogEventLevelItem(int value) {
+    const std::string g = StageGroup(value);
+    const std::string stage = std::to_string(value + 1);
+    FlurryLogDict.clear();
+    FlurryLogDict["Stage"] = stage;
+    if (!UserData::IsInstanceNull()) {
+        const auto& r = UserData::Instance()->LastPlayRecordInfo();
+        if (r.UseFirstChance) {
+            FlurryLogDict["UseFirstChance"] = stage;
+            FBaseLogEvent("GameEndItem" + g + "_UseFirstChance", {{"Stage", stage}});
+        }
+        if (r.LastChanceRealLogCount > 0) {
+            FlurryLogDict["LastChanceUse"] = std::to_string(r.LastChanceRealLogCount);
+            FBaseLogEvent("GameEndItem" + g + "_LastChanceUse",
+                          {{"Stage", stage}, {"LastChanceRealLogCount", int64_t{r.LastChanceRealLogCount}}});
+        }
+        const int uses[4] = {r.Item1UseCount, r.Item2UseCount, r.Item3UseCount, r.Item4UseCount};
+        for (int i = 0; i < 4; ++i) {
+            if (uses[i] <= 0) continue;
+            const std::string item = "Item" + std::to_string(i + 1) + "Use";
+            FlurryLogDict[item] = std::to_string(uses[i]);
+            FBaseLogEvent("GameEndItem" + g + "_" + item, {{"Stage", stage}, {"UseCount", int64_t{uses[i]}}});
+        }
+    }
+    StringMapLogEvent("GameEndItem" + g, FlurryLogDict);
+}
+
+void ApplicationManager::LogInGameFlowEvent(const std::string& key, const std::string& value) {
+    FBaseLogEvent("FlowInGame", {{key, value}});
+    FlurryLogDict.clear();
+    FlurryLogDict[key] = value;
+    StringMapLogEvent("FlowInGame", FlurryLogDict);
+}

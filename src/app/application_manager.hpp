@@ -1,0 +1,89 @@
+#pragma once
+// The application-wide object: start-up of the managers, the late-step save, the device's country
+// and language, and the analytics logging that holds events back until the SDK is ready.
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/game_enums.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+#include "engine/platform/analytics_stand_in.hpp"
+
+class ApplicationManager : public engine::Component {
+public:
+    using NamedParameters = std::vector<engine::AnalyticsParameter>;
+
+    // What the analytics operations read from screens built later; each has a harmless default.
+    struct AnalyticsContext {
+        // Where gold is spent: "Main", or in play the mode name with "_Result" over a result screen.
+        std::function<std::string()> GoldSpendPlace;
+        // The world's score, for the stage-end event.
+        std::function<int()> WorldScore;
+    };
+
+    // Creates the object and then, in this order, the data manager, the player state and the sound
+    // manager; does nothing once the object exists.
+    static void Initialize();
+    static ApplicationManager* Instance();
+    static bool IsInstanceNull();
+
+    // The SDKs the events go to; none means the device's shared stand-ins. Set before Initialize.
+    static void SetAnalytics(engine::NamedEventAnalytics* named, engine::StringMapAnalytics* stringMap);
+    static AnalyticsContext& Context();
+
+    // Upper-case country code of the device; "AA" when it gives none.
+    std::string GetCountryCode() const;
+    // The device language as a language number; English when the platform cannot name it.
+    static int32_t GetLanguageCode();
+
+    engine::Vec2 PreferUIResolution{720, 1280};
+    float PreferWidthScale = 1;
+    engine::Ref<engine::GameObject> LastSelectedGO;
+
+    // Analytics. Named-parameter events wait in FBaseEvents until the dependency check succeeded.
+    static std::map<std::string, std::string> FlurryLogDict;
+    struct FBLazyLog {
+        std::function<bool()> CapturedFunc;
+    };
+    std::vector<FBLazyLog> FBaseEvents;  // main thread only
+
+    // Starts the SDK's dependency check; its completion runs on a worker thread.
+    void StartAnalyticsDependencyCheck();
+    bool IsFBaseInitSync() const;
+    void FBaseLogEvent(const std::string& name, const NamedParameters& parameters = {});
+    // Logs the held-back events newest first once the SDK is ready (called once a frame).
+    void ReplayHeldEvents();
+
+    void LogEventLevelStart(GameModeType modeType, int value);
+    void LogEventGoldSpend(const std::string& dataID);
+    void LogEventService(const std::string& key, const std::string& value);
+    void LogEventLevelEnd(GameModeType modeType, bool isSuccess, bool isFirstTouch, int value);
+    void LogEventLevelItem(int value);
+    void LogInGameFlowEvent(const std::string& key, const std::string& value);
+    // The string-map SDK, for the events other screens send to it directly.
+    void StringMapLogEvent(const std::string& name, const std::map<std::string, std::string>& parameters);
+
+    // "1" for stages 0..299, "2", "3", "4" up to 1199, empty beyond.
+    static std::string StageGroup(int stageIndex);
+
+    // Layout width for a screen and the width scale that goes with it.
+    static engine::Vec2 LayoutFor(int pixelWidth, int pixelHeight);
+
+    void awake() override;
+    void update() override;
+    void lateUpdate() override;
+    void onDestroy() override;
+
+private:
+    void InitScreenSetting();
+    engine::NamedEventAnalytics& Named() const;
+    engine::StringMapAnalytics& StringMap() const;
+
+    mutable std::mutex FBaseSyncObject;
+    bool isFBaseInitSync_ = false;  // guarded by FBaseSyncObject
+    engine::NamedEventAnalytics* named_ = nullptr;
+    engine::StringMapAnalytics* stringMap_ = nullptr;
+};

@@ -1,0 +1,31 @@
+#include "app/game_boot.hpp"
+
+#include "app/application_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/content/library.hpp"
+#include "engine/front/demo.hpp"
+#include "engine/front/front.hpp"
+#include "engine/net/http_client.hpp"
+#include "engine/platform/main_thread_queue.hpp"
+#include "foundation/components.hpp"
+
+void BootGame(engine::Engine& e) {
+    engine::front::bootDemo(e);
+    engine::registerEngineComponents();
+    registerFoundationComponents();
+    // Answers of the web and the platform stand-ins reach the game at the start of a frame.
+    e.addHook(engine::Phase::BeginFrame, [] {
+        engine::HttpClient::shared().poll();
+        engine::MainThreadQueue::shared().drain();
+    });
+    ApplicationManager::Initialize();
+    ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
+    engine::front::setDumpProvider([] {
+        nlohmann::json state = nlohmann::json::object();
+        if (!UserData::IsInstanceNull()) {
+            state["gold"] = UserData::Instance()->Gold();
+            state["stars"] = UserData::Instance()->Stars();
+        }
+        return state;
+    });
+}

@@ -1,0 +1,616 @@
+#include "data/user_data.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include "data/codec/serializer.hpp"
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/io/file_system.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "engine/platform/build_settings.hpp"
+#include "engine/platform/device_identity.hpp"
+#include "foundation/sound_manager.hpp"
+
+namespace {
+
+std::unique_ptr<UserData>& instancePtr() {
+    static std::unique_ptr<UserData> p;
+    return p;
+}
+
+constexpr int32_t kEnglish = 10;
+
+struct LanguageKey {
+    int32_t language;
+    const char* keyword;
+};
+constexpr std::array<LanguageKey, 14> kLanguageKeys{{{10, "en"},
+                                                     {23, "ko"},
+                                                     {22, "ja"},
+                                                     {40, "zhs"},
+                                                     {41, "zht"},
+                                                     {14, "fr"},
+                                                     {28, "pt"},
+                                                     {9, "de"},
+                                                     {34, "es"},
+                                                     {30, "ru"},
+                                                     {21, "it"},
+                                                     {36, "th"},
+                                                     {20, "id"},
+                                                     {39, "vi"}}};
+
+// The Log entries every player state carries, with their defaults.
+struct LogDefault {
+    std::string_view id;
+    bool today;  // the start of the current day instead of `quantity`
+    int64_t quantity;
+};
+const std::array<LogDefault, 7>& logDefaults() {
+    static const std::array<LogDefault, 7> d{{
+        {Constant::InventoryItemLogID_ABTestingIndex, false, 0},
+        {Constant::InventoryItemLogID_StageLastTouchIndex, false, -1},
+        {Constant::InventoryItemLogID_SendFirstUserStage0, false, 0},
+        {Constant::InventoryItemLogID_RemoveADS, false, 0},
+        {Constant::InventoryItemLogID_HaveStarterKit, false, 0},
+        {Constant::InventoryItemLogID_SubscriptionOpenTimeStamp, true, 0},
+        {Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, false, -1},
+    }};
+    return d;
+}
+
+InventoryItemList& listOf(PackedUserData& data, UnifiedInventoryItemType type) {
+    if (!data.ThePackedUserUnifiedInventory) data.ThePackedUserUnifiedInventory.emplace();
+    auto& dict = data.ThePackedUserUnifiedInventory->UnifiedInventoryDict;
+    if (!dict) dict.emplace();
+    auto& list = (*dict)[type];
+    if (!list) list.emplace();
+    return *list;
+}
+
+PackedUnifiedInventoryItem* findIn(InventoryItemList& list, std::string_view id) {
+    for (auto& item : list)
+        if (item && item->ID && *item->ID == id) return &*item;
+    return nullptr;
+}
+
+PackedUnifiedInventoryItem& findOrAppend(InventoryItemList& list, std::string_view id) {
+    if (auto* item = findIn(list, id)) return *item;
+    PackedUnifiedInventoryItem fresh;
+    fresh.ID = std::string(id);
+    list.push_back(std::move(fresh));
+    return *list.back();
+}
+
+const InventoryItemList* constListOf(const PackedUserData& data, UnifiedInventoryItemType type) {
+    if (!data.ThePackedUserUnifiedInventory || !data.ThePackedUserUnifiedInventory->UnifiedInventoryDict)
+        return nullptr;
+    const auto& dict = *data.ThePackedUserUnifiedInventory->UnifiedInventoryDict;
+    auto it = dict.find(type);
+    if (it == dict.end() || !it->second) return nullptr;
+    return &*it->second;
+}
+
+// Moves an unreadable save out of the way, replacing an older broken copy.
+void keepBroken(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec)
+        engine::logError("UserData: could not keep the unreadable ", from.filename().string(), " as ",
+                         to.filename().string(), ": ", ec.message());
+    else
+        engine::logWarning("UserData: kept the unreadable ", from.filename().string(), " as ",
+                           to.filename().string());
+}
+
+void fillModeMaps(PackedUserData& data) {
+    if (!data.GameModeIntDict) data.GameModeIntDict.emplace();
+    for (GameModeType mode : {GameModeType::Normal, GameModeType::Infinity}) {
+        auto& m = (*data.GameModeIntDict)[mode];
+        if (!m) m.emplace();
+        if (mode == GameModeType::Infinity) {
+            m->try_emplace("BestScore", 0);
+            m->try_emplace("BestTurn", 0);
+        }
+    }
+}
+
+int64_t parseTicks(const std::string& text) {
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size()) return 0;
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::string> LanguageKeyword(int32_t language) {
+    for (const auto& k : kLanguageKeys)
+        if (k.language == language) return std::string(k.keyword);
+    return std::nullopt;
+}
+
+std::optional<int32_t> LanguageFromKeyword(std::string_view keyword) {
+    for (const auto& k : kLanguageKeys)
+        if (keyword == k.keyword) return k.language;
+    return std::nullopt;
+}
+
+UserDataServices& UserData::Services() {
+    static UserDataServices s;
+    return s;
+}
+
+engine::Event<>& UserData::DataLoadedEvent() {
+    static engine::Event<> e;
+    return e;
+}
+
+std::filesystem::path UserData::kRawDataPath() {
+    return engine::dataFile("upd");
+}
+std::filesystem::path UserData::kRawLocalOnlyDataPath() {
+    return engine::dataFile("lod");
+}
+std::filesystem::path UserData::kBrokenRawDataPath() {
+    return engine::dataFile("updbroken");
+}
+std::filesystem::path UserData::kBrokenLocalOnlyDataPath() {
+    return engine::dataFile("lodbroken");
+}
+
+UserData::UserData() = default;
+
+UserData* UserData::Instance() {
+    if (!instancePtr()) {
+        instancePtr() = std::make_unique<UserData>();
+        instancePtr()->LoadRawData();
+    }
+    return instancePtr().get();
+}
+
+void UserData::Initialize() {
+    if (IsInstanceNull()) Instance();
+}
+
+bool UserData::IsInstanceNull() {
+    return !instancePtr();
+}
+
+void UserData::DetroySingleton() {
+    instancePtr().reset();
+}
+
+engine::KeyValueStore& UserData::Settings() const {
+    auto* s = Services().Settings;
+    return s ? *s : engine::KeyValueStore::shared();
+}
+
+InventoryItemList& UserData::InventoryList(UnifiedInventoryItemType type) {
+    return listOf(ThePackedUserData, type);
+}
+
+PackedUnifiedInventoryItem* UserData::FindLog(std::string_view id) {
+    return findIn(InventoryList(UnifiedInventoryItemType::Log), id);
+}
+
+std::optional<int64_t> UserData::FindLogQuantity(std::string_view id) const {
+    if (const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Log))
+        for (const auto& item : *list)
+            if (item && item->ID && *item->ID == id) return item->Quantity;
+    return std::nullopt;
+}
+
+int64_t UserData::Gold() const {
+    const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Currency);
+    return list && !list->empty() && (*list)[0] ? (*list)[0]->Quantity : 0;
+}
+
+int64_t UserData::Stars() const {
+    const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Currency);
+    return list && list->size() > 1 && (*list)[1] ? (*list)[1]->Quantity : 0;
+}
+
+bool UserData::UpgradeByDataVersion(PackedUserData& data) {
+    if (data.DataVersion == 3) return false;
+    auto& log = listOf(data, UnifiedInventoryItemType::Log);
+    if (data.DataVersion == 1) {
+        findOrAppend(log, Constant::InventoryItemLogID_ABTestingIndex).Quantity = 0;
+        data.DataVersion = 2;
+    }
+    if (data.DataVersion == 2) {
+        findOrAppend(log, Constant::InventoryItemLogID_RemoveADS).Quantity = 0;
+        findOrAppend(log, Constant::InventoryItemLogID_HaveStarterKit).Quantity = 0;
+        findOrAppend(log, Constant::InventoryItemLogID_SubscriptionOpenTimeStamp).Quantity =
+            engine::Time::todayTicks();
+        findOrAppend(log, Constant::InventoryItemLogID_SubscriptionExpireTimeStamp).Quantity = -1;
+        data.DataVersion = 3;
+    }
+    return true;
+}
+
+bool UserData::ValidateAndComplete(PackedUserData& data, std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (!data.ThePackedServiceData) return fail("no service data");
+    if (!data.ThePackedUserPersonalData) return fail("no personal data");
+    if (!data.ThePackedUserStageInfo) data.ThePackedUserStageInfo.emplace();
+    std::string stageError;
+    if (!data.UpdateUserStageInfoDict(&stageError)) return fail("stage records: " + stageError);
+
+    // Currencies are addressed by position: gold and stars must both exist.
+    auto& currency = listOf(data, UnifiedInventoryItemType::Currency);
+    for (auto& entry : currency)
+        if (!entry) entry.emplace();
+    while (currency.size() < 2) {
+        PackedUnifiedInventoryItem c;
+        c.ItemType = UnifiedInventoryItemType::Currency;
+        currency.push_back(c);
+    }
+    listOf(data, UnifiedInventoryItemType::BallInventory);
+    listOf(data, UnifiedInventoryItemType::GameItem);
+    auto& log = listOf(data, UnifiedInventoryItemType::Log);
+    for (const auto& d : logDefaults())
+        if (!findIn(log, d.id)) {
+            PackedUnifiedInventoryItem item;
+            item.ID = std::string(d.id);
+            item.Quantity = d.today ? engine::Time::todayTicks() : d.quantity;
+            log.push_back(std::move(item));
+        }
+    fillModeMaps(data);
+    return true;
+}
+
+void UserData::HookCallbacks() {
+    auto changed = [this] { PropertyChanged(); };
+    auto& data = ThePackedUserData;
+    if (data.ThePackedUserStageInfo)
+        for (auto& s : *data.ThePackedUserStageInfo)
+            if (s) s->PropertyChanged = changed;
+    data.UpdateUserStageInfoDict();
+    if (data.ThePackedServiceData) data.ThePackedServiceData->PropertyChanged = changed;
+    if (data.ThePackedUserPersonalData) data.ThePackedUserPersonalData->PropertyChanged = changed;
+    data.PropertyChanged = changed;
+}
+
+void UserData::StartWebApiClient() {
+    auto& start = Services().StartWebApiClient;
+    if (!start) return;
+    try {
+        start();
+    } catch (const std::exception& e) {
+        engine::logError("UserData: starting the web API client failed: ", e.what());
+    } catch (...) {
+        engine::logError("UserData: starting the web API client failed");
+    }
+}
+
+void UserData::FireDataLoaded() {
+    try {
+        DataLoadedEvent().invoke();
+    } catch (const std::exception& e) {
+        engine::logError("UserData: a data-loaded handler failed: ", e.what());
+    } catch (...) {
+        engine::logError("UserData: a data-loaded handler failed");
+    }
+}
+
+bool UserData::InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalOnly, std::string* error) {
+    auto decoded = codec::decodeLz4<PackedUserData>(bytes);
+    if (!decoded.ok() || !decoded.value) {
+        if (error) *error = decoded.ok() ? "the data holds nil" : decoded.error;
+        return false;
+    }
+    PackedUserData& candidate = *decoded.value;
+    const bool upgraded = UpgradeByDataVersion(candidate);
+    (void)upgraded;  // every load is written back anyway
+    if (!ValidateAndComplete(candidate, error)) return false;
+
+    ThePackedUserData = std::move(candidate);
+    HookCallbacks();
+    if (readLocalOnly) LoadLocalOnlyRawData();
+    StartWebApiClient();
+    FireDataLoaded();
+    IsDirtyUserData = true;
+    return true;
+}
+
+bool UserData::LoadRawDataExternal(std::span<const uint8_t> bytes, std::string* error) {
+    std::string why;
+    if (!InstallPlayerData(bytes, false, &why)) {
+        engine::logError("UserData: the restored data cannot be used: ", why);
+        if (error) *error = why;
+        return false;
+    }
+    return true;
+}
+
+bool UserData::CheckRawCompressDataExternal(std::span<const uint8_t> bytes) const {
+    auto decoded = codec::decodeLz4<PackedUserData>(bytes);
+    if (!decoded.ok() || !decoded.value) {
+        engine::logError("UserData: ", decoded.ok() ? "nil data" : decoded.error);
+        engine::logError("null == tempRawData");
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> UserData::GetThePackedUserData() const {
+    return codec::encodeLz4(ThePackedUserData);
+}
+
+void UserData::LoadRawData() {
+    const auto path = kRawDataPath();
+    if (!engine::fileExists(path)) {
+        engine::logInfo("UserData: no saved data yet; starting a new player");
+    } else {
+        std::string why = "unreadable";
+        auto text = engine::readAll(path);
+        if (text) {
+            std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+            if (InstallPlayerData(bytes, true, &why)) return;
+        }
+        engine::logError("UserData: the saved data cannot be used (", why, "); starting with new data");
+        keepBroken(path, kBrokenRawDataPath());
+    }
+    CreateDefaultData();
+    StartWebApiClient();
+}
+
+void UserData::LoadLocalOnlyRawData() {
+    const auto path = kRawLocalOnlyDataPath();
+    if (!engine::fileExists(path)) {
+        CreateDefaultLocalOnlyData();
+        return;
+    }
+    auto text = engine::readAll(path);
+    std::string why = "unreadable";
+    if (text) {
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+        auto decoded = codec::decodePlain<PackedLocalOnlyData>(bytes);
+        if (decoded.ok() && decoded.value) {
+            ThePackedLocalOnlyData = std::move(*decoded.value);
+            if (!ThePackedLocalOnlyData.TheWebAPIRequestQueue)
+                ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace();
+            if (!ThePackedLocalOnlyData.ThePackedMarketProductResultQueue)
+                ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace();
+            if (ThePackedLocalOnlyData.DataVersion != 3) {
+                if (ThePackedLocalOnlyData.DataVersion == 1 || ThePackedLocalOnlyData.DataVersion == 2)
+                    ThePackedLocalOnlyData.DataVersion = 3;
+                IsDirtyLocalOnlyData = true;
+            }
+            return;
+        }
+        why = decoded.ok() ? "nil" : decoded.error;
+    }
+    engine::logError("UserData: the local-only data cannot be used (", why, "); starting with empty queues");
+    keepBroken(path, kBrokenLocalOnlyDataPath());
+    CreateDefaultLocalOnlyData();
+}
+
+void UserData::CreateDefaultLocalOnlyData() {
+    ThePackedLocalOnlyData = PackedLocalOnlyData{};
+    ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace().TheQueue.emplace();
+    ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace().TheQueue.emplace();
+    IsDirtyLocalOnlyData = true;
+}
+
+void UserData::CreateDefaultData() {
+    PackedUserData data;
+    data.ThePackedUserUnifiedInventory.emplace().UnifiedInventoryDict.emplace();
+
+    auto& currency = listOf(data, UnifiedInventoryItemType::Currency);
+    for (int i = 0; i < 2; ++i) {
+        PackedUnifiedInventoryItem c;
+        c.ItemType = UnifiedInventoryItemType::Currency;
+        currency.push_back(c);
+    }
+    PackedUnifiedInventoryItem ball;
+    ball.ItemType = UnifiedInventoryItemType::BallInventory;
+    ball.ID = std::string(Constant::DefaultBallDataID);
+    listOf(data, UnifiedInventoryItemType::BallInventory).push_back(ball);
+
+    auto& items = listOf(data, UnifiedInventoryItemType::GameItem);
+    if (!DataManager::IsInstanceNull()) {
+        const auto& inv = DataManager::Instance()->RawItemDataCollection.InventoryArray;
+        if (inv)
+            for (const auto& row : *inv) {
+                if (!row) continue;
+                PackedUnifiedInventoryItem it;
+                it.ItemType = UnifiedInventoryItemType::GameItem;
+                it.ID = row->ID;
+                it.Quantity = Constant::GameItemAppStartCount;
+                items.push_back(it);
+            }
+    } else {
+        engine::logError("UserData: no item table; the new player starts without game items");
+    }
+
+    auto& log = listOf(data, UnifiedInventoryItemType::Log);
+    for (const auto& d : logDefaults()) {
+        PackedUnifiedInventoryItem item;
+        item.ID = std::string(d.id);
+        item.Quantity = d.today ? engine::Time::todayTicks() : d.quantity;
+        log.push_back(std::move(item));
+    }
+
+    data.ThePackedServiceData.emplace();
+    std::string muid;
+    try {
+        auto& id = Services().DeviceUniqueId;
+        muid = id ? id() : engine::DeviceIdentity::shared().uniqueId();
+    } catch (const std::exception& e) {
+        engine::logError("UserData: no device identifier: ", e.what());
+    }
+    data.ThePackedUserPersonalData.emplace(muid);
+    data.ThePackedUserPersonalData->LastWillPlayStageIndex = -1;
+    data.ThePackedUserStageInfo.emplace();
+    fillModeMaps(data);
+
+    ThePackedUserData = std::move(data);
+    HookCallbacks();
+    LoadLocalOnlyRawData();
+
+    auto& cur = InventoryList(UnifiedInventoryItemType::Currency);
+    cur[0]->Quantity = Constant::AppStartGoldQuantity;
+    cur[1]->Quantity = Constant::AppStartStarQuantity;
+
+    IsDirtyUserData = true;
+    FireDataLoaded();
+}
+
+bool UserData::SaveRawData() {
+    const auto bytes = codec::encodePlain(ThePackedUserData);
+    const auto path = kRawDataPath();
+    if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                                 bytes.size()))) {
+        engine::logError("UserData: saving the player data failed; trying again next frame");
+        return false;
+    }
+    return true;
+}
+
+bool UserData::SaveLocalOnlyRawData() {
+    const auto bytes = codec::encodePlain(ThePackedLocalOnlyData);
+    const auto path = kRawLocalOnlyDataPath();
+    if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                                 bytes.size()))) {
+        engine::logError("UserData: saving the local-only data failed; trying again next frame");
+        return false;
+    }
+    return true;
+}
+
+void UserData::CheckDirtyUserData() {
+    if (IsDirtyUserData && SaveRawData()) IsDirtyUserData = false;
+}
+
+void UserData::CheckDirtyLocalOnlyData() {
+    if (IsDirtyLocalOnlyData && SaveLocalOnlyRawData()) IsDirtyLocalOnlyData = false;
+    // Stored settings that could not be written are retried at the same moment.
+    auto& settings = Settings();
+    if (settings.dirty()) settings.save();
+}
+
+bool UserData::IsSubscriptionActive() const {
+    auto expiry = FindLogQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp);
+    return expiry && *expiry >= 0 && *expiry >= engine::Time::nowTicks();
+}
+
+bool UserData::IsRemoveAD() const {
+    return FindLogQuantity(Constant::InventoryItemLogID_RemoveADS).value_or(0) == 1 || IsSubscriptionActive();
+}
+
+std::string UserData::GetAppFullVersion() const {
+    const bool b = FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex).value_or(0) == 1;
+    return engine::cat(engine::BuildSettings::shared().appVersion, "_", b ? "B" : "A");
+}
+
+bool UserData::IsBGM() const {
+    return Settings().getInt("IsBGM", 1) == 1;
+}
+void UserData::SetIsBGM(bool value) {
+    SoundManager::Instance()->EnableBGM(value);
+    Settings().setInt("IsBGM", value ? 1 : 0);
+}
+bool UserData::IsSFX() const {
+    return Settings().getInt("IsSFX", 1) == 1;
+}
+void UserData::SetIsSFX(bool value) {
+    SoundManager::Instance()->EnableSFX(value);
+    Settings().setInt("IsSFX", value ? 1 : 0);
+}
+bool UserData::IsAlarm() const {
+    return Settings().getInt("IsAlarm", 1) == 1;
+}
+void UserData::SetIsAlarm(bool value) {
+    Settings().setInt("IsAlarm", value ? 1 : 0);
+}
+bool UserData::IsRating() const {
+    return Settings().getInt("IsRating", 0) == 1;
+}
+void UserData::SetIsRating(bool value) {
+    Settings().setInt("IsRating", value ? 1 : 0);
+}
+bool UserData::MainMenuFreeGold() const {
+    return Settings().getInt("MainMenuFreeGold", 0) == 1;
+}
+void UserData::SetMainMenuFreeGold(bool value) {
+    Settings().setInt("MainMenuFreeGold", value ? 1 : 0);
+}
+
+int32_t UserData::LastLanguage() {
+    auto& s = Settings();
+    if (s.hasKey("LASTLANGUAGE")) return LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish);
+    int32_t device = kEnglish;
+    if (auto& f = Services().DeviceLanguage) device = f();
+    const int32_t chosen = LanguageKeyword(device) ? device : kEnglish;
+    SetLastLanguage(chosen);
+    return chosen;
+}
+
+void UserData::SetLastLanguage(int32_t language) {
+    auto keyword = LanguageKeyword(language);
+    if (!keyword) {
+        engine::logError("UserData: language ", language, " has no texts; the setting is kept");
+        return;
+    }
+    auto& s = Settings();
+    if (s.hasKey("LASTLANGUAGE") &&
+        LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish) == language)
+        return;
+    s.setString("LASTLANGUAGE", *keyword);
+    if (auto& f = Services().LocalizeChanged) f();
+}
+
+bool UserData::DidNormalLastChanceAdsToday() const {
+    return parseTicks(Settings().getString("NormalLastChanceAdsToday", "0")) >= engine::Time::todayTicks();
+}
+void UserData::SetDidNormalLastChanceAdsToday(bool value) {
+    Settings().setString("NormalLastChanceAdsToday",
+                         value ? std::to_string(engine::Time::todayTicks()) : "0");
+}
+bool UserData::DidInfinityLastChanceAdsToday() const {
+    return parseTicks(Settings().getString("InfinityLastChanceAdsToday", "0")) >= engine::Time::todayTicks();
+}
+void UserData::SetDidInfinityLastChanceAdsToday(bool value) {
+    Settings().setString("InfinityLastChanceAdsToday",
+                         value ? std::to_string(engine::Time::todayTicks()) : "0");
+}
+
+void UserData::CheckAdsPlay(std::function<void()> closeAction, bool isFirstStage) {
+    auto& services = Services();
+    // The remote spacing is clamped to what the counters can hold; all arithmetic is 64-bit.
+    int64_t spacing = services.AdShowPlayCount ? services.AdShowPlayCount() : 1;
+    spacing = std::clamp<int64_t>(spacing, 1, std::numeric_limits<int32_t>::max());
+    if (!lastAdsPlayCount_) lastAdsPlayCount_ = 1 - spacing;
+    auto run = [&closeAction] {
+        if (closeAction) closeAction();
+    };
+    if (IsRemoveAD() || isFirstStage) {
+        run();
+        return;
+    }
+    auto* ads = services.Ads;
+    if (ads && ads->IsGameInterstitialLoaded() &&
+        static_cast<int64_t>(GamePlayCount) - *lastAdsPlayCount_ >= spacing) {
+        ads->SetOnInterstitialAdClose([ads, closeAction] {
+            auto action = closeAction;  // clearing the slot destroys this handler
+            auto* slotOwner = ads;
+            slotOwner->SetOnInterstitialAdClose({});
+            if (action) action();
+        });
+        ads->ShowGameInterstitial();
+        lastAdsPlayCount_ = GamePlayCount;
+        return;
+    }
+    run();
+}

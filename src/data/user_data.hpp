@@ -1,0 +1,172 @@
+#pragma once
+// The player's saved state ("/upd", "/lod"), the stored device settings, the interstitial gate and
+// the counters of the current play.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/packed_records.hpp"
+#include "engine/core/event.hpp"
+
+namespace engine {
+class KeyValueStore;
+}
+
+// Counters of one play, renewed at every normal stage start.
+struct PlayRecordInfo {
+    int StageGetGold = 0;
+    int Item1UseCount = 0;
+    int Item2UseCount = 0;
+    int Item3UseCount = 0;
+    int Item4UseCount = 0;
+    int Item5UseCount = 0;
+    int LastChanceCount = 0;
+    int LastChanceRealLogCount = 0;
+    bool UseFirstChance = false;
+};
+
+// What the interstitial gate needs from the ad manager, which lives in a higher layer and is
+// connected at boot.
+class IGameInterstitialAds {
+public:
+    virtual ~IGameInterstitialAds() = default;
+    virtual bool IsGameInterstitialLoaded() = 0;
+    // The one interstitial-closed slot; an empty function clears it.
+    virtual void SetOnInterstitialAdClose(std::function<void()> onClose) = 0;
+    virtual void ShowGameInterstitial() = 0;
+};
+
+// Services of higher layers that the store calls; each has a harmless default until boot connects it.
+struct UserDataServices {
+    // Starts the web API client (NetworkHelper); called after every load.
+    std::function<void()> StartWebApiClient;
+    // Interstitial spacing in normal stage starts (the promotion configuration's AdShowPlayCount).
+    std::function<int64_t()> AdShowPlayCount;
+    // The ad manager; none means no interstitial is ever loaded.
+    IGameInterstitialAds* Ads = nullptr;
+    // The device's language number (the application object's language code).
+    std::function<int32_t()> DeviceLanguage;
+    // Tells every live localized text that the language changed.
+    std::function<void()> LocalizeChanged;
+    // The device's persistent identifier, stored as the player's MUID.
+    std::function<std::string()> DeviceUniqueId;
+    // The stored-settings store; none is the device's shared store.
+    engine::KeyValueStore* Settings = nullptr;
+};
+
+class UserData {
+public:
+    static UserData* Instance();
+    static void Initialize();
+    static bool IsInstanceNull();
+    static void DetroySingleton();
+    // Connected once at boot (and by tests); read at each use.
+    static UserDataServices& Services();
+
+    // Fired after every successful load (start-up or cloud) and after default data is made.
+    static engine::Event<>& DataLoadedEvent();
+
+    // Files in the persistent data folder, looked up on each call.
+    static std::filesystem::path kRawDataPath();
+    static std::filesystem::path kRawLocalOnlyDataPath();
+    static std::filesystem::path kBrokenRawDataPath();
+    static std::filesystem::path kBrokenLocalOnlyDataPath();
+
+    bool IsDirtyUserData = false;
+    bool IsDirtyLocalOnlyData = false;
+    PackedUserData ThePackedUserData;
+    PackedLocalOnlyData ThePackedLocalOnlyData;
+
+    // Mark the saved state for the next late step; as often as callers like, one write per frame.
+    void PropertyChanged() { IsDirtyUserData = true; }
+    void DirtyLocalOnlyData() { IsDirtyLocalOnlyData = true; }
+    // Late step: write each file whose flag is set. A failed write is logged and stays dirty.
+    void CheckDirtyUserData();
+    void CheckDirtyLocalOnlyData();
+
+    // The cloud-save blob: the player state in the LZ4 form.
+    std::vector<uint8_t> GetThePackedUserData() const;
+    // Replaces the player state with decoded bytes (LZ4 form or plain) after validating them; on any
+    // failure the current state stays and false is returned (with the reason in *error).
+    // "/lod" is not read again.
+    bool LoadRawDataExternal(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    bool CheckRawDataExternal(std::span<const uint8_t>) const { return true; }
+    bool CheckRawCompressDataExternal(std::span<const uint8_t> bytes) const;
+    void LoadRawCompressDataExternal(std::span<const uint8_t>) {}
+
+    void LoadRawData();
+    bool SaveRawData();
+    void LoadLocalOnlyRawData();
+    bool SaveLocalOnlyRawData();
+    void CreateDefaultData();
+    void CreateDefaultLocalOnlyData();
+
+    // Brings a decoded record to the current version; true when it changed anything.
+    static bool UpgradeByDataVersion(PackedUserData& data);
+    // Checks a decoded record and fills what may be defaulted (Log entries, lists, mode maps); false
+    // with the reason when it cannot be used.
+    static bool ValidateAndComplete(PackedUserData& data, std::string* error);
+
+    // Inventory access shared by every reader.
+    InventoryItemList& InventoryList(UnifiedInventoryItemType type);
+    PackedUnifiedInventoryItem* FindLog(std::string_view id);
+    std::optional<int64_t> FindLogQuantity(std::string_view id) const;
+    int64_t Gold() const;
+    int64_t Stars() const;
+
+    // The one reading of "SubscriptionExpireTimeStamp": a subscription is active while its expiry
+    // (in ticks) is not in the past; -1 (none) and older stamps are not active.
+    bool IsSubscriptionActive() const;
+    bool IsRemoveAD() const;
+    std::string GetAppFullVersion() const;
+
+    // Stored settings (not part of the saved state).
+    bool IsBGM() const;
+    void SetIsBGM(bool value);
+    bool IsSFX() const;
+    void SetIsSFX(bool value);
+    bool IsAlarm() const;
+    void SetIsAlarm(bool value);
+    bool IsRating() const;
+    void SetIsRating(bool value);
+    bool MainMenuFreeGold() const;
+    void SetMainMenuFreeGold(bool value);
+    int32_t LastLanguage();
+    void SetLastLanguage(int32_t language);
+    bool DidNormalLastChanceAdsToday() const;
+    void SetDidNormalLastChanceAdsToday(bool value);
+    bool DidInfinityLastChanceAdsToday() const;
+    void SetDidInfinityLastChanceAdsToday(bool value);
+
+    // The interstitial gate: closeAction runs exactly once, now or when the shown ad closes.
+    void CheckAdsPlay(std::function<void()> closeAction, bool isFirstStage);
+    int GamePlayCount = 0;
+    // GamePlayCount at the last interstitial the gate showed; none until the first gate.
+    std::optional<int64_t> LastAdsPlayCount() const { return lastAdsPlayCount_; }
+
+    const PlayRecordInfo& LastPlayRecordInfo() const { return lastPlayRecordInfo_; }
+    PlayRecordInfo& LastPlayRecordInfo() { return lastPlayRecordInfo_; }
+    void InitPlayRecordInfo() { lastPlayRecordInfo_ = PlayRecordInfo{}; }
+
+    UserData();  // use Instance(); public for std::make_unique
+
+private:
+    bool InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalOnly, std::string* error);
+    void HookCallbacks();
+    void StartWebApiClient();
+    void FireDataLoaded();
+    engine::KeyValueStore& Settings() const;
+
+    std::optional<int64_t> lastAdsPlayCount_;
+    PlayRecordInfo lastPlayRecordInfo_;
+};
+
+// Language keywords of the texts ("en", "ko", ...); nullopt for a language without one.
+std::optional<std::string> LanguageKeyword(int32_t language);
+std::optional<int32_t> LanguageFromKeyword(std::string_view keyword);

@@ -1,0 +1,196 @@
+#include "app/application_manager.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/codec/serializer.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/io/key_value_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<nlohmann::json> readEvents(const fs::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream f(file);
+    for (std::string line; std::getline(f, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+std::vector<std::string> namedEvents(const fs::path& file) {
+    std::vector<std::string> names;
+    for (const auto& e : readEvents(file))
+        if (e.value("sdk", "") == "named") names.push_back(e.value("event", ""));
+    return names;
+}
+
+class ApplicationManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "bv_app_XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        auto c = std::make_unique<engine::ManualClock>();
+        clock = c.get();
+        engine::Engine::reset(std::move(c));
+        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
+        UserData::Services().Settings = settings.get();
+        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        log = std::make_unique<engine::AnalyticsLog>(root / "analytics.jsonl");
+        named = std::make_unique<engine::NamedEventAnalytics>(*log);
+        stringMap = std::make_unique<engine::StringMapAnalytics>(*log);
+        ApplicationManager::SetAnalytics(named.get(), stringMap.get());
+    }
+    void TearDown() override {
+        engine::Engine::reset();  // destroys the application object, which waits for the check
+        ApplicationManager::SetAnalytics(nullptr, nullptr);
+        UserData::DetroySingleton();
+        UserData::Services() = UserDataServices{};
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+    void frame() {
+        clock->advance(1.0 / 70.0);
+        engine::Engine::get().runFrame();
+    }
+    std::vector<std::string> named_() const { return namedEvents(log->file()); }
+
+    fs::path root;
+    engine::ManualClock* clock = nullptr;
+    std::unique_ptr<engine::KeyValueStore> settings;
+    std::unique_ptr<engine::AnalyticsLog> log;
+    std::unique_ptr<engine::NamedEventAnalytics> named;
+    std::unique_ptr<engine::StringMapAnalytics> stringMap;
+};
+
+TEST_F(ApplicationManagerTest, EventsWaitForTheDependencyCheckThenGoOutNewestFirst) {
+    ApplicationManager::Initialize();
+    auto* app = ApplicationManager::Instance();
+    frame();
+    app->FBaseLogEvent("first");
+    app->FBaseLogEvent("second");
+    app->LogEventService("Etc", "free_main");
+    frame();
+    EXPECT_TRUE(named_().empty());
+    EXPECT_EQ(app->FBaseEvents.size(), 3u);
+
+    app->StartAnalyticsDependencyCheck();
+    named->waitForCheck();
+    EXPECT_TRUE(app->IsFBaseInitSync());
+    EXPECT_TRUE(named_().empty());  // replayed by the frame, not by the worker
+    frame();
+    EXPECT_EQ(named_(), (std::vector<std::string>{"Service_Etc", "second", "first"}));
+    EXPECT_TRUE(app->FBaseEvents.empty());
+    app->FBaseLogEvent("after");
+    EXPECT_EQ(named_().back(), "after");
+}
+
+TEST_F(ApplicationManagerTest, AFailedCheckHoldsEventsForTheRun) {
+    named->script().dependenciesAvailable = false;
+    ApplicationManager::Initialize();
+    auto* app = ApplicationManager::Instance();
+    app->FBaseLogEvent("held");
+    app->StartAnalyticsDependencyCheck();
+    named->waitForCheck();
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_TRUE(named_().empty());
+    EXPECT_EQ(app->FBaseEvents.size(), 1u);
+}
+
+// Events logged on the main thread while the check completes on its worker: each goes out exactly once.
+TEST_F(ApplicationManagerTest, EventsRacingTheCheckAreNeitherLostNorDoubled) {
+    ApplicationManager::Initialize();
+    auto* app = ApplicationManager::Instance();
+    app->StartAnalyticsDependencyCheck();
+    for (int i = 0; i < 200; ++i) {
+        app->FBaseLogEvent("e" + std::to_string(i));
+        if (i % 20 == 0) frame();
+    }
+    named->waitForCheck();
+    frame();
+    auto names = named_();
+    ASSERT_EQ(names.size(), 200u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+}
+
+TEST_F(ApplicationManagerTest, TwoMarksInAFrameGiveOneWrite) {
+    ApplicationManager::Initialize();
+    auto* u = UserData::Instance();
+    frame();
+    const fs::path upd = UserData::kRawDataPath();
+    ASSERT_TRUE(fs::exists(upd));  // the first late step writes the new player
+    EXPECT_FALSE(u->IsDirtyUserData);
+
+    fs::remove(upd);
+    frame();
+    EXPECT_FALSE(fs::exists(upd));  // clean: nothing written
+
+    auto& gold = *u->InventoryList(UnifiedInventoryItemType::Currency)[0];
+    gold.Quantity = 300;
+    u->PropertyChanged();
+    gold.Quantity = 350;
+    u->PropertyChanged();
+    frame();
+    ASSERT_TRUE(fs::exists(upd));
+    std::ifstream f(upd, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    auto d = codec::decodePlain<PackedUserData>(bytes);
+    ASSERT_TRUE(d.value);
+    EXPECT_EQ(
+        d.value->ThePackedUserUnifiedInventory->UnifiedInventoryDict->at(UnifiedInventoryItemType::Currency)
+            ->at(0)
+            ->Quantity,
+        350);
+    fs::remove(upd);
+    frame();
+    EXPECT_FALSE(fs::exists(upd));  // one write for both marks
+}
+
+TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
+    ApplicationManager::Initialize();
+    auto* app = ApplicationManager::Instance();
+    stringMap->start("ABCDEFGHIJ0123456789", false, false);
+    app->StartAnalyticsDependencyCheck();
+    named->waitForCheck();
+    auto* u = UserData::Instance();
+    u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp = 5;
+    ApplicationManager::Context().GoldSpendPlace = [] { return std::string("Normal_Result"); };
+    app->LogEventGoldSpend("ITM001");
+    app->LogEventGoldSpend("ITM002");
+    ApplicationManager::Context() = {};
+    EXPECT_EQ(named_(),
+              (std::vector<std::string>{"GoldSpend_Total", "GoldSpend_Normal_Result",
+                                        "AfterFirstGoldSpend_Total", "AfterFirstGoldSpend_Normal_Result",
+                                        "GoldSpend_Total", "GoldSpend_Normal_Result"}));
+    EXPECT_EQ(u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
+    EXPECT_TRUE(u->IsDirtyUserData);
+}
+
+TEST_F(ApplicationManagerTest, StageGroupsAndLayout) {
+    const std::pair<int, const char*> groups[] = {{0, "1"},   {299, "1"},  {300, "2"}, {899, "3"},
+                                                  {900, "4"}, {1199, "4"}, {1200, ""}, {5000, ""}};
+    for (const auto& [stage, group] : groups)
+        EXPECT_EQ(ApplicationManager::StageGroup(stage), group) << stage;
+    EXPECT_NEAR(ApplicationManager::LayoutFor(1080, 2340).x, 590.77f, 0.01f);
+    EXPECT_FLOAT_EQ(ApplicationManager::LayoutFor(1080, 1920).x, 720.0f);
+}
+
+}  // namespace
