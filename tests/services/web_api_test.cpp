@@ -3,8 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "data/codec/serializer.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
+#include "services/online_services.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "services_fixture.hpp"
 
@@ -209,6 +215,42 @@ TEST_F(WebApiTest, ReportsGoOutInOrderOneAtATimeAndChecksAreFiveRealSecondsApart
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(got[0].plain)["level"], 1);
     EXPECT_EQ(nlohmann::json::parse(got[1].plain)["level"], 2);
+}
+
+// The real player store: the queue goes into its "/lod" and comes back from it on the next run.
+TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart) {
+    NetworkHelper::SetLocalOnlyDataAccess({});
+    engine::KeyValueStore settings(folders->root() / "settings.json");
+    auto& services = UserData::Services();
+    services = UserDataServices{};
+    services.Settings = &settings;
+    services.DeviceUniqueId = [] { return std::string("device-1"); };
+    ConnectOnlineServices();
+    DataManager::Initialize();
+    engine::setNetworkReachableForTests(false);
+
+    UserData* user = UserData::Instance();  // loads (or makes) the state and starts the client
+    report(9, nullptr);
+    EXPECT_TRUE(user->IsDirtyLocalOnlyData);
+    user->CheckDirtyLocalOnlyData();
+    step(20);
+    EXPECT_EQ(sent(), 0u);
+
+    UserData::DetroySingleton();
+    resetEngine();
+    engine::setNetworkReachableForTests(true);
+    DataManager::Initialize();
+    user = UserData::Instance();
+    ASSERT_EQ(user->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->size(), 1u);
+    ASSERT_TRUE(
+        runUntil([&] { return user->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->empty(); }));
+    EXPECT_EQ(sent(), 1u);
+    EXPECT_TRUE(user->IsDirtyLocalOnlyData);
+
+    UserData::DetroySingleton();
+    services = UserDataServices{};
+    AdsManager::IsRemoveADFunc = nullptr;
+    BannerManager::SetCountryCodeSource(nullptr);
 }
 
 TEST(LevelSetAnswer, ResultFromTheAnswerText) {

@@ -156,12 +156,17 @@ bool AdsManager::IsInterstitialLoaded(InterstitialADTYPE t) const {
 
 void AdsManager::ShowInterstitialAds(InterstitialADTYPE t) {
     if (IsRemoveADFunc && IsRemoveADFunc()) {
-        if (OnInterstitialAdClose) OnInterstitialAdClose();
+        CallInterstitialAdClose();
         return;
     }
     if (!IsInterstitialLoaded(t)) return;
     IsShowingInterstitial = true;
     sdk_.showInterstitial(slot(t));
+}
+
+void AdsManager::CallInterstitialAdClose() {
+    // A copy: the handler may clear or replace the field while it runs.
+    if (auto fn = OnInterstitialAdClose) fn();
 }
 
 void AdsManager::OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad) {
@@ -172,9 +177,7 @@ void AdsManager::OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad) {
                               m.IsShowingInterstitial = false;
                           }));
     if (OnInterstitialAdClose) {
-        engine::callNextFrame(nullptr, guarded([](AdsManager& m) {
-                                  if (m.OnInterstitialAdClose) m.OnInterstitialAdClose();
-                              }));
+        engine::callNextFrame(nullptr, guarded([](AdsManager& m) { m.CallInterstitialAdClose(); }));
     }
     RequestInterstitial(t);
 }
@@ -185,7 +188,7 @@ void AdsManager::OnInterstitialFailedToShow(InterstitialADTYPE t, AdHandle ad) {
     if (slot(t) == ad) slot(t) = 0;
     engine::callNextFrame(nullptr, guarded([](AdsManager& m) {
                               m.IsShowingInterstitial = false;
-                              if (m.OnInterstitialAdClose) m.OnInterstitialAdClose();
+                              m.CallInterstitialAdClose();
                           }));
 }
 

@@ -90,6 +90,7 @@ private:
     void OnRewardedClosed(AdHandle ad);
     void OnRewardedFailedToShow(AdHandle ad);
     void FinishRewarded();
+    void CallInterstitialAdClose();
 
     engine::AdsStandIn& sdk_;
     engine::MainThreadQueue& executor_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/user_data.hpp"
 #include "engine/core/log.hpp"
 #include "engine/crypto/aes_cbc.hpp"
 #include "engine/crypto/base64.hpp"
@@ -24,15 +25,22 @@ NetworkHelper::LocalOnlyDataAccess& access() {
     return a;
 }
 
+// The player store's local-only data unless something else was connected; an own copy only while
+// there is no store (it is then lost at exit, like anything unsaved).
 PackedLocalOnlyData& localOnlyData() {
     auto& a = access();
     if (a.data) return a.data();
+    if (!UserData::IsInstanceNull()) return UserData::Instance()->ThePackedLocalOnlyData;
     static PackedLocalOnlyData own;
     return own;
 }
 
 void markLocalOnlyDirty() {
-    if (access().markDirty) access().markDirty();
+    if (access().data) {
+        if (access().markDirty) access().markDirty();
+    } else if (!UserData::IsInstanceNull()) {
+        UserData::Instance()->DirtyLocalOnlyData();
+    }
 }
 
 std::deque<std::optional<PackedWebAPIRequestQueueItem>>& requestQueue() {

@@ -23,8 +23,8 @@ public:
     static constexpr const char* kError = "error";
     static constexpr float kQueueCheckSeconds = 5.0f;
 
-    // Where the queue lives. The player store connects its local-only data here; until then the
-    // helper keeps an in-memory one of its own (and dirty marks go nowhere).
+    // Where the queue lives: by default the player store's local-only data ("/lod"), marked dirty
+    // through the store. Tests connect their own.
     struct LocalOnlyDataAccess {
         std::function<PackedLocalOnlyData&()> data;
         std::function<void()> markDirty;
