@@ -122,7 +122,9 @@ engine::Routine BannerManager::HouseBannerRoutine() {
     req.maxResponseBytes = kMaxAnswerBytes;
     engine::ReleaseGuard guard;
     auto exchange = send(std::move(req), guard);
-    co_await engine::waitUntil([exchange] { return exchange->done; });
+    // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
+    while (!exchange->done)
+        co_await engine::nextFrame();
 
     const auto& res = exchange->response;
     if (!res.answered() || res.status >= 400) {
@@ -187,7 +189,9 @@ engine::Routine BannerManager::DownloadRoutine(LumeoBannerData banner) {
     req.maxResponseBytes = kMaxImageBytes;
     engine::ReleaseGuard guard;
     auto exchange = send(std::move(req), guard);
-    co_await engine::waitUntil([exchange] { return exchange->done; });
+    // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
+    while (!exchange->done)
+        co_await engine::nextFrame();
 
     const auto& res = exchange->response;
     if (!res.answered() || res.status >= 400) {

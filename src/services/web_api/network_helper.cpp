@@ -165,7 +165,9 @@ engine::Routine NetworkHelper::RequestInternal(std::string url, std::string meth
     engine::ReleaseGuard cancel([exchange, id] {
         if (!exchange->done) engine::HttpClient::shared().cancel(id);
     });
-    co_await engine::waitUntil([exchange] { return exchange->done; });
+    // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
+    while (!exchange->done)
+        co_await engine::nextFrame();
 
     const engine::HttpResponse& res = exchange->response;
     if (!res.answered()) {
