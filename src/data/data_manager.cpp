@@ -35,6 +35,11 @@ int& stageVariantCount() {
     return count;
 }
 
+std::string& editorBaseOverride() {
+    static std::string url;
+    return url;
+}
+
 std::optional<bool>& editorOverride() {
     static std::optional<bool> v;
     return v;
@@ -441,15 +446,19 @@ void DataManager::InitFonts() {
 
 bool DataManager::EditorRequestsEnabled() {
     if (editorOverride()) return *editorOverride();
-#ifdef BV_DEVELOPER_BUILD
-    return true;
-#else
+#ifdef NDEBUG
     return false;
+#else
+    return true;
 #endif
 }
 
-void DataManager::SetEditorRequestsEnabledForTests(bool enabled) {
+void DataManager::SetEditorRequestsEnabledForTests(std::optional<bool> enabled) {
     editorOverride() = enabled;
+}
+
+void DataManager::SetEditorBaseUrlForTests(std::string url) {
+    editorBaseOverride() = std::move(url);
 }
 
 void DataManager::etorRequest(const std::string& rest, const nlohmann::json& jsonObject,
@@ -464,7 +473,9 @@ void DataManager::etorRequest(const std::string& rest, const nlohmann::json& jso
     }
     engine::HttpRequest request;
     request.method = "POST";
-    request.url = engine::cat(Constant::EditorServerURL(), rest);
+    const std::string& base =
+        editorBaseOverride().empty() ? Constant::EditorServerURL() : editorBaseOverride();
+    request.url = engine::cat(base, rest);
     request.timeoutSeconds = 30.0;
     request.body = jsonObject.dump(4);
     request.headers.emplace_back("Content-Type", "Application/json");

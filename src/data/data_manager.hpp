@@ -210,8 +210,12 @@ public:
     // callback gets nullptr (transport, HTTP or refused) or a record with `error` set (unreadable body).
     static void etorRequest(const std::string& rest, const nlohmann::json& jsonObject,
                             std::function<void(const KalmorEditor::ResponseData*)> onComplete);
+    // Developer builds are those without NDEBUG (release builds define it).
     static bool EditorRequestsEnabled();
-    static void SetEditorRequestsEnabledForTests(bool enabled);
+    // nullopt: the build's own choice.
+    static void SetEditorRequestsEnabledForTests(std::optional<bool> enabled);
+    // Empty: the stage-editor server of the settings.
+    static void SetEditorBaseUrlForTests(std::string url);
 
     // Fonts for every language (synchronous: the engine opens faces on first draw).
     void InitFonts();
