@@ -8,6 +8,9 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
+#include "engine/physics/physics_2d.hpp"
+#include "engine/render/draw_system.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace engine::content {
 
@@ -386,7 +389,9 @@ namespace engine {
 
 void registerEngineComponents() {
     registerAnimComponents();
-    // At merge time the other modules' register functions join here (render, ui, physics, audio, ...).
+    registerRenderComponents();
+    registerUiComponents();
+    registerPhysicsComponents();
 }
 
 }  // namespace engine

@@ -24,17 +24,26 @@ Affine2 Camera::worldToScreenMatrix() const {
     return {ppu, 0, 0, -ppu, s.pixelWidth * 0.5f - c.x * ppu, s.pixelHeight * 0.5f + c.y * ppu};
 }
 
-Vec2 Camera::worldToScreen(Vec2 w) const { return worldToScreenMatrix().apply(w); }
-Vec2 Camera::screenToWorld(Vec2 p) const { return worldToScreenMatrix().inverse().apply(p); }
-Vec2 Camera::worldToLayout(Vec2 w) const { return Engine::get().screen().pixelToLayout(worldToScreen(w)); }
-Vec2 Camera::layoutToWorld(Vec2 l) const { return screenToWorld(Engine::get().screen().layoutToPixel(l)); }
+Vec2 Camera::worldToScreen(Vec2 w) const {
+    return worldToScreenMatrix().apply(w);
+}
+Vec2 Camera::screenToWorld(Vec2 p) const {
+    return worldToScreenMatrix().inverse().apply(p);
+}
+Vec2 Camera::worldToLayout(Vec2 w) const {
+    return Engine::get().screen().pixelToLayout(worldToScreen(w));
+}
+Vec2 Camera::layoutToWorld(Vec2 l) const {
+    return screenToWorld(Engine::get().screen().layoutToPixel(l));
+}
 
 namespace {
 void findCameras(GameObject* o, std::vector<Camera*>& out) {
     if (!o->activeInHierarchy()) return;
     for (auto* c : o->getComponents<Camera>())
         if (c->enabled()) out.push_back(c);
-    for (size_t i = 0; i < o->childCount(); ++i) findCameras(o->child(i), out);
+    for (size_t i = 0; i < o->childCount(); ++i)
+        findCameras(o->child(i), out);
 }
 }  // namespace
 
@@ -42,9 +51,11 @@ Camera* Camera::main() {
     std::vector<Camera*> cams;
     auto& sm = Engine::get().scenes();
     for (auto& sc : sm.scenes())
-        for (size_t i = 0; i < sc->rootCount(); ++i) findCameras(sc->root(i), cams);
+        for (size_t i = 0; i < sc->rootCount(); ++i)
+            findCameras(sc->root(i), cams);
     if (Scene* p = sm.persistentScene())
-        for (size_t i = 0; i < p->rootCount(); ++i) findCameras(p->root(i), cams);
+        for (size_t i = 0; i < p->rootCount(); ++i)
+            findCameras(p->root(i), cams);
     Camera* best = nullptr;
     for (auto* c : cams) {
         bool tagged = c->gameObject()->tag() == "MainCamera";

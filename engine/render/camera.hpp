@@ -10,8 +10,8 @@ public:
     float size = 5;
     Color backgroundColor = Color::fromHex("#1F2427");
     bool clearBackground = true;
-    int depth = 0;        // cameras draw in increasing depth
-    int cullingMask = -1; // object layers it draws (bit per layer)
+    int depth = 0;         // cameras draw in increasing depth
+    int cullingMask = -1;  // object layers it draws (bit per layer)
 
     // Screen pixels per world unit on the current screen.
     float pixelsPerUnit() const;

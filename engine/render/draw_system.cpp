@@ -12,7 +12,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/sorting_layers.hpp"
 #include "engine/render/sprites.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 namespace engine::render {
 
@@ -45,7 +45,8 @@ void collect(GameObject* o, Collected& out) {
         }
     }
     if (stop) return;
-    for (size_t i = 0; i < o->childCount(); ++i) collect(o->child(i), out);
+    for (size_t i = 0; i < o->childCount(); ++i)
+        collect(o->child(i), out);
 }
 
 bool before(const Item& a, const Item& b) {
@@ -62,7 +63,9 @@ void install() {
     Engine::get().addHook(Phase::Draw, [] { drawFrame(); });
 }
 
-int lastItemCount() { return gLastItems; }
+int lastItemCount() {
+    return gLastItems;
+}
 
 void drawFrame() {
     Engine& e = Engine::get();
@@ -70,9 +73,11 @@ void drawFrame() {
     Collected all;
     auto& sm = e.scenes();
     for (auto& sc : sm.scenes())
-        for (size_t i = 0; i < sc->rootCount(); ++i) collect(sc->root(i), all);
+        for (size_t i = 0; i < sc->rootCount(); ++i)
+            collect(sc->root(i), all);
     if (Scene* p = sm.persistentScene())
-        for (size_t i = 0; i < p->rootCount(); ++i) collect(p->root(i), all);
+        for (size_t i = 0; i < p->rootCount(); ++i)
+            collect(p->root(i), all);
     std::stable_sort(all.cameras.begin(), all.cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
     gLastItems = 0;
@@ -98,19 +103,22 @@ void drawFrame() {
             SDL_RenderFillRect(sdl, nullptr);
         }
         DrawContext ctx{&painter, cam, cam->worldToScreenMatrix(), cam->pixelsPerUnit()};
-        for (auto& it : list) it.r->draw(ctx);
+        for (auto& it : list)
+            it.r->draw(ctx);
         gLastItems += static_cast<int>(list.size());
     }
     list.clear();
     for (auto& it : all.items) {
         Renderer::Space sp = it.r->space();
-        if (sp == Renderer::Space::ScreenCanvas || (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()))
+        if (sp == Renderer::Space::ScreenCanvas ||
+            (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()))
             list.push_back(it);
     }
     std::sort(list.begin(), list.end(), before);
     DrawContext ctx{&painter, nullptr, Affine2{s.scale, 0, 0, -s.scale, 0, static_cast<float>(s.pixelHeight)},
                     s.scale};
-    for (auto& it : list) it.r->draw(ctx);
+    for (auto& it : list)
+        it.r->draw(ctx);
     gLastItems += static_cast<int>(list.size());
     if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
 }

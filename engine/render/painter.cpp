@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/render/bake_cache.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,12 +32,53 @@ void Painter::triangles(SDL_Texture* tex, const Vert* v, int count) {
     if (!r_ || count <= 0) return;
     std::vector<SDL_Vertex> out;
     out.reserve(count);
-    for (int i = 0; i < count; ++i) out.push_back(vtx(v[i].p, v[i].c, v[i].uv));
+    for (int i = 0; i < count; ++i)
+        out.push_back(vtx(v[i].p, v[i].c, v[i].uv));
     SDL_RenderGeometry(r_, tex, out.data(), count, nullptr, 0);
+}
+
+bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {
+    // Unrotated: a plain copy, which the software renderer does far faster than triangles.
+    if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f || !tex) return false;
+    Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
+    bool flipX = p1.x < p0.x, flipY = p1.y < p0.y;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)), 0, 0};
+    src.w = static_cast<int>(std::lround((uv.x + uv.w) * tw)) - src.x;
+    src.h = static_cast<int>(std::lround((uv.y + uv.h) * th)) - src.y;
+    if (src.w <= 0 || src.h <= 0) return true;
+    // Whole pixels, so that the copy is 1:1.
+    int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))),
+        x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x)));
+    int y0 = static_cast<int>(std::lround(std::min(p0.y, p1.y))),
+        y1 = static_cast<int>(std::lround(std::max(p0.y, p1.y)));
+    SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    // Within a pixel of the texture's size: copy it unscaled.
+    if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) {
+        dst.w = src.w;
+        dst.h = src.h;
+    }
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (SDL_Texture* baked = flip ? nullptr : bake::get(r_, tex, src, dst.w, dst.h, tint, nullptr)) {
+        SDL_SetTextureColorMod(baked, 255, 255, 255);
+        SDL_SetTextureAlphaMod(baked, 255);
+        SDL_RenderCopy(r_, baked, nullptr, &dst);
+        return true;
+    }
+    SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
+    SDL_SetTextureAlphaMod(tex, tint.a8());
+    if (flip == 0)
+        SDL_RenderCopy(r_, tex, &src, &dst);
+    else
+        SDL_RenderCopyEx(r_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return true;
 }
 
 void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {
     if (!r_ || tint.a <= 0) return;
+    if (blit(tex, m, rect, tint, uv)) return;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y + rect.h});
     Vec2 p2 = m.apply({rect.x + rect.w, rect.y}), p3 = m.apply({rect.x, rect.y});
     SDL_Vertex v[4] = {vtx(p0, tint, {uv.x, uv.y}), vtx(p1, tint, {uv.x + uv.w, uv.y}),
@@ -54,16 +97,48 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
     float ys[4] = {rect.y, rect.y + bLB.y * sy, rect.y + rect.h - bRT.y * sy, rect.y + rect.h};
     float us[4] = {0, uLB.x, 1 - uRT.x, 1};
     float vs[4] = {1, 1 - uLB.y, uRT.y, 0};  // v down, y up
+    if (std::fabs(m.b) <= 1e-4f && std::fabs(m.c) <= 1e-4f && tex) {
+        // On the software renderer the whole nine-slice image is baked at its drawn size.
+        if (bake::enabled(r_) && m.a > 0 && m.d < 0) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
+            int x0 = static_cast<int>(std::lround(p0.x)), x1 = static_cast<int>(std::lround(p1.x));
+            int y0 = static_cast<int>(std::lround(p0.y)), y1 = static_cast<int>(std::lround(p1.y));
+            bake::Slices sl{static_cast<int>(std::lround(uLB.x * tw)),
+                            static_cast<int>(std::lround(uRT.y * th)),
+                            static_cast<int>(std::lround(uRT.x * tw)),
+                            static_cast<int>(std::lround(uLB.y * th)),
+                            static_cast<int>(std::lround((xs[1] - xs[0]) * m.a)),
+                            static_cast<int>(std::lround((ys[3] - ys[2]) * -m.d)),
+                            static_cast<int>(std::lround((xs[3] - xs[2]) * m.a)),
+                            static_cast<int>(std::lround((ys[1] - ys[0]) * -m.d))};
+            SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (dst.w > 0 && dst.h > 0)
+                if (SDL_Texture* baked =
+                        bake::get(r_, tex, SDL_Rect{0, 0, tw, th}, dst.w, dst.h, tint, &sl)) {
+                    SDL_RenderCopy(r_, baked, nullptr, &dst);
+                    return;
+                }
+        }
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                blit(tex, m, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, tint,
+                     {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]});
+        return;
+    }
     SDL_Vertex v[16];
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) v[j * 4 + i] = vtx(m.apply({xs[i], ys[j]}), tint, {us[i], vs[j]});
+        for (int i = 0; i < 4; ++i)
+            v[j * 4 + i] = vtx(m.apply({xs[i], ys[j]}), tint, {us[i], vs[j]});
     int idx[54];
     int n = 0;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             int a = j * 4 + i, b = a + 1, c = a + 5, d = a + 4;
             int q[6] = {a, b, c, a, c, d};
-            for (int k : q) idx[n++] = k;
+            for (int k : q)
+                idx[n++] = k;
         }
     SDL_RenderGeometry(r_, tex, v, 16, idx, n);
 }
@@ -123,13 +198,16 @@ void Painter::filled(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
         idx.push_back(static_cast<int>(i));
         idx.push_back(static_cast<int>(i + 1));
     }
-    SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
 }
 
-void Painter::polyline(const std::vector<Vec2>& pts, const Affine2& m, float width, Color c0, Color c1, bool loop) {
+void Painter::polyline(const std::vector<Vec2>& pts, const Affine2& m, float width, Color c0, Color c1,
+                       bool loop) {
     if (!r_ || pts.size() < 2 || width <= 0) return;
     std::vector<Vec2> p;
-    for (auto q : pts) p.push_back(m.apply(q));
+    for (auto q : pts)
+        p.push_back(m.apply(q));
     if (loop) p.push_back(p.front());
     // Width in screen pixels: scale by the transform's average axis length.
     float s = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
@@ -156,6 +234,8 @@ void Painter::polyline(const std::vector<Vec2>& pts, const Affine2& m, float wid
             idx.insert(idx.end(), j, j + 6);
         }
     }
+    // Untextured geometry blends by the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     if (!v.empty())
         SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
                            static_cast<int>(idx.size()));

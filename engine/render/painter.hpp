@@ -24,13 +24,13 @@ public:
     // The whole texture (or `uv`, in 0..1 with v down) stretched over `rect`.
     void quad(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Rect uv = {0, 0, 1, 1});
     // Nine slices: `border` = left, bottom, right, top in local units; `texBorder` the same in uv units.
-    void sliced(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Vec2 borderLB, Vec2 borderRT,
-                Vec2 uvBorderLB, Vec2 uvBorderRT);
+    void sliced(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Vec2 borderLB,
+                Vec2 borderRT, Vec2 uvBorderLB, Vec2 uvBorderRT);
     void filled(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, FillMethod method,
                 FillOrigin origin, float amount, bool clockwise);
     // A polyline as quads of the given width (in local units), with bevelled joints.
-    void polyline(const std::vector<Vec2>& points, const Affine2& toScreen, float width, Color start, Color end,
-                  bool loop);
+    void polyline(const std::vector<Vec2>& points, const Affine2& toScreen, float width, Color start,
+                  Color end, bool loop);
 
     // Batched raw triangles (screen pixels), flushed per texture.
     struct Vert {
@@ -41,6 +41,7 @@ public:
     void triangles(SDL_Texture* tex, const Vert* v, int count);
 
 private:
+    bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv);
     SDL_Renderer* r_;
 };
 

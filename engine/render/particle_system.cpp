@@ -66,7 +66,9 @@ void ParticleSystem::stop(bool clearAll) {
 void ParticleSystem::emit(int n) {
     Vec2 origin = transform().position().xy();
     float up = transform().rotation() + 90;
-    int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+    // The cap comes from content data: keep it sane.
+    int cap = std::clamp(maxParticles, 0, kParticleLimit);
+    int room = std::max(0, cap - static_cast<int>(particles_.size()));
     n = std::min(n, room);
     for (int i = 0; i < n; ++i) {
         float ang = (up + rnd(-shapeAngle * 0.5f, shapeAngle * 0.5f)) * kDeg2Rad;
@@ -82,7 +84,9 @@ void ParticleSystem::emit(int n) {
     }
 }
 
-void ParticleSystem::update() { simulate(Time::deltaTime()); }
+void ParticleSystem::update() {
+    simulate(Time::deltaTime());
+}
 
 void ParticleSystem::simulate(float dt) {
     if (dt <= 0) return;
@@ -150,7 +154,7 @@ void ParticleSystem::draw(DrawContext& ctx) {
         Vec2 a = ctx.worldToScreen.apply(p.pos + Vec2{-half, half});
         Vec2 b = ctx.worldToScreen.apply(p.pos + Vec2{half, -half});
         Painter::Vert q[6] = {{a, c, {0, 0}}, {{b.x, a.y}, c, {1, 0}}, {b, c, {1, 1}},
-                              {a, c, {0, 0}}, {b, c, {1, 1}},        {{a.x, b.y}, c, {0, 1}}};
+                              {a, c, {0, 0}}, {b, c, {1, 1}},          {{a.x, b.y}, c, {0, 1}}};
         v.insert(v.end(), q, q + 6);
     }
     ctx.painter->triangles(tex, v.data(), static_cast<int>(v.size()));

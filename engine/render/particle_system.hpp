@@ -26,7 +26,8 @@ public:
     std::vector<int> burstCounts;
     float shapeRadius = 0;
     float shapeAngle = 360;  // spread (degrees) around the object's up direction
-    int maxParticles = 500;
+    int maxParticles = 500;  // at most kParticleLimit
+    static constexpr int kParticleLimit = 20000;
     std::string sprite;  // empty: a soft round dot
     bool emissionEnabled = true;
 

@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 std::vector<std::string>& layers() {
-    static std::vector<std::string> l{"Default", "Background", "Game",    "GameEffect", "GameUI",
+    static std::vector<std::string> l{"Default", "Background", "Game",  "GameEffect", "GameUI",
                                       "UI",      "UI_Over",    "Popup", "Top"};
     return l;
 }
@@ -32,6 +32,8 @@ int SortingLayers::add(const std::string& name) {
     return static_cast<int>(l.size() - 1);
 }
 
-const std::vector<std::string>& SortingLayers::names() { return layers(); }
+const std::vector<std::string>& SortingLayers::names() {
+    return layers();
+}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/bake_cache.hpp"
 
 namespace engine {
 
@@ -87,13 +89,15 @@ std::vector<float> numbers(const std::string& s) {
         if (c == ',') c = ' ';
     std::istringstream in(t);
     float v;
-    while (in >> v) out.push_back(v);
+    while (in >> v)
+        out.push_back(v);
     return out;
 }
 
 SDL_Texture* upload(SDL_Renderer* r, SDL_Surface* s) {
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    bake::keepSource(r, t, s);
     SDL_FreeSurface(s);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -113,6 +117,7 @@ void Sprites::setRoot(const std::string& dir) {
 
 void Sprites::dropTextures() {
     // The renderer frees its own textures; here they are only forgotten.
+    bake::dropAll();
     st().textures.clear();
     st().white = nullptr;
     st().dot = nullptr;
@@ -165,18 +170,27 @@ const SpriteInfo* Sprites::info(const std::string& name) {
         auto vb = attr(tag, "viewBox");
         auto w = attr(tag, "width"), h = attr(tag, "height");
         std::vector<float> nv = vb ? numbers(*vb) : std::vector<float>{};
-        std::vector<float> nw = w ? numbers(*w) : std::vector<float>{}, nh = h ? numbers(*h) : std::vector<float>{};
-        if (!nw.empty() && !nh.empty()) i.size = {nw[0], nh[0]};
-        else if (nv.size() == 4) i.size = {nv[2], nv[3]};
+        std::vector<float> nw = w ? numbers(*w) : std::vector<float>{},
+                           nh = h ? numbers(*h) : std::vector<float>{};
+        if (!nw.empty() && !nh.empty())
+            i.size = {nw[0], nh[0]};
+        else if (nv.size() == 4)
+            i.size = {nv[2], nv[3]};
         if (auto bd = attr(tag, "data-border")) {
             auto n = numbers(*bd);
-            if (n.size() == 4) std::tie(i.borderLeft, i.borderBottom, i.borderRight, i.borderTop) =
-                std::tuple(n[0], n[1], n[2], n[3]);
+            if (n.size() == 4)
+                std::tie(i.borderLeft, i.borderBottom, i.borderRight, i.borderTop) =
+                    std::tuple(n[0], n[1], n[2], n[3]);
         }
         if (auto ppu = attr(tag, "data-ppu")) {
             auto n = numbers(*ppu);
             if (!n.empty() && n[0] > 0) i.pixelsPerUnit = n[0];
         }
+        // Borders past the art would fold the slices over each other.
+        i.borderLeft = std::clamp(i.borderLeft, 0.0f, i.size.x);
+        i.borderRight = std::clamp(i.borderRight, 0.0f, i.size.x - i.borderLeft);
+        i.borderBottom = std::clamp(i.borderBottom, 0.0f, i.size.y);
+        i.borderTop = std::clamp(i.borderTop, 0.0f, i.size.y - i.borderBottom);
         if (i.size.x <= 0 || i.size.y <= 0 || i.size.x > 8192 || i.size.y > 8192) {
             logError("sprite '", name, "' has no usable size");
         } else {

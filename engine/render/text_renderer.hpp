@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/render/renderer.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 namespace engine {
 

@@ -69,8 +69,10 @@ void drawTree(GameObject* o, const Affine2& parentToScreen, float alpha, Walk& w
     if (mask && mask->enabled() && rt && w.sdl) {
         Rect r = rt->rect();
         Vec2 a = m.apply({r.x, r.y}), b = m.apply({r.x + r.w, r.y + r.h});
-        int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
-        int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+        int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))),
+            x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+        int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))),
+            y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
         SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
         if (w.clipped) {
             SDL_Rect out;
@@ -87,7 +89,8 @@ void drawTree(GameObject* o, const Affine2& parentToScreen, float alpha, Walk& w
         SDL_RenderSetClipRect(w.sdl, &c);
         restore = true;
     }
-    for (size_t i = 0; i < o->childCount(); ++i) drawTree(o->child(i), m, alpha, w, false);
+    for (size_t i = 0; i < o->childCount(); ++i)
+        drawTree(o->child(i), m, alpha, w, false);
     if (restore) {
         w.clip = saved;
         w.clipped = savedClipped;

@@ -66,7 +66,8 @@ void collectCanvases(GameObject* o, std::vector<Canvas*>& out) {
         if (c->enabled()) out.push_back(c);
         return;  // nested canvases are hit through their root
     }
-    for (size_t i = 0; i < o->childCount(); ++i) collectCanvases(o->child(i), out);
+    for (size_t i = 0; i < o->childCount(); ++i)
+        collectCanvases(o->child(i), out);
 }
 
 // Components found as handlers are looked up again each time, so a destroyed one is never called.
@@ -97,15 +98,19 @@ Graphic* EventSystem::raycastAll(Vec2 layout) {
     std::vector<Canvas*> canvases;
     auto& sm = Engine::get().scenes();
     for (auto& sc : sm.scenes())
-        for (size_t i = 0; i < sc->rootCount(); ++i) collectCanvases(sc->root(i), canvases);
+        for (size_t i = 0; i < sc->rootCount(); ++i)
+            collectCanvases(sc->root(i), canvases);
     if (Scene* p = sm.persistentScene())
-        for (size_t i = 0; i < p->rootCount(); ++i) collectCanvases(p->root(i), canvases);
+        for (size_t i = 0; i < p->rootCount(); ++i)
+            collectCanvases(p->root(i), canvases);
     // Top-most first: screen canvases over camera ones, then sorting layer, order, later in hierarchy.
     std::vector<std::tuple<int, int, int, int, Canvas*>> order;
     for (size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i];
-        int cam = c->space() == engine::Renderer::Space::ScreenCanvas || !c->camera ? 1 << 20 : c->camera->depth;
-        order.emplace_back(cam, SortingLayers::index(c->sortingLayer), c->orderInLayer, static_cast<int>(i), c);
+        int cam =
+            c->space() == engine::Renderer::Space::ScreenCanvas || !c->camera ? 1 << 20 : c->camera->depth;
+        order.emplace_back(cam, SortingLayers::index(c->sortingLayer), c->orderInLayer, static_cast<int>(i),
+                           c);
     }
     std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a > b; });
     Vec2 p = layoutToCanvas(layout);
@@ -118,13 +123,22 @@ Graphic* EventSystem::raycastAll(Vec2 layout) {
     return nullptr;
 }
 
-GameObject* EventSystem::currentSelected() { return st().selected.get(); }
-void EventSystem::setSelected(GameObject* o) { st().selected = o; }
+GameObject* EventSystem::currentSelected() {
+    return st().selected.get();
+}
+void EventSystem::setSelected(GameObject* o) {
+    st().selected = o;
+}
 
 void EventSystem::process(const PointerEventLike& e) {
     auto& s = st();
     Vec2 cp = layoutToCanvas(e.position);
     if (e.kind == PointerEventLike::Kind::Down) {
+        // A lost release (focus change, dropped event): end the old press first so nothing stays held.
+        if (s.presses.count(e.id)) {
+            s.presses[e.id].click.reset();
+            process({PointerEventLike::Kind::Up, e.id, s.presses[e.id].data.position});
+        }
         Graphic* g = raycastAll(e.position);
         GameObject* hit = g ? g->gameObject() : nullptr;
         Press pr;
@@ -150,8 +164,7 @@ void EventSystem::process(const PointerEventLike& e) {
     pr.data.canvasPosition = cp;
     pr.data.position = e.position;
     if (e.kind == PointerEventLike::Kind::Move) {
-        if (!pr.data.dragging && pr.drag &&
-            Vec2::distance(cp, pr.data.pressPosition) * 1.0f >= kDragThreshold) {
+        if (!pr.data.dragging && pr.drag && Vec2::distance(cp, pr.data.pressPosition) >= kDragThreshold) {
             pr.data.dragging = true;
             if (auto* h = handlerOn<IDragHandler>(pr.drag)) h->onBeginDrag(pr.data);
         }

@@ -10,10 +10,10 @@ class Graphic;
 
 struct PointerEventData {
     int pointerId = 0;
-    Vec2 position;       // layout pixels (engine::Input)
-    Vec2 canvasPosition; // canvas space (y up)
-    Vec2 delta;          // canvas space, since the last event
-    Vec2 pressPosition;  // canvas space
+    Vec2 position;              // layout pixels (engine::Input)
+    Vec2 canvasPosition;        // canvas space (y up)
+    Vec2 delta;                 // canvas space, since the last event
+    Vec2 pressPosition;         // canvas space
     GameObject* hit = nullptr;  // what the pointer is over
     bool dragging = false;
 };

@@ -13,7 +13,9 @@ RectTransform* Graphic::rectTransform() {
     return rect_.get();
 }
 
-bool Graphic::hit(Vec2 local) { return rectTransform()->rect().contains(local); }
+bool Graphic::hit(Vec2 local) {
+    return rectTransform()->rect().contains(local);
+}
 
 namespace {
 float axisScale(const Affine2& m, bool y) {
@@ -34,7 +36,8 @@ void Image::drawGraphic(Painter& painter, const Affine2& m, float alpha) {
     if (sprite.empty()) {
         if (type == ImageType::Filled)
             painter.filled(Sprites::white(), m, r, c, fillMethod, fillOrigin, fillAmount, fillClockwise);
-        else painter.quad(Sprites::white(), m, r, c);
+        else
+            painter.quad(Sprites::white(), m, r, c);
         return;
     }
     const SpriteInfo* info = Sprites::info(sprite);
@@ -55,8 +58,10 @@ void Image::drawGraphic(Painter& painter, const Affine2& m, float alpha) {
         return;
     }
     SDL_Texture* t = Sprites::texture(sprite, r.w * sx, r.h * sy);
-    if (type == ImageType::Filled) painter.filled(t, m, r, c, fillMethod, fillOrigin, fillAmount, fillClockwise);
-    else painter.quad(t, m, r, c);
+    if (type == ImageType::Filled)
+        painter.filled(t, m, r, c, fillMethod, fillOrigin, fillAmount, fillClockwise);
+    else
+        painter.quad(t, m, r, c);
 }
 
 float Text::preferredHeight() {

@@ -4,7 +4,7 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/painter.hpp"
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 namespace engine::ui {
 
@@ -56,7 +56,8 @@ public:
     void visitFields(FieldVisitor& v) override {
         Graphic::visitFields(v);
         v.field("sprite", sprite);
-        v.field("type", type);
+        // "type" names the component in content files, so the image type goes by another name.
+        v.field("imageType", type);
         v.field("fillMethod", fillMethod);
         v.field("fillOrigin", fillOrigin);
         v.field("fillAmount", fillAmount);

@@ -1,10 +1,14 @@
 #include "engine/core/fields.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/grid_layout.hpp"
+#include "engine/ui/list_view.hpp"
 #include "engine/ui/scroll_view.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/toggle.hpp"
 #include "engine/ui/ui.hpp"
-#include "engine/ui/widgets.hpp"
 
 namespace engine {
 
@@ -27,7 +31,9 @@ void registerUiComponents() {
 }
 
 namespace ui {
-void install() { EventSystem::install(); }
+void install() {
+    EventSystem::install();
+}
 }  // namespace ui
 
 }  // namespace engine

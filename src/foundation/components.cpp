@@ -2,7 +2,9 @@
 
 #include "engine/core/fields.hpp"
 #include "foundation/sound_manager.hpp"
+#include "foundation/ui_components.hpp"
 
 void registerFoundationComponents() {
     engine::ComponentTypes::add<PlayAudioSimple>("PlayAudioSimple");
+    RegisterFoundationUiComponents();
 }

@@ -190,7 +190,8 @@ TEST_F(LibraryTest, BrokenTemplatesFailWithAMessageNamingFileAndPath) {
         {"BadColor",
          R"({"name": "R", "components": [{"type": "Probe", "tint": "#GG0000"}]})",
          {"field 'tint'"}},
-        {"NoRectType", R"({"name": "R", "rect": {"size": [1, 2]}})", {"object '.'", "no RectTransform"}},
+        // Fails whether or not the UI module registered RectTransform in this test program.
+        {"BadRect", R"({"name": "R", "rect": {"nope": [1, 2]}})", {"object '.'", "RectTransform"}},
         {"BadMember", R"({"name": "R", "childs": []})", {"unknown member 'childs'"}},
         {"NotJson", "{", {"not valid JSON"}},
         {"../Escape", nullptr, {"not a template name"}},

@@ -10,7 +10,7 @@
 
 using namespace engine;
 
-TEST(EventTest, ListenersRemovedOrAddedDuringDispatch) {
+TEST(MulticastEventTest, ListenersRemovedOrAddedDuringDispatch) {
     Event<int> ev;
     std::vector<std::string> calls;
     ListenerToken b = 0;

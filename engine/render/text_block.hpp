@@ -10,7 +10,8 @@ namespace engine {
 
 class Painter;
 
-// A text style ("material"): outline and drop shadow, in the text's local units.
+// A text style ("material"): outline and drop shadow, sized for a 32-unit font and scaled with the
+// text's size (so one style reads the same on a title and on a brick number).
 struct TextMaterial {
     float outlineWidth = 0;
     Color outlineColor{0.12f, 0.14f, 0.15f, 1};

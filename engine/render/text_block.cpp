@@ -1,4 +1,4 @@
-#include "engine/render/text.hpp"
+#include "engine/render/text_block.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/bake_cache.hpp"
 #include "engine/render/painter.hpp"
 
 #ifndef BV_FONT_SANS_REGULAR
@@ -60,9 +61,11 @@ std::map<std::string, TextMaterial>& materialTable() {
 }
 
 std::string lastWord(const std::string& name) {
-    std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    std::string base =
+        name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
     size_t sp = base.find_last_of(' ');
-    return sp == std::string::npos ? (materialTable().count(base) ? base : std::string()) : base.substr(sp + 1);
+    return sp == std::string::npos ? (materialTable().count(base) ? base : std::string())
+                                   : base.substr(sp + 1);
 }
 
 }  // namespace
@@ -78,7 +81,9 @@ TextMaterial TextMaterials::get(const std::string& name) {
     return {};
 }
 
-void TextMaterials::set(const std::string& name, TextMaterial m) { materialTable()[name] = m; }
+void TextMaterials::set(const std::string& name, TextMaterial m) {
+    materialTable()[name] = m;
+}
 
 // ---- fonts ----
 
@@ -92,7 +97,8 @@ struct Asset {
 };
 
 Asset assetFor(const std::string& name) {
-    std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    std::string base =
+        name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
     static const std::map<std::string, Asset> table{
         {"Title", {true, Script::Latin}},
         {"Body", {false, Script::Latin}},
@@ -126,17 +132,23 @@ uint32_t nextCodepoint(const std::string& s, size_t& i) {
     return cp;
 }
 
-bool isThai(uint32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
+bool isThai(uint32_t c) {
+    return c >= 0x0E00 && c <= 0x0E7F;
+}
 bool isHangul(uint32_t c) {
     return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF);
 }
-bool isKana(uint32_t c) { return c >= 0x3040 && c <= 0x30FF; }
+bool isKana(uint32_t c) {
+    return c >= 0x3040 && c <= 0x30FF;
+}
 bool isCjk(uint32_t c) {
     return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
            (c >= 0xFF00 && c <= 0xFFEF) || isKana(c) || isHangul(c);
 }
 // Thai marks that sit on the previous letter: a line never breaks before them.
-bool isThaiMark(uint32_t c) { return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E); }
+bool isThaiMark(uint32_t c) {
+    return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+}
 
 }  // namespace
 
@@ -151,19 +163,30 @@ FontFace Fonts::face(const std::string& assetName, const std::string& text) {
         cjk |= isCjk(c);
     }
     Script s = a.script;
-    if (thai) s = Script::Thai;
-    else if (hangul) s = Script::Korean;
-    else if (kana) s = Script::Japanese;
-    else if (cjk && (s == Script::Latin || s == Script::Thai)) s = Script::Japanese;
-    else if (!cjk && s != Script::Thai) s = Script::Latin;
+    if (thai)
+        s = Script::Thai;
+    else if (hangul)
+        s = Script::Korean;
+    else if (kana)
+        s = Script::Japanese;
+    else if (cjk && (s == Script::Latin || s == Script::Thai))
+        s = Script::Japanese;
+    else if (!cjk && s != Script::Thai)
+        s = Script::Latin;
     // Latin digits and letters look best in the Latin face even for a CJK asset.
     switch (s) {
-        case Script::Latin: return {a.bold ? BV_FONT_SANS_BOLD : BV_FONT_SANS_REGULAR, 0};
-        case Script::Thai: return {a.bold ? BV_FONT_THAI_BOLD : BV_FONT_THAI_REGULAR, 0};
-        case Script::Japanese: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 0};
-        case Script::Korean: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 1};
-        case Script::ChineseSimplified: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 2};
-        case Script::ChineseTraditional: return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 3};
+        case Script::Latin:
+            return {a.bold ? BV_FONT_SANS_BOLD : BV_FONT_SANS_REGULAR, 0};
+        case Script::Thai:
+            return {a.bold ? BV_FONT_THAI_BOLD : BV_FONT_THAI_REGULAR, 0};
+        case Script::Japanese:
+            return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 0};
+        case Script::Korean:
+            return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 1};
+        case Script::ChineseSimplified:
+            return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 2};
+        case Script::ChineseTraditional:
+            return {a.bold ? BV_FONT_CJK_BOLD : BV_FONT_CJK_REGULAR, 3};
     }
     return {BV_FONT_SANS_REGULAR, 0};
 }
@@ -174,7 +197,8 @@ struct FontState {
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open;
     std::set<std::string> failed;
     ~FontState() {
-        for (auto& [k, f] : open) TTF_CloseFont(f);
+        for (auto& [k, f] : open)
+            TTF_CloseFont(f);
     }
 };
 FontState& fonts() {
@@ -194,12 +218,14 @@ TTF_Font* openFont(const FontFace& face, int px, int outline) {
     auto it = fs.open.find(key);
     if (it != fs.open.end()) return it->second;
     if (fs.open.size() > 96) {
-        for (auto& [k, f] : fs.open) TTF_CloseFont(f);
+        for (auto& [k, f] : fs.open)
+            TTF_CloseFont(f);
         fs.open.clear();
     }
     TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), px, face.index);
     if (!f) {
-        if (fs.failed.insert(face.path).second) logError("text: cannot open font ", face.path, ": ", TTF_GetError());
+        if (fs.failed.insert(face.path).second)
+            logError("text: cannot open font ", face.path, ": ", TTF_GetError());
         return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
@@ -225,19 +251,45 @@ CacheState& cache() {
     return c;
 }
 
+// Thai faces have no Latin letters or punctuation: those parts of a line come from the Latin face.
+std::vector<std::pair<FontFace, std::string>> splitRuns(const FontFace& face, const std::string& text) {
+    std::vector<std::pair<FontFace, std::string>> runs;
+    if (face.path.find("Thai") == std::string::npos) {
+        runs.emplace_back(face, text);
+        return runs;
+    }
+    bool bold = face.path.find("Bold") != std::string::npos;
+    FontFace latin{bold ? BV_FONT_SANS_BOLD : BV_FONT_SANS_REGULAR, 0};
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        uint32_t c = nextCodepoint(text, i);
+        bool thai = isThai(c) || c == ' ';
+        const FontFace& f = thai ? face : latin;
+        if (runs.empty() || runs.back().first.path != f.path) runs.emplace_back(f, std::string());
+        runs.back().second += text.substr(start, i - start);
+    }
+    return runs;
+}
+
 }  // namespace
 
-bool Fonts::available() { return openFont(face("Body", ""), 16, 0) != nullptr; }
+bool Fonts::available() {
+    return openFont(face("Body", ""), 16, 0) != nullptr;
+}
 
 bool TextCache::measure(const FontFace& face, int px, const std::string& text, int* w, int* h) {
     TTF_Font* f = openFont(face, px, 0);
     if (!f) return false;
-    if (text.empty()) {
-        *w = 0;
-        *h = TTF_FontHeight(f);
-        return true;
+    *w = 0;
+    *h = TTF_FontHeight(f);
+    for (auto& [rf, part] : splitRuns(face, text)) {
+        TTF_Font* font = openFont(rf, px, 0);
+        int rw = 0, rh = 0;
+        if (!font || part.empty() || TTF_SizeUTF8(font, part.c_str(), &rw, &rh) != 0) continue;
+        *w += rw;
+        *h = std::max(*h, rh);
     }
-    return TTF_SizeUTF8(f, text.c_str(), w, h) == 0;
+    return true;
 }
 
 bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent) {
@@ -249,14 +301,63 @@ bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent
 }
 
 void TextCache::dropTextures() {
+    bake::dropAll();
     auto& c = cache();
     c.map.clear();
     c.ages.clear();
 }
 
-size_t TextCache::size() { return cache().map.size(); }
-uint64_t TextCache::renders() { return cache().renders; }
-void TextCache::setCapacity(size_t n) { cache().capacity = std::max<size_t>(n, 1); }
+size_t TextCache::size() {
+    return cache().map.size();
+}
+uint64_t TextCache::renders() {
+    return cache().renders;
+}
+void TextCache::setCapacity(size_t n) {
+    cache().capacity = std::max<size_t>(n, 1);
+}
+
+namespace {
+// One line as a white surface, its runs side by side on a shared baseline.
+SDL_Surface* renderLine(const FontFace& face, int px, int outline, const std::string& text) {
+    auto runs = splitRuns(face, text);
+    if (runs.size() == 1) {
+        TTF_Font* f = openFont(face, px, outline);
+        return f ? TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    }
+    std::vector<std::pair<SDL_Surface*, int>> parts;
+    int w = 0, h = 0, maxAscent = 0;
+    for (auto& [rf, part] : runs) {
+        TTF_Font* f = openFont(rf, px, outline);
+        SDL_Surface* s = f && !part.empty()
+                             ? TTF_RenderUTF8_Blended(f, part.c_str(), SDL_Color{255, 255, 255, 255})
+                             : nullptr;
+        if (!s) continue;
+        int asc = TTF_FontAscent(f) + outline;
+        parts.emplace_back(s, asc);
+        maxAscent = std::max(maxAscent, asc);
+    }
+    for (auto& [s, asc] : parts) {
+        w += s->w - (&s == &parts.front().first ? 0 : 2 * outline);
+        h = std::max(h, s->h + maxAscent - asc);
+    }
+    SDL_Surface* out =
+        w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    // Transparent white underneath, so blended edges stay white (the colour comes from the tint).
+    if (out) SDL_FillRect(out, nullptr, 0x00FFFFFF);
+    int x = 0;
+    for (auto& [s, asc] : parts) {
+        if (out) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{x, maxAscent - asc, s->w, s->h};
+            SDL_BlitSurface(s, nullptr, out, &dst);
+            x += s->w - 2 * outline;
+        }
+        SDL_FreeSurface(s);
+    }
+    return out;
+}
+}  // namespace
 
 TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const std::string& text) {
     auto& c = cache();
@@ -273,10 +374,10 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
         return it->second.e;
     }
     Entry e;
-    if (TTF_Font* f = openFont(face, px, outline)) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (s) {
+    if (SDL_Surface* s = renderLine(face, px, outline, text)) {
+        {
             e.texture = SDL_CreateTextureFromSurface(r, s);
+            bake::keepSource(r, e.texture, s);
             e.w = s->w;
             e.h = s->h;
             SDL_FreeSurface(s);
@@ -290,7 +391,10 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
     while (c.map.size() >= c.capacity && !c.ages.empty()) {
         auto old = c.map.find(c.ages.back());
         if (old != c.map.end()) {
-            if (old->second.e.texture) SDL_DestroyTexture(old->second.e.texture);
+            if (old->second.e.texture) {
+                bake::forget(old->second.e.texture);
+                SDL_DestroyTexture(old->second.e.texture);
+            }
             c.map.erase(old);
         }
         c.ages.pop_back();
@@ -313,7 +417,8 @@ int TextBlock::countCharacters(const std::string& s) {
 
 std::string TextBlock::firstCharacters(const std::string& s, int n) {
     size_t i = 0;
-    for (int k = 0; k < n && i < s.size(); ++k) nextCodepoint(s, i);
+    for (int k = 0; k < n && i < s.size(); ++k)
+        nextCodepoint(s, i);
     // Keep the marks that belong to the last shown letter.
     while (i < s.size()) {
         size_t j = i;
@@ -332,7 +437,8 @@ int renderPixelSize(float px) {
 }
 
 std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -362,8 +468,10 @@ void TextBlock::layout(const TextParams& p, float width, float pixelScale) {
     // Break units: words with their trailing spaces; each CJK character on its own.
     std::vector<std::string> paragraphs{""};
     for (char ch : p.text) {
-        if (ch == '\n') paragraphs.emplace_back();
-        else paragraphs.back() += ch;
+        if (ch == '\n')
+            paragraphs.emplace_back();
+        else
+            paragraphs.back() += ch;
     }
     for (auto& para : paragraphs) {
         std::vector<std::string> units;
@@ -376,9 +484,11 @@ void TextBlock::layout(const TextParams& p, float width, float pixelScale) {
                 if (!cur.empty()) units.push_back(cur);
                 cur.clear();
                 // Closing punctuation stays with the character before it.
-                if (!units.empty() && (c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F))
+                if (!units.empty() &&
+                    (c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F))
                     units.back() += chr;
-                else units.push_back(chr);
+                else
+                    units.push_back(chr);
                 continue;
             }
             cur += chr;
@@ -420,7 +530,8 @@ void TextBlock::layout(const TextParams& p, float width, float pixelScale) {
         flush();
     }
     prefW_ = 0;
-    for (auto& l : lines_) prefW_ = std::max(prefW_, l.width);
+    for (auto& l : lines_)
+        prefW_ = std::max(prefW_, l.width);
     prefH_ = lines_.size() * lineHeight_;
 }
 
@@ -428,7 +539,10 @@ void TextBlock::draw(Painter& painter, const Affine2& m, Rect rect, Color color)
     if (lines_.empty() || color.a <= 0 || !painter.renderer()) return;
     TextMaterial mat = TextMaterials::get(params_.material);
     float k = pixelSize_ / std::max(params_.size, 0.01f);
-    int outlinePx = mat.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(mat.outlineWidth * k))) : 0;
+    float rel = params_.size / 32.0f;
+    int outlinePx =
+        mat.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(mat.outlineWidth * rel * k))) : 0;
+    mat.shadowOffset = mat.shadowOffset * rel;
     int col = static_cast<int>(params_.align) % 3, row = static_cast<int>(params_.align) / 3;
     float total = lines_.size() * lineHeight_;
     float top = row == 0 ? rect.y + rect.h : row == 1 ? rect.y + (rect.h + total) * 0.5f : rect.y + total;
@@ -443,7 +557,9 @@ void TextBlock::draw(Painter& painter, const Affine2& m, Rect rect, Color color)
         if (n > budget) shown = firstCharacters(shown, budget);
         budget -= n;
         if (shown.empty()) continue;
-        float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.w - l.width) * 0.5f : rect.x + rect.w - l.width;
+        float x = col == 0   ? rect.x
+                  : col == 1 ? rect.x + (rect.w - l.width) * 0.5f
+                             : rect.x + rect.w - l.width;
         float lineTop = top - i * lineHeight_ - (lineHeight_ - lineHeight_ / params_.lineSpacing) * 0.5f;
         auto fill = TextCache::get(face_, pixelSize_, 0, shown);
         if (!fill.texture) continue;

@@ -1,0 +1,201 @@
+#include "engine/render/bake_cache.hpp"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/engine.hpp"
+
+namespace engine::bake {
+
+namespace {
+
+struct Baked {
+    SDL_Texture* texture;
+    SDL_Texture* source;
+    size_t pixels;
+    std::list<std::string>::iterator age;
+};
+
+struct State {
+    SDL_Renderer* owner = nullptr;
+    bool software = false;
+    std::unordered_map<SDL_Texture*, SDL_Surface*> sources;
+    std::unordered_map<std::string, Baked> baked;
+    std::list<std::string> ages;  // most recent first
+    size_t pixels = 0;
+    size_t maxPixels = 24u << 20;
+    uint64_t frame = ~0ull;
+    std::unordered_set<std::string> seenBefore, seenNow;
+    ~State() {
+        for (auto& [t, s] : sources)
+            SDL_FreeSurface(s);
+    }
+};
+State& st() {
+    static State s;
+    return s;
+}
+
+void adopt(SDL_Renderer* r) {
+    auto& s = st();
+    if (r == s.owner) return;
+    dropAll();
+    s.owner = r;
+    SDL_RendererInfo info{};
+    s.software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+void evict(const std::string& key) {
+    auto& s = st();
+    auto it = s.baked.find(key);
+    if (it == s.baked.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    s.pixels -= it->second.pixels;
+    s.ages.erase(it->second.age);
+    s.baked.erase(it);
+}
+
+SDL_Surface* build(SDL_Surface* from, const SDL_Rect& src, int w, int h, Color tint, const Slices* sl) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    auto stretch = [&](SDL_Rect a, SDL_Rect b) {
+        if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return;
+        if (a.w == b.w && a.h == b.h) {
+            SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(from, &a, out, &b);
+        } else {
+            SDL_SoftStretchLinear(from, &a, out, &b);
+        }
+    };
+    if (!sl) {
+        stretch(src, SDL_Rect{0, 0, w, h});
+    } else {
+        int sx[4] = {src.x, src.x + sl->srcLeft, src.x + src.w - sl->srcRight, src.x + src.w};
+        int sy[4] = {src.y, src.y + sl->srcTop, src.y + src.h - sl->srcBottom, src.y + src.h};
+        int dx[4] = {0, sl->dstLeft, w - sl->dstRight, w};
+        int dy[4] = {0, sl->dstTop, h - sl->dstBottom, h};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                stretch({sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                        {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+    }
+    uint32_t tr = tint.r8(), tg = tint.g8(), tb = tint.b8(), ta = tint.a8();
+    if ((tr & tg & tb & ta) != 255) {
+        SDL_LockSurface(out);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = row[x];
+                uint32_t a = ((p >> 24) * ta + 127) / 255, r = (((p >> 16) & 255) * tr + 127) / 255;
+                uint32_t g = (((p >> 8) & 255) * tg + 127) / 255, b = ((p & 255) * tb + 127) / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+        SDL_UnlockSurface(out);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool enabled(SDL_Renderer* r) {
+    adopt(r);
+    return st().software;
+}
+
+void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
+    if (!tex || !pixels || !enabled(r)) return;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy) return;
+    auto& s = st();
+    auto it = s.sources.find(tex);
+    if (it != s.sources.end()) SDL_FreeSurface(it->second);
+    s.sources[tex] = copy;
+}
+
+void forget(SDL_Texture* tex) {
+    auto& s = st();
+    auto it = s.sources.find(tex);
+    if (it == s.sources.end()) return;
+    SDL_FreeSurface(it->second);
+    s.sources.erase(it);
+    std::vector<std::string> dead;
+    for (auto& [k, b] : s.baked)
+        if (b.source == tex) dead.push_back(k);
+    for (auto& k : dead)
+        evict(k);
+}
+
+void dropAll() {
+    auto& s = st();
+    for (auto& [t, surf] : s.sources)
+        SDL_FreeSurface(surf);
+    s.sources.clear();
+    s.baked.clear();
+    s.ages.clear();
+    s.pixels = 0;
+    s.seenBefore.clear();
+    s.seenNow.clear();
+    s.owner = nullptr;
+    s.software = false;
+}
+
+size_t count() {
+    return st().baked.size();
+}
+
+SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
+                 const Slices* sl) {
+    if (!enabled(r) || w <= 0 || h <= 0 || static_cast<size_t>(w) * h > (4u << 20)) return nullptr;
+    auto& s = st();
+    auto srcIt = s.sources.find(tex);
+    if (srcIt == s.sources.end()) return nullptr;
+    SDL_Surface* from = srcIt->second;
+    uint32_t rgba = (tint.r8() << 24) | (tint.g8() << 16) | (tint.b8() << 8) | tint.a8();
+    // Already a plain 1:1 copy of the whole texture.
+    if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
+        from->h == h)
+        return tex;
+    std::string key(sizeof(void*) + sizeof(int) * 14 + 4, '\0');
+    int nums[14] = {src.x, src.y, src.w, src.h, w, h, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (sl) std::memcpy(nums + 6, sl, sizeof(Slices));
+    char* p = key.data();
+    std::memcpy(p, &tex, sizeof(void*));
+    std::memcpy(p + sizeof(void*), nums, sizeof(nums));
+    std::memcpy(p + sizeof(void*) + sizeof(nums), &rgba, 4);
+    auto it = s.baked.find(key);
+    if (it != s.baked.end()) {
+        s.ages.splice(s.ages.begin(), s.ages, it->second.age);
+        return it->second.texture;
+    }
+    // Bake only what was asked for on an earlier frame too: sizes and colours in a tween change each frame.
+    uint64_t frame = Engine::get().frame();
+    if (frame != s.frame) {
+        s.seenBefore = std::move(s.seenNow);
+        s.seenNow.clear();
+        s.frame = frame;
+    }
+    s.seenNow.insert(key);
+    if (!s.seenBefore.count(key)) return nullptr;
+    SDL_Surface* surf = build(from, src, w, h, tint, sl);
+    if (!surf) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, surf);
+    SDL_FreeSurface(surf);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    size_t px = static_cast<size_t>(w) * h;
+    while (s.pixels + px > s.maxPixels && !s.ages.empty())
+        evict(s.ages.back());
+    s.ages.push_front(key);
+    s.baked[key] = {t, tex, px, s.ages.begin()};
+    s.pixels += px;
+    return t;
+}
+
+}  // namespace engine::bake

@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/math.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
+
+namespace engine::bake {
+
+// The software renderer (headless runs) blends a tinted or resized copy many times slower than a plain
+// 1:1 copy. So on it, images that keep their size and colour are baked once into a texture of exactly
+// their drawn size and colour, then copied 1:1. Accelerated renderers tint and scale for free: off there.
+
+// Whether baking applies to this renderer.
+bool enabled(SDL_Renderer* r);
+// Keeps a copy of the pixels a texture was made from (only on the software renderer).
+void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels);
+// Before a kept texture is destroyed.
+void forget(SDL_Texture* tex);
+// The renderer went away: forget everything without destroying (the renderer freed its textures).
+void dropAll();
+
+struct Slices {
+    int srcLeft, srcTop, srcRight, srcBottom;  // texels
+    int dstLeft, dstTop, dstRight, dstBottom;  // pixels
+};
+// `src` of `tex` scaled to w x h (nine-sliced when given) times `tint`. Null while the request is new
+// (it is baked once the same request comes again on a later frame) or when it cannot be baked.
+SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
+                 const Slices* slices);
+// Baked textures held now (a test seam).
+size_t count();
+
+}  // namespace engine::bake

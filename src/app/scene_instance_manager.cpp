@@ -1,0 +1,158 @@
+#include "app/scene_instance_manager.hpp"
+
+#include <algorithm>
+
+#include "engine/content/library.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+
+namespace {
+
+engine::Ref<SceneInstanceManager>& registered() {
+    static engine::Ref<SceneInstanceManager> r;
+    return r;
+}
+
+void poolFields(engine::FieldVisitor& v, const char* name, ScenePool& p) {
+    std::string base(name);
+    v.field(name, p.templateName);
+    v.field((base + "Root").c_str(), p.root);
+    v.field((base + "Prewarm").c_str(), p.prewarm);
+}
+
+}  // namespace
+
+SceneInstanceManager* SceneInstanceManager::Instance() {
+    return registered().get();
+}
+
+float SceneInstanceManager::PreferWidthScaleFor(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return 1.0f;
+    float layoutWidth = static_cast<float>(pixelWidth) * engine::Screen::kLayoutHeight / pixelHeight;
+    return std::min(1.0f, layoutWidth / engine::Screen::kLayoutWidth);
+}
+
+void SceneInstanceManager::awake() {
+    if (!registered()) registered() = this;
+    if (registered().get() != this) {
+        engine::logWarning("a second SceneInstanceManager woke; the first one stays registered");
+        return;
+    }
+    auto& screen = engine::Engine::get().screen();
+    if (auto* cam = TheCamera.get())
+        cam->size = ReferenceCameraSize / PreferWidthScaleFor(screen.pixelWidth, screen.pixelHeight);
+    setCanvases(false);
+    if (auto* root = PopupRootRTTrans.get()) UIPopup::SetPopupRoot(root->gameObject());
+    for (ScenePool* p : pools()) {
+        if (p->templateName.empty()) continue;
+        std::string name = p->templateName;
+        p->pool = std::make_unique<engine::ObjectPool>(
+            [name](engine::GameObject* parent) {
+                return engine::content::Library::shared().instantiate(name, parent);
+            },
+            p->root.get(), p->prewarm);
+    }
+}
+
+void SceneInstanceManager::onDestroy() {
+    if (registered().get() != this) return;
+    registered().reset();
+    if (PopupRootRTTrans && UIPopup::PopupRoot() == PopupRootRTTrans->gameObject())
+        UIPopup::SetPopupRoot(nullptr);
+}
+
+void SceneInstanceManager::OnReadyMainScene() {
+    setCanvases(true);
+}
+
+void SceneInstanceManager::setCanvases(bool on) {
+    for (auto* c : {MainCanvas.get(), StageSelectCanvas.get(), MyGoldCanvas.get()})
+        if (c) c->setEnabled(on);
+}
+
+std::vector<ScenePool*> SceneInstanceManager::pools() {
+    return {&UserRewardPool,     &GetRewardInfoItemPool, &UICommonNotificationPool, &BlockDestroyPool,
+            &ItemLaserHorzPool,  &ItemLaserVertPool,     &ItemLaserCirclePool,      &ItemLaserPlusPool,
+            &ItemLaserXPool,     &BlockBombHorzPool,     &BlockBombVertPool,        &BlockBombCirclePool,
+            &BlockBombPlusPool,  &BlockBombXPool,        &ItemThunderPool,          &ItemFirstChancePool,
+            &EffThunderLinePool, &EffThunderPolyPool,    &EffCollectItemShowPool,   &EffFlyTrailPool,
+            &ObjectBallPool,     &ScoreTextPool,         &ExtraBallTextPool};
+}
+
+void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
+    v.field("PopupRootRTTrans", PopupRootRTTrans);
+    v.field("PreventEmptyTrans", PreventEmptyTrans);
+    v.field("TheUIMainMenuPanel", TheUIMainMenuPanel);
+    v.field("TheUIRewardGetPanel", TheUIRewardGetPanel);
+    v.field("TheUIShopPopupPanel", TheUIShopPopupPanel);
+    v.field("TheUISettingPanel", TheUISettingPanel);
+    v.field("TheUIExitPanel", TheUIExitPanel);
+    v.field("TheUIRatingPanel", TheUIRatingPanel);
+    v.field("TheUIDailyRewardPanel", TheUIDailyRewardPanel);
+    v.field("TheUIRestorePurchasePanel", TheUIRestorePurchasePanel);
+    v.field("TheUIRemoveADPanel", TheUIRemoveADPanel);
+    v.field("TheUIStarterKitPanel", TheUIStarterKitPanel);
+    v.field("TheUISubscriptionVIPPanel", TheUISubscriptionVIPPanel);
+    v.field("TheUITermsPanel", TheUITermsPanel);
+    poolFields(v, "UserRewardPool", UserRewardPool);
+    v.field("UserRewardRoot", UserRewardRoot);
+    poolFields(v, "GetRewardInfoItemPool", GetRewardInfoItemPool);
+    v.field("GetRewardInfoItemRoot", GetRewardInfoItemRoot);
+    poolFields(v, "UICommonNotificationPool", UICommonNotificationPool);
+    v.field("UICommonNotificationRoot", UICommonNotificationRoot);
+    v.field("CacheCam", CacheCam);
+    v.field("TutorialMaskCam", TutorialMaskCam);
+    v.field("MainScreenRectFrame", MainScreenRectFrame);
+    v.field("GameScreenRectFrame", GameScreenRectFrame);
+    v.field("MainCanvas", MainCanvas);
+    v.field("MyGoldCanvas", MyGoldCanvas);
+    v.field("StageSelectCanvas", StageSelectCanvas);
+    v.field("TheUIGameMainPanel", TheUIGameMainPanel);
+    v.field("TheUIGameResultSuccessPanel", TheUIGameResultSuccessPanel);
+    v.field("TheUIGameResultFailurePanel", TheUIGameResultFailurePanel);
+    v.field("TheUIGameInfinityResultPanel", TheUIGameInfinityResultPanel);
+    v.field("TheUIGamePausePopupPanel", TheUIGamePausePopupPanel);
+    v.field("TheUIGameTemplatePopupPanel", TheUIGameTemplatePopupPanel);
+    poolFields(v, "BlockDestroyPool", BlockDestroyPool);
+    poolFields(v, "ItemLaserHorzPool", ItemLaserHorzPool);
+    poolFields(v, "ItemLaserVertPool", ItemLaserVertPool);
+    poolFields(v, "ItemLaserCirclePool", ItemLaserCirclePool);
+    poolFields(v, "ItemLaserPlusPool", ItemLaserPlusPool);
+    poolFields(v, "ItemLaserXPool", ItemLaserXPool);
+    poolFields(v, "BlockBombHorzPool", BlockBombHorzPool);
+    poolFields(v, "BlockBombVertPool", BlockBombVertPool);
+    poolFields(v, "BlockBombCirclePool", BlockBombCirclePool);
+    poolFields(v, "BlockBombPlusPool", BlockBombPlusPool);
+    poolFields(v, "BlockBombXPool", BlockBombXPool);
+    poolFields(v, "ItemThunderPool", ItemThunderPool);
+    poolFields(v, "ItemFirstChancePool", ItemFirstChancePool);
+    poolFields(v, "EffThunderLinePool", EffThunderLinePool);
+    poolFields(v, "EffThunderPolyPool", EffThunderPolyPool);
+    poolFields(v, "EffCollectItemShowPool", EffCollectItemShowPool);
+    poolFields(v, "EffFlyTrailPool", EffFlyTrailPool);
+    v.field("BallStartPoint", BallStartPoint);
+    v.field("BricksStartPoint", BricksStartPoint);
+    v.field("FirstBallIndicTrans", FirstBallIndicTrans);
+    v.field("BallTransform", BallTransform);
+    v.field("BricksTransform", BricksTransform);
+    v.field("GameEnvironmentTransform", GameEnvironmentTransform);
+    v.field("WarningRootTrans", WarningRootTrans);
+    v.field("ItemIronBrickPref", ItemIronBrickPref);
+    v.field("BallOverlayCountTextAnim", BallOverlayCountTextAnim);
+    v.field("FirstBallOriginRenderer", FirstBallOriginRenderer);
+    v.field("ReflectBallRenderer", ReflectBallRenderer);
+    v.field("FirstBallOriginTMText", FirstBallOriginTMText);
+    v.field("CollectCoinTargetTransform", CollectCoinTargetTransform);
+    v.field("CollectCoinAnim", CollectCoinAnim);
+    v.field("CollectGoldText", CollectGoldText);
+    v.field("TheBallDragController", TheBallDragController);
+    v.field("TheCamera", TheCamera);
+    poolFields(v, "ObjectBallPool", ObjectBallPool);
+    poolFields(v, "ScoreTextPool", ScoreTextPool);
+    poolFields(v, "ExtraBallTextPool", ExtraBallTextPool);
+    v.field("ExtraBallTextInstRoot", ExtraBallTextInstRoot);
+    v.field("Stage1HelpTextAnim", Stage1HelpTextAnim);
+    v.field("Stage1HelpTextMesh", Stage1HelpTextMesh);
+    v.field("EffUseImpactBall", EffUseImpactBall.Root);
+    v.field("EffUseImpactBallParticles", EffUseImpactBall.Particles);
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/fields.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/pool.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/render/text_renderer.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "foundation/auto_effects.hpp"
+#include "foundation/popup.hpp"
+#include "foundation/ui_panel.hpp"
+
+// An object pool described in the scene: the template it makes, where idle members wait and how many are
+// made at once. The registry builds the pool when it wakes.
+struct ScenePool {
+    std::string templateName;
+    engine::Ref<engine::GameObject> root;
+    int prewarm = 0;
+    std::unique_ptr<engine::ObjectPool> pool;
+
+    engine::ObjectPool* get() const { return pool.get(); }
+    engine::ObjectPool* operator->() const { return pool.get(); }
+    explicit operator bool() const { return pool != nullptr; }
+};
+
+// The main scene's registry: references, set in the scene, to every screen, popup, pool, camera, canvas
+// and anchor that code elsewhere reaches. Code never searches the scene; it goes through Instance().
+// Screens and pools whose classes belong to later layers are held by their base types here.
+class SceneInstanceManager : public engine::Component {
+public:
+    static constexpr float ReferenceCameraSize = 6.4f;
+
+    // The registered registry, or none before the main scene has loaded. Never creates one.
+    static SceneInstanceManager* Instance();
+    static bool IsInstanceValid() { return Instance() != nullptr; }
+    // min(1, layout width / 720) with the layout 1280 high: below 1 on screens narrower than 9:16.
+    static float PreferWidthScaleFor(int pixelWidth, int pixelHeight);
+
+    engine::Ref<engine::ui::RectTransform> PopupRootRTTrans;
+    engine::Ref<engine::ui::RectTransform> PreventEmptyTrans;
+
+    engine::Ref<UIPanel> TheUIMainMenuPanel;
+    engine::Ref<UIPopupPanel> TheUIRewardGetPanel, TheUIShopPopupPanel, TheUISettingPanel, TheUIExitPanel,
+        TheUIRatingPanel, TheUIDailyRewardPanel, TheUIRestorePurchasePanel, TheUIRemoveADPanel,
+        TheUIStarterKitPanel, TheUISubscriptionVIPPanel, TheUITermsPanel;
+
+    ScenePool UserRewardPool;
+    engine::Ref<engine::GameObject> UserRewardRoot;
+    ScenePool GetRewardInfoItemPool;
+    engine::Ref<engine::ui::RectTransform> GetRewardInfoItemRoot;
+    ScenePool UICommonNotificationPool;
+    engine::Ref<engine::ui::RectTransform> UICommonNotificationRoot;
+
+    engine::Ref<engine::Camera> CacheCam, TutorialMaskCam;
+    engine::Ref<engine::ui::RectTransform> MainScreenRectFrame, GameScreenRectFrame;
+    engine::Ref<engine::ui::Canvas> MainCanvas, MyGoldCanvas, StageSelectCanvas;
+
+    engine::Ref<UIPanel> TheUIGameMainPanel;
+    engine::Ref<UIPopupPanel> TheUIGameResultSuccessPanel, TheUIGameResultFailurePanel,
+        TheUIGameInfinityResultPanel, TheUIGamePausePopupPanel, TheUIGameTemplatePopupPanel;
+
+    ScenePool BlockDestroyPool, ItemLaserHorzPool, ItemLaserVertPool, ItemLaserCirclePool, ItemLaserPlusPool,
+        ItemLaserXPool, BlockBombHorzPool, BlockBombVertPool, BlockBombCirclePool, BlockBombPlusPool,
+        BlockBombXPool, ItemThunderPool, ItemFirstChancePool, EffThunderLinePool, EffThunderPolyPool,
+        EffCollectItemShowPool, EffFlyTrailPool;
+
+    engine::Vec2 BallStartPoint, BricksStartPoint;
+    engine::Ref<engine::GameObject> FirstBallIndicTrans, BallTransform, BricksTransform,
+        GameEnvironmentTransform, WarningRootTrans;
+    std::string ItemIronBrickPref;  // template name
+    engine::Ref<engine::Animator> BallOverlayCountTextAnim;
+    engine::Ref<engine::SpriteRenderer> FirstBallOriginRenderer, ReflectBallRenderer;
+    engine::Ref<engine::ui::Text> FirstBallOriginTMText;
+    engine::Ref<engine::GameObject> CollectCoinTargetTransform;
+    engine::Ref<engine::Animator> CollectCoinAnim;
+    engine::Ref<engine::ui::Text> CollectGoldText;
+    engine::Ref<engine::Component> TheBallDragController;
+    engine::Ref<engine::Camera> TheCamera;
+    ScenePool ObjectBallPool, ScoreTextPool, ExtraBallTextPool;
+    engine::Ref<engine::GameObject> ExtraBallTextInstRoot;
+    engine::Ref<engine::Animator> Stage1HelpTextAnim;
+    engine::Ref<engine::TextRenderer> Stage1HelpTextMesh;
+    ParticleSystemSet EffUseImpactBall;
+
+    // Switches the three main canvases on (the boot, once the title is done; the terms once accepted).
+    void OnReadyMainScene();
+
+    void awake() override;
+    void onDestroy() override;
+    void visitFields(engine::FieldVisitor& v) override;
+
+private:
+    std::vector<ScenePool*> pools();
+    void setCanvases(bool on);
+};

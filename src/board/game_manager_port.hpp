@@ -1,0 +1,66 @@
+#pragma once
+#include "board/board_records.hpp"
+#include "board/messages/messages.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+
+class ObjectBall;
+class KLWorld;
+
+// What the world, its balls and bricks need of the game-scene controller. The controller implements
+// it; tests use fakes. The counters are plain fields because everyone reads and writes them directly.
+class GameManagerPort {
+public:
+    virtual ~GameManagerPort() = default;
+
+    int BallCount = 0;             // balls of the next volley
+    int SingleTurnBallCount = 0;   // balls lent for the current turn only
+    int ExtraBallCount = 0;        // balls won in the current volley, not yet in BallCount
+    engine::Vec2 BallFirePoint;    // launch point of the next volley
+    engine::Vec2 BallReturnPoint;  // where the first ball of the last volley landed
+    engine::Vec2 BallStartPoint;   // launch point at the start of a play
+    bool IsUndoProcessing = false;
+    bool ImpactBallState = false;
+    BallData SelectedBallData;
+    PackedGameTurnData TheGameTurnData;
+
+    // The world's three messages; dispatched by type name.
+    virtual void SendMessage(const IMessage& message) = 0;
+    // A ball has come back; the controller relays it to the world as a ReturnBallGameManagerMessage.
+    virtual void OnBallReturn(ObjectBall* aBall) = 0;
+    // Floating score text at a world position.
+    virtual void DoScoreDirector(int addScore, engine::Vec3 position) = 0;
+    virtual void OnGameOver(bool isSuccess) = 0;
+    virtual void DoCameraShake(float frequency, float period) = 0;
+    virtual void DoItemIronBlockDirector(bool isLeft) = 0;
+    virtual void OnBeginGetCollectCoin(int quantity) = 0;
+    virtual void OnEndGetCollectCoin(int quantity) = 0;
+    virtual void OnBeginGetMana(int quantity) = 0;
+    virtual void OnEndGetMana(int quantity) = 0;
+
+    void AddExtraBall(int count) { ExtraBallCount += count; }
+    void AbsorbExtraBallCount() {
+        BallCount += ExtraBallCount;
+        ExtraBallCount = 0;
+    }
+    void ReturnSingleTurnBallCount() {
+        BallCount -= SingleTurnBallCount;
+        SingleTurnBallCount = 0;
+    }
+};
+
+// What the world needs of the heads-up display.
+class GameHudPort {
+public:
+    virtual ~GameHudPort() = default;
+    // Shows the world's score.
+    virtual void UpdateScore(int score) = 0;
+    // false: play the speed-up banner; true: hide it.
+    virtual void DoGameSpeedAutoUp(bool needStop) = 0;
+    // The first ball of a volley came back.
+    virtual void OnReturnBallFirstTouch() = 0;
+    // Any ball came back.
+    virtual void OnReturnBallCommon() = 0;
+    // The object that hosts the world's waits that outlive a tick (the undo wait).
+    virtual engine::GameObject* RoutineHost() = 0;
+};

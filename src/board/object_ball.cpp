@@ -1,0 +1,333 @@
+#include "board/object_ball.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/object_brick.hpp"
+#include "board/world.hpp"
+#include "engine/core/fields.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "foundation/selector.hpp"
+
+using engine::Vec2;
+using engine::bt::Status;
+
+ObjectBall::ObjectBall() {
+    BTreeRoots.assign(1, nullptr);
+}
+
+void ObjectBall::visitFields(engine::FieldVisitor& v) {
+    v.field("TheRenderer", TheRenderer);
+    v.field("EffImpacts", EffImpacts);
+}
+
+void ObjectBall::awake() {
+    if (TheRenderer) {
+        BallColor = TheRenderer->color;
+        TheRenderer->setEnabled(false);
+    }
+}
+
+Vec2 ObjectBall::pos2() const {
+    return transform().position().xy();
+}
+void ObjectBall::setPos(Vec2 p) {
+    transform().setPosition({p, 0});
+}
+
+void ObjectBall::setAlpha(float a) {
+    if (TheRenderer) TheRenderer->color.a = a;
+}
+
+void ObjectBall::ActivateImpactBall(bool isActive) {
+    IsImpactBallState = isActive;
+    if (!isActive) {
+        BeganImpactBall = false;
+        for (auto& e : EffImpacts)
+            if (e) e->stop(true);
+    }
+}
+
+void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
+    ActivateImpactBall(false);
+    TheBallData = aBallData;
+    Speed = aSpeed;
+    BeganImpactBall = false;
+    Radius = TheBallData.Size / 200.0f;
+    if (Radius <= 0) Radius = 0.12f;
+    failedCasts_ = 0;
+    buildTree();
+    ChangeReadyState();
+    if (TheRenderer && world_) {
+        std::string s =
+            world_->Content().BallSprite(world_->Manager().SelectedBallData.SpritePath.value_or(""));
+        if (!s.empty()) TheRenderer->sprite = std::move(s);
+        TheRenderer->transform().setLocalRotation(0);
+    }
+}
+
+void ObjectBall::buildTree() {
+    using engine::bt::Builder;
+    using engine::bt::TimeData;
+    auto is = [this](State s) { return [this, s](TimeData) { return TheState == s; }; };
+    BTreeRoots[0] = Builder()
+                        .sequence("ball")
+                        .action("root", [](TimeData) { return Status::Success; })
+                        .selector("states")
+                        .sequence("ready")
+                        .condition("is", is(State::Ready))
+                        .action("act", [](TimeData) { return Status::Failure; })
+                        .end()
+                        .sequence("shooting")
+                        .condition("is", is(State::Shooting))
+                        .action("act", [this](TimeData t) { return actShooting(t.deltaTime); })
+                        .end()
+                        .sequence("return")
+                        .condition("is", is(State::Return))
+                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, false); })
+                        .end()
+                        .sequence("gather")
+                        .condition("is", is(State::Gather))
+                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, true); })
+                        .end()
+                        .end()
+                        .end()
+                        .build();
+}
+
+void ObjectBall::update() {
+    auto& root = BTreeRoots[0];
+    if (!root) return;
+    float dt = engine::Time::deltaTime();
+    // A shooting ball moves in steps short enough never to jump a brick, whatever the time scale.
+    int steps = 1;
+    if (TheState == State::Shooting && Speed * dt > kMaxStepDistance)
+        steps = std::min(64, static_cast<int>(std::ceil(Speed * dt / kMaxStepDistance)));
+    engine::bt::TimeData t{dt / static_cast<float>(steps)};
+    for (int i = 0; i < steps; ++i) {
+        root->tick(t);
+        if (TheState != State::Shooting) break;
+    }
+}
+
+void ObjectBall::ChangeReadyState() {
+    _lastHitCollider.reset();
+    if (TheRenderer) TheRenderer->setEnabled(false);
+    ActivateImpactBall(false);
+    TheState = State::Ready;
+}
+
+void ObjectBall::Shooting(Vec2 initDir) {
+    Direction = initDir.normalized();
+    if (TheRenderer) {
+        TheRenderer->setEnabled(true);
+        engine::Color c = BallColor;
+        c.a = 1;
+        TheRenderer->color = c;
+    }
+    TheBTShootingParam.LastEnterShootingFrameCount = static_cast<int64_t>(engine::Time::frameCount());
+    if (world_ && world_->Manager().ImpactBallState) IsImpactBallState = true;
+    TheState = State::Shooting;
+    CastBricks(false);
+}
+
+int ObjectBall::ChooseHit(int n, bool needStuckCalc, bool& restarted) {
+    restarted = false;
+    engine::Collider2D* remembered = _lastHitCollider.get();
+    for (int i = 0; i < n; ++i) {
+        const auto& h = _castHitCache[static_cast<size_t>(i)];
+        if (needStuckCalc) {
+            if (h.distance > 0) return i;
+            continue;
+        }
+        if (h.collider == remembered) continue;
+        if (i > 0 && h.centroid == _castHitCache[static_cast<size_t>(i - 1)].centroid) {
+            // Touching two colliders at one point (a wedge): leave along the bisector of the normals.
+            const auto& prev = _castHitCache[static_cast<size_t>(i - 1)];
+            Direction = (h.normal + prev.normal).normalized();
+            setPos(h.centroid);
+            restarted = true;
+            CastBricks(true);
+            return -1;
+        }
+        return i;
+    }
+    return -1;
+}
+
+void ObjectBall::CastBricks(bool needStuckCalc) {
+    auto& physics = engine::Physics2D::get();
+    const uint32_t mask = static_cast<uint32_t>(Constant::CastBrickLayerMask);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (std::fabs(Direction.x) < 1e-6f && std::fabs(Direction.y) < 1e-6f) Direction = {0, 1};
+        Vec2 origin = pos2();
+        bool restarted = false;
+        // The nearest hits decide; a short cast finds them cheaply, the long one only when it must.
+        int n = physics.circleCast(origin, Radius, Direction, kNearCastDistance, mask, _castHitCache);
+        int idx = ChooseHit(n, needStuckCalc, restarted);
+        if (restarted) return;
+        if (idx < 0) {
+            n = physics.circleCast(origin, Radius, Direction, kCastDistance, mask, _castHitCache);
+            idx = ChooseHit(n, needStuckCalc, restarted);
+            if (restarted) return;
+        }
+        if (idx >= 0) {
+            const auto& h = _castHitCache[static_cast<size_t>(idx)];
+            _lastHitCollider = h.collider;
+            MoveTargetPoint = h.centroid;
+            ReflectDir = Vec2::reflect(Direction, h.normal).normalized();
+            int layer = h.collider->gameObject()->layer();
+            bool randomBall = TheBallData.TheBallReflectType == BallReflectType::Random;
+            if (!randomBall || layer == Constant::LayerSideUpBound) {
+                float c = Vec2::cross(h.normal, ReflectDir);
+                ReflectDir = ReflectDir.rotated(c >= 0 ? Constant::ReflectThresholdsAngle
+                                                       : -Constant::ReflectThresholdsAngle);
+            } else {
+                float angle = world_ ? world_->TheBTBallShootingParam.ReflectRandomAngle : 0.0f;
+                ReflectDir = ReflectDir.rotated(angle);
+            }
+            // Signed angle from up to the normal: its sign is that of -normal.x.
+            RotateVelocity =
+                -h.normal.x >= 0 ? Constant::ReflectRotateVelocity : -Constant::ReflectRotateVelocity;
+            failedCasts_ = 0;
+            return;
+        }
+        engine::logError("ball at (", origin.x, ", ", origin.y, ") dir (", Direction.x, ", ", Direction.y,
+                         ")\n'-1 == foundHitIndex'");
+        _lastHitCollider.reset();
+        needStuckCalc = false;
+    }
+    // Nothing to fly to even after a retry: recall the ball so the volley still ends.
+    ChangeGatherState();
+}
+
+Status ObjectBall::actShooting(float dt) {
+    if (IsImpactBallState && !BeganImpactBall &&
+        static_cast<int64_t>(engine::Time::frameCount()) ==
+            TheBTShootingParam.LastEnterShootingFrameCount + 1) {
+        BeganImpactBall = true;
+        for (auto& e : EffImpacts)
+            if (e) e->play();
+    }
+    if (TheRenderer) {
+        auto& tr = TheRenderer->transform();
+        tr.setLocalRotation(tr.localRotation() + RotateVelocity * dt);
+    }
+    float step = Speed * dt;
+    Vec2 at = pos2();
+    Vec2 next = at + Direction * step;
+    Vec2 toTarget = (MoveTargetPoint - at).normalized();
+    if (Vec2::dot((MoveTargetPoint - next).normalized(), toTarget) > 0) {
+        setPos(next);
+        return Status::Failure;
+    }
+    engine::Collider2D* c = _lastHitCollider.get();
+    // The contact is gone (its brick broke or was collected since the look ahead): fly on and look again.
+    if (!c || !c->inWorld()) {
+        setPos(next);
+        CastBricks(false);
+        return Status::Failure;
+    }
+    int layer = c->gameObject()->layer();
+    int64_t frame = static_cast<int64_t>(engine::Time::frameCount());
+    if (layer == Constant::LayerReturnBound && frame > TheBTShootingParam.LastEnterShootingFrameCount + 5) {
+        ChangeReturnState();
+        return Status::Failure;
+    }
+    ObjectBrick* brick = c->gameObject()->getComponent<ObjectBrick>();
+    if (brick && c->enabled()) {
+        int answer = brick->OnTriggerBall(this);
+        if (answer == 3) {
+            OnEnterWarpItem();
+            return Status::Failure;
+        }
+        if (answer == 2) {
+            Direction = Vec2{0, 1}.rotated(
+                Selector::RandomRange(-Constant::BrickFanUpAngleRange, Constant::BrickFanUpAngleRange));
+            setPos(MoveTargetPoint);
+            CastBricks(false);
+            return Status::Failure;
+        }
+        if (answer == 0) {
+            setPos(next);
+            CastBricks(false);
+            return Status::Failure;
+        }
+    } else if (layer == Constant::LayerItemIronBlock) {
+        if (world_) world_->PlaySFX(Constant::AudEffID_BrickIron);
+    }
+    Reflect(step);
+    return Status::Failure;
+}
+
+void ObjectBall::Reflect(float step) {
+    float rest = std::max(step - (MoveTargetPoint - pos2()).length(), 0.0f);
+    Direction = ReflectDir;
+    setPos(MoveTargetPoint + Direction * rest);
+    CastBricks(false);
+}
+
+void ObjectBall::OnEnterWarpItem() {
+    ObjectBrick* exit = world_ ? world_->TheBTStageAppearanceParam.WarpExitBrickInst.get() : nullptr;
+    if (!exit) return;
+    setPos(exit->transform().position().xy());
+    Direction = Direction.rotated(Constant::ReflectThresholdsAngle);
+    CastBricks(false);
+}
+
+void ObjectBall::ChangeReturnState() {
+    if (!world_) return;
+    auto& gm = world_->Manager();
+    if (world_->TheBTBallShootingParam.BallReturnCount == 0) {
+        float x = std::clamp(pos2().x, -Constant::ReturnBallClampOffsetX, Constant::ReturnBallClampOffsetX);
+        gm.BallReturnPoint = {x, gm.BallStartPoint.y};
+        if (auto* marker = world_->Scene().FirstBallIndicTrans.get())
+            marker->transform().setPosition({gm.BallReturnPoint, 0});
+        Finish();
+        return;
+    }
+    MoveTargetPoint = gm.BallReturnPoint;
+    Direction = (MoveTargetPoint - pos2()).normalized();
+    ReturnVelocity = Speed;
+    TheState = State::Return;
+}
+
+void ObjectBall::ChangeGatherState() {
+    if (world_) MoveTargetPoint = world_->Manager().BallReturnPoint;
+    Direction = (MoveTargetPoint - pos2()).normalized();
+    ReturnVelocity = 0;
+    TheState = State::Gather;
+}
+
+Status ObjectBall::actReturn(float dt, bool gather) {
+    Vec2 at = pos2();
+    Vec2 d2 = MoveTargetPoint - at;
+    setAlpha(std::min(d2.x * d2.x + d2.y * d2.y, Constant::BallCloseReturnPointSqrDist) /
+             Constant::BallCloseReturnPointSqrDist);
+    Vec2 n;
+    if (gather) {
+        ReturnVelocity += Constant::BallGatherGravity * dt;
+        n = at + Direction * (ReturnVelocity * dt);
+    } else {
+        n = at + Direction * (ReturnVelocity * dt);
+        ReturnVelocity =
+            std::max(Constant::PhysicReturnMinSpeed, ReturnVelocity * Constant::PhysicReturnDamp);
+    }
+    if (Vec2::dot((MoveTargetPoint - n).normalized(), d2.normalized()) <= 0) {
+        setPos(MoveTargetPoint);
+        setAlpha(0);
+        Finish();
+        return Status::Failure;
+    }
+    setPos(n);
+    return Status::Failure;
+}
+
+void ObjectBall::Finish() {
+    ChangeReadyState();
+    if (!world_) return;
+    KLWorld* w = world_;
+    w->Manager().OnBallReturn(this);
+    if (w->Scene().ObjectBallPool) w->Scene().ObjectBallPool->giveBack(gameObject());
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "board/board_records.hpp"
+#include "engine/core/behaviour_tree.hpp"
+#include "engine/core/object.hpp"
+#include "engine/physics/physics_2d.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/sprite_renderer.hpp"
+
+class KLWorld;
+
+// One ball of a volley: looks ahead with a circle cast, flies to the contact, and there reflects,
+// passes through, is fanned upward or warped as the struck brick answers; returns at the bottom.
+class ObjectBall : public engine::Component {
+public:
+    enum class State { Ready = 0, Shooting = 1, Return = 2, Gather = 3 };
+
+    // A ball's step within one tick stays below this, so it never jumps a brick at high time scales.
+    static constexpr float kMaxStepDistance = 0.25f;
+    static constexpr float kCastDistance = 9999.0f;
+    // The first look ahead covers this much; only when it finds nothing usable is the full cast made.
+    static constexpr float kNearCastDistance = 2.0f;
+
+    engine::Ref<engine::SpriteRenderer> TheRenderer;
+    std::vector<engine::Ref<engine::ParticleSystem>> EffImpacts;
+    int AttackPoint = 1;
+    float Radius = 0.12f;
+    engine::Vec2 ReflectDir;
+    engine::Vec2 Direction;
+    float Speed = 0;
+    engine::Vec2 MoveTargetPoint;
+    float ReturnVelocity = 0;
+    State TheState = State::Ready;
+    BallData TheBallData;
+    float RotateVelocity = 0;
+    bool IsImpactBallState = false;
+    bool BeganImpactBall = false;
+    engine::Color BallColor = engine::Color::white();
+    struct ShootingParam {
+        int64_t LastEnterShootingFrameCount = 0;
+    } TheBTShootingParam;
+
+    ObjectBall();
+
+    void SetWorld(KLWorld* world) { world_ = world; }
+    KLWorld* World() const { return world_; }
+
+    void Init(float aSpeed, const BallData& aBallData);
+    void Shooting(engine::Vec2 initDir);
+    void ChangeGatherState();
+    void ChangeReadyState();
+    void ChangeReturnState();
+    void ChangeState(State s) { TheState = s; }
+    void ActivateImpactBall(bool isActive);
+    void CastBricks(bool needStuckCalc);
+    void OnEnterWarpItem();
+
+    // The collider of the pending contact (none once its object is gone).
+    engine::Collider2D* LastHitCollider() const { return _lastHitCollider.get(); }
+
+    void awake() override;
+    void update() override;
+    void visitFields(engine::FieldVisitor& v) override;
+
+private:
+    void buildTree();
+    engine::bt::Status actShooting(float dt);
+    engine::bt::Status actReturn(float dt, bool gather);
+    void Reflect(float step);
+    void Finish();
+    engine::Vec2 pos2() const;
+    void setPos(engine::Vec2 p);
+    void setAlpha(float a);
+    // Picks the hit of the look ahead; -1 when none is usable. May restart the look for a wedge.
+    int ChooseHit(int n, bool needStuckCalc, bool& restarted);
+
+    KLWorld* world_ = nullptr;
+    std::vector<engine::bt::NodePtr> BTreeRoots;
+    engine::Ref<engine::Collider2D> _lastHitCollider;
+    bool hadLastHit_ = false;  // a collider was remembered (it may have been destroyed since)
+    std::array<engine::RaycastHit2D, 16> _castHitCache{};
+    engine::RaycastHit2D chosen_{};
+    int failedCasts_ = 0;
+};

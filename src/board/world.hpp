@@ -1,0 +1,177 @@
+#pragma once
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_records.hpp"
+#include "board/board_scene.hpp"
+#include "board/game_manager_port.hpp"
+#include "board/messages/messages.hpp"
+#include "engine/core/behaviour_tree.hpp"
+#include "engine/core/object.hpp"
+
+class ObjectBall;
+class ObjectBrick;
+
+// A broken action brick waiting for its turn in the world's tick.
+struct ItemActionTypeBlockCache {
+    GridCoordinate TheGridCoordinate;
+    BlockData TheBlockData;
+};
+
+// The board of one play: bricks, balls, the brick grid and the turn loop (stage appearance, ready,
+// shooting, collect, game over) on a behaviour tree that the controller ticks once per frame.
+class KLWorld {
+public:
+    enum class State {
+        None = 0,
+        StageAppearance = 1,
+        AllBallReady = 2,
+        BallShooting = 3,
+        CollectBall = 4,
+        GameOver = 5
+    };
+    enum class BTType { MainBT = 0 };
+    using BrickGrid = codec::Grid<engine::Ref<ObjectBrick>>;
+
+    struct StageAppearanceParam {
+        int TotalBlockCount = 0;
+        int BlockAppearIndex = 0;
+        float Elapsed = 0;
+        int TotalObjectiveBlockCount = 0;
+        int DestroyedObjectiveBlockCount = 0;
+        int ExitAppearanceBrickCount = 0;
+        int HighestBrickHP = 0;
+        std::array<int, Constant::GameGridXCount> HighestBrickVertHPs{};
+        engine::Ref<ObjectBrick> WarpEnterBrickInst, WarpExitBrickInst;
+    };
+    struct AllBallReadyParam {
+        std::map<int, std::vector<int>> ObjectIDRandomPickBlockGridDict;
+    };
+    struct BallShootingParam {
+        float ShootingRealElapsed = 0;
+        float Elapsed = 0;
+        int BallShootingCount = 0;
+        engine::Vec2 ShootingDir;
+        int BallReturnCount = 0;
+        bool IsAnyReturnBall = false;
+        bool IsFirstTouchReturnBall = false;
+        int ComboCount = 0;
+        float ReflectRandomAngle = 0;
+    };
+    struct CollectBallParam {
+        bool ResultSuccess = false;
+        bool UseLastChance = false;
+    };
+
+    State TheState = State::None;
+    GameModeType LastGameModeType = GameModeType::Normal;
+    StageMapData TheStageMapData;
+    StageData TheStageData;
+    std::vector<engine::Ref<ObjectBall>> AllBalls;
+    std::vector<engine::Ref<ObjectBrick>> AllBricks;
+    std::vector<engine::Ref<ObjectBrick>> WillRemoveBricks;
+    std::vector<engine::Ref<ObjectBrick>> ExtraBallWaitingBricks;
+    int Score = 0;
+    BrickGrid TheBrickObjects, TheBrickObjectsTemp;
+    int TurnCount = 0;
+    int InfinityBlockHP = 1;
+    engine::Ref<engine::GameObject> ItemIronBlock;
+    int LastStageClearRank = 0;
+    std::vector<engine::bt::NodePtr> BTreeRoots;
+    StageAppearanceParam TheBTStageAppearanceParam;
+    AllBallReadyParam TheBTAllBallReadyParam;
+    BallShootingParam TheBTBallShootingParam;
+    CollectBallParam TheBTCollectBallParam;
+
+    // Seams for the board actions and items: a queued broken action brick, and a struck item brick.
+    std::function<void(KLWorld&, const ItemActionTypeBlockCache&)> ActionTypeBrickHandler;
+    std::function<void(KLWorld&, int gridX, int gridY, const BlockData&)> ItemTypeBrickHandler;
+
+    KLWorld();
+    ~KLWorld();
+    KLWorld(const KLWorld&) = delete;
+    KLWorld& operator=(const KLWorld&) = delete;
+
+    // The controller, display, scene objects and data the world works with; set before Create.
+    void Connect(GameManagerPort* manager, GameHudPort* hud, BoardScene* scene, BoardContent* content);
+    GameManagerPort& Manager() const { return *manager_; }
+    GameHudPort& Hud() const { return *hud_; }
+    BoardScene& Scene() const { return *scene_; }
+    BoardContent& Content() const { return *content_; }
+
+    void Create();
+    // Lays out a normal stage from its map; the bricks appear cell by cell.
+    void InitWithNormalStage(const StageMapData& aStageMapData, const StageData& aStageData, int clearRank);
+    void Update(float delta);
+    void SendMessage(const IMessage& message);
+    void GatherBalls();
+    void ChangeUndoTurnState();
+    void DestroyExtraBallWaitingBricks();
+    void TerminateWorld();
+    bool IsAllZeroHighestBrickVertHP() const;
+    void StoreTurnGameData();
+    void ChangeState(State newState) { TheState = newState; }
+    void ChangeCollectBallState();
+    void OnProcessActionTypeBrick(const ItemActionTypeBlockCache& aBlockCache);
+    void OnProcessItemTypeBrick(int gridX, int gridY, const BlockData& aBlockData);
+
+    // Makes a brick of a table row under the bricks' parent, initialised and bound to this world; none
+    // when the row has no template. It is not added to AllBricks.
+    ObjectBrick* CreateBrick(const BlockData& data, int hp, int gridIndex, int originX, int originY, int x,
+                             int y, float appearMomentumRatio);
+    // World position of a cell's centre.
+    engine::Vec2 CellPosition(int x, int y) const;
+    // The brick covering a cell; none outside the grid.
+    ObjectBrick* BrickAt(int x, int y) const;
+    bool InGrid(int x, int y) const {
+        return x >= 0 && y >= 0 && x < TheBrickObjects.Length1 && y < TheBrickObjects.Length2;
+    }
+    // Every grid cell a brick covers is set to it (cells outside the grid are skipped).
+    void EnterGrid(BrickGrid& grid, ObjectBrick* brick);
+    void ClearGrid(BrickGrid& grid);
+    void PlaySFX(int id) const;
+    // Shows "x{n}" in the launch-point label.
+    void SetLaunchLabel(int n);
+    // Health statistics of the bricks on the board.
+    void RecomputeHighestHP();
+    // True while the world waits for queued actions before the collect step.
+    bool IsCollectPending() const { return pendingCollect_; }
+    size_t QueuedActionCount() const { return _actionTypeBlockCacheList.size(); }
+
+private:
+    void BuildTree();
+    void actEnterAllBallReadyState();
+    engine::bt::Status actStageAppearance(float dt);
+    engine::bt::Status actBallShooting(float dt);
+    engine::bt::Status actCollectBall();
+    engine::bt::Status actGameOver();
+    void OnShootingDir(const ShootingDirGameManagerMessage& m);
+    void OnReturnBall(const ReturnBallGameManagerMessage& m);
+    void OnDestroyBrick(const DestroyObjectBrickMessage& m);
+    // Every ball is back: the collect step (once the action queue is empty), or the undo's ready state.
+    void EndVolley();
+    void CreateMapBrick(int x, int y);
+    void RemoveFromAllBricks(ObjectBrick* b);
+    void GiveBackBall(ObjectBall* ball);
+
+    GameManagerPort* manager_ = nullptr;
+    GameHudPort* hud_ = nullptr;
+    BoardScene* scene_ = nullptr;
+    BoardContent* content_ = nullptr;
+    engine::bt::TimeData timeData_;
+    std::deque<ItemActionTypeBlockCache> _actionTypeBlockCacheList;
+    std::array<GridCoordinate, Constant::GridXYCacheCount> _gridXYCache{};
+    int _gridXYCacheUseCount = 0;
+    std::vector<std::pair<int, int>> _highestBrickVertHPList;
+    bool pendingCollect_ = false;
+    bool undoTurnPending_ = false;
+    bool undoWaitRunning_ = false;
+    std::shared_ptr<bool> alive_;
+    friend class ObjectBrick;
+    friend class ObjectBall;
+};

@@ -1,0 +1,193 @@
+#pragma once
+// A board on its own: walls, a ball pool, hand-made brick rows and fakes of the controller and display.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_scene.hpp"
+#include "board/game_manager_port.hpp"
+#include "board/object_ball.hpp"
+#include "board/object_brick.hpp"
+#include "board/world.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/time.hpp"
+#include "engine/physics/collider_2d.hpp"
+#include "engine/physics/physics_2d.hpp"
+#include "foundation/selector.hpp"
+
+namespace boardtest {
+
+inline BlockData Row(const char* id, int item = 0, int action = 0, int big = 11) {
+    BlockData b;
+    b.ID = id;
+    b.ResourcePath = id;
+    b.BigTypeInt = big;
+    b.ItemTypeInt = item;
+    b.ActionTypeInt = action;
+    return b;
+}
+
+class FakeContent : public BoardContent {
+public:
+    std::vector<BlockData> rows{Row("PLN"),          Row("BMB", 0, 5),    Row("STL", 0, 4),
+                                Row("SHD", 0, 1),    Row("ANC", 0, 2),    Row("ASH", 0, 3),
+                                Row("EXB", 103, 0),  Row("WRP", 5, 0),    Row("WID", 0, 0, 21),
+                                Row("ODD", 0, 0, 5), Row("TAL", 0, 0, 12)};
+    const BlockData* FindBlock(const std::string& id) const override {
+        for (auto& r : rows)
+            if (r.ID == id) return &r;
+        return nullptr;
+    }
+    engine::GameObject* InstantiateBrick(const BlockData&, engine::GameObject* parent) override {
+        auto* o = engine::GameObject::create("Brick", parent);
+        o->setLayer(9);
+        auto* b = o->addComponent<ObjectBrick>();
+        auto* c = o->addComponent<engine::BoxCollider2D>();
+        c->size = {0.6f, 0.6f};
+        b->TheCollider = c;
+        return o;
+    }
+    std::string ColorSprite(int, int, int) const override { return {}; }
+    std::string BallSprite(const std::string&) const override { return {}; }
+};
+
+struct FakeManager : GameManagerPort {
+    KLWorld* world = nullptr;
+    std::vector<std::string> messages;
+    std::vector<bool> gameOverResults;
+    std::vector<int> scores;
+    void SendMessage(const IMessage& m) override {
+        messages.emplace_back(m.TypeName());
+        if (m.TypeName() == "GameOverKLWorldMessage")
+            gameOverResults.push_back(static_cast<const GameOverKLWorldMessage&>(m).IsSuccess);
+        if (m.TypeName() == "AllBallReadyKLWorldMessage") BallFirePoint = BallReturnPoint;
+    }
+    void OnBallReturn(ObjectBall* b) override { world->SendMessage(ReturnBallGameManagerMessage(b)); }
+    void DoScoreDirector(int s, engine::Vec3) override { scores.push_back(s); }
+    void OnGameOver(bool) override {}
+    void DoCameraShake(float, float) override {}
+    void DoItemIronBlockDirector(bool) override {}
+    void OnBeginGetCollectCoin(int) override {}
+    void OnEndGetCollectCoin(int) override {}
+    void OnBeginGetMana(int) override {}
+    void OnEndGetMana(int) override {}
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(messages.begin(), messages.end(), name));
+    }
+};
+
+struct FakeHud : GameHudPort {
+    engine::GameObject* host = nullptr;
+    int score = 0, firstTouch = 0, common = 0;
+    std::vector<bool> speedUps;
+    void UpdateScore(int s) override { score = s; }
+    void DoGameSpeedAutoUp(bool stop) override { speedUps.push_back(stop); }
+    void OnReturnBallFirstTouch() override { ++firstTouch; }
+    void OnReturnBallCommon() override { ++common; }
+    engine::GameObject* RoutineHost() override { return host; }
+};
+
+// Ticks the world once per frame, as the controller will.
+class WorldTicker : public engine::Component {
+public:
+    KLWorld* world = nullptr;
+    void update() override { world->Update(engine::Time::deltaTime()); }
+};
+
+class Board {
+public:
+    static constexpr float kDt = 1.0f / 70.0f;
+    engine::ManualClock* clock = nullptr;
+    FakeContent content;
+    FakeManager gm;
+    FakeHud hud;
+    BoardScene scene;
+    KLWorld world;
+    std::unique_ptr<engine::ObjectPool> pool;
+    std::vector<int> sounds;
+    engine::GameObject* bottom = nullptr;
+
+    explicit Board(bool walls = true) {
+        auto c = std::make_unique<engine::ManualClock>();
+        clock = c.get();
+        engine::Engine::reset(std::move(c));
+        Selector::SetStateForTesting(7);
+        auto* ticker = engine::GameObject::create("World")->addComponent<WorldTicker>();
+        ticker->world = &world;
+        hud.host = ticker->gameObject();
+        if (walls) {
+            wall(-4.02f, 0, 1, 20, 10);
+            wall(4.02f, 0, 1, 20, 10);
+            wall(0, 5.6f, 10, 1, 10);
+            bottom = wall(0, -4.62f, 10, 1, 11);  // a little below a resting ball
+        }
+        auto* balls = engine::GameObject::create("Balls");
+        pool = std::make_unique<engine::ObjectPool>(
+            [](engine::GameObject* parent) {
+                auto* o = engine::GameObject::create("Ball", parent);
+                o->addComponent<ObjectBall>();
+                return o;
+            },
+            balls);
+        scene.ObjectBallPool = pool.get();
+        scene.BallsParent = balls;
+        scene.BricksTransform = engine::GameObject::create("Bricks");
+        scene.PlaySFX = [this](int id) { sounds.push_back(id); };
+        gm.world = &world;
+        gm.BallStartPoint = gm.BallFirePoint = gm.BallReturnPoint = {0, -3.98f};
+        gm.SelectedBallData.Size = 24;
+        gm.BallCount = 1;
+        world.Connect(&gm, &hud, &scene, &content);
+        world.Create();
+    }
+    ~Board() { engine::Engine::reset(); }
+
+    engine::GameObject* wall(float x, float y, float w, float h, int layer) {
+        auto* o = engine::GameObject::create("Wall");
+        o->setLayer(layer);
+        o->transform().setPosition({x, y, 0});
+        o->addComponent<engine::BoxCollider2D>()->size = {w, h};
+        engine::Physics2D::get().syncTransforms();
+        return o;
+    }
+    void frame() {
+        clock->advance(kDt);
+        engine::Engine::get().runFrame();
+    }
+    // Steps until pred holds; false after `max` frames.
+    template <class P>
+    bool until(P pred, int max = 3000) {
+        for (int i = 0; i < max; ++i) {
+            if (pred()) return true;
+            frame();
+        }
+        return pred();
+    }
+    // Lays out a 11 x 13 map with the given cells and waits until the world is ready to shoot.
+    struct Cell {
+        const char* id;
+        int x, y, hp;
+    };
+    bool start(std::vector<Cell> cells, int rows = 13) {
+        StageMapData map;
+        map.TheBlockDatas.emplace(11, rows);
+        int index = 0;
+        for (auto& c : cells) {
+            StageMapBlockData b;
+            b.DataID = c.id;
+            b.HorzIndex = c.x;
+            b.VertIndex = c.y;
+            b.HealthPoint = c.hp;
+            b.DataObjectIndex = index++;
+            map.TheBlockDatas->at(c.x, c.y) = b;
+        }
+        world.InitWithNormalStage(map, StageData{}, 0);
+        return until([&] { return world.TheState == KLWorld::State::AllBallReady; });
+    }
+    void shoot(engine::Vec2 dir) { world.SendMessage(ShootingDirGameManagerMessage(dir.normalized())); }
+    ObjectBrick* brick(int x, int y) { return world.BrickAt(x, y); }
+    int soundCount(int id) const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), id)); }
+};
+
+}  // namespace boardtest

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/render/text_block.hpp"
+#include "engine/render/text_renderer.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "render_fixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+Camera* camera(float size, Color bg) {
+    auto* cam = GameObject::create("cam")->addComponent<Camera>();
+    cam->size = size;
+    cam->backgroundColor = bg;
+    return cam;
+}
+
+SpriteRenderer* rect(Vec2 pos, Vec2 size, Color c, const char* layer, int order) {
+    auto* s = GameObject::create("r")->addComponent<SpriteRenderer>();
+    s->transform().setPosition(pos);
+    s->size = size;
+    s->color = c;
+    s->sortingLayer = layer;
+    s->orderInLayer = order;
+    return s;
+}
+
+void expectColor(SDL_Color got, Color want, const char* where) {
+    EXPECT_NEAR(got.r, want.r8(), 2) << where;
+    EXPECT_NEAR(got.g, want.g8(), 2) << where;
+    EXPECT_NEAR(got.b, want.b8(), 2) << where;
+}
+
+TEST_F(DrawTest, CameraBackgroundAndSortingLayersThenOrderThenHierarchy) {
+    camera(1.6f, Color::fromHex("#102030"));  // 100 px per unit on a 320 px tall screen
+    Color red = Color::fromHex("#FF0000"), green = Color::fromHex("#00FF00"),
+          blue = Color::fromHex("#0000FF");
+    // Made in the opposite order of how they must stack.
+    rect({0, 0}, {1, 1}, blue, "UI", 0);
+    rect({0, 0}, {1, 1}, green, "Game", 5);
+    rect({0, 0}, {1, 1}, red, "Game", 1);
+    rect({-0.6f, 0}, {0.4f, 0.4f}, red, "Default", 0);
+    rect({-0.6f, 0}, {0.4f, 0.4f}, green, "Default", 0);  // same key: later in the hierarchy on top
+    frame();
+    expectColor(pixel(90, 160), blue, "centre: UI over Game");
+    expectColor(pixel(30, 160), green, "left: later sibling");
+    expectColor(pixel(5, 5), Color::fromHex("#102030"), "background");
+}
+
+TEST_F(DrawTest, CameraConvertsBetweenWorldAndScreen) {
+    Camera* cam = camera(1.6f, Color::black());
+    cam->transform().setPosition({2, 1});
+    EXPECT_EQ(cam->worldToScreen({2, 1}), Vec2(90, 160));
+    EXPECT_EQ(cam->worldToScreen({3, 2}), Vec2(190, 60));
+    Vec2 back = cam->screenToWorld({190, 60});
+    EXPECT_NEAR(back.x, 3, 1e-5f);
+    EXPECT_NEAR(back.y, 2, 1e-5f);
+    EXPECT_NEAR(cam->halfWidth(), 0.9f, 1e-5f);
+}
+
+TEST_F(DrawTest, ScreenCanvasDrawsOverCamerasAndFadesWithItsGroup) {
+    camera(1.6f, Color::black());
+    rect({0, 0}, {3, 3}, Color::fromHex("#FF0000"), "UI_Over", 100);
+    auto* root = ui::createUi("canvas", nullptr);
+    root->gameObject()->addComponent<ui::Canvas>();
+    auto* img = ui::createUi("img", root->gameObject());
+    img->stretch();
+    img->gameObject()->addComponent<ui::Image>()->color = Color::fromHex("#0000FF");
+    frame();
+    expectColor(pixel(90, 160), Color::fromHex("#0000FF"), "canvas on top");
+    auto* group = img->gameObject()->addComponent<ui::CanvasGroup>();
+    group->alpha = 0.5f;
+    frame();
+    SDL_Color p = pixel(90, 160);
+    EXPECT_NEAR(p.r, 128, 3);
+    EXPECT_NEAR(p.b, 127, 3);
+}
+
+TEST_F(DrawTest, CameraCanvasSortsWithItsCamerasRenderersAndLaterCamerasDrawOver) {
+    Camera* back = camera(1.6f, Color::black());
+    rect({0, 0}, {3, 3}, Color::fromHex("#FF0000"), "Default", 0);
+    rect({0.6f, 0}, {0.4f, 0.4f}, Color::fromHex("#00FF00"), "UI_Over", 0);
+    auto* root = ui::createUi("canvas", nullptr);
+    auto* canvas = root->gameObject()->addComponent<ui::Canvas>();
+    canvas->renderMode = ui::Canvas::RenderMode::CameraSpace;
+    canvas->camera = back;
+    canvas->sortingLayer = "UI";
+    auto* img = ui::createUi("img", root->gameObject());
+    img->stretch(0, 0, 0, 640);  // top half of the view
+    img->gameObject()->addComponent<ui::Image>()->color = Color::fromHex("#0000FF");
+    frame();
+    expectColor(pixel(90, 40), Color::fromHex("#0000FF"), "canvas over Default");
+    expectColor(pixel(150, 158), Color::fromHex("#00FF00"), "UI_Over sprite over the canvas");
+    expectColor(pixel(90, 300), Color::fromHex("#FF0000"), "below the canvas");
+    // A second camera with a higher depth clears and draws over the first one's picture.
+    Camera* front = camera(1.6f, Color::fromHex("#202020"));
+    front->depth = 1;
+    front->cullingMask = 0;  // draws nothing but its background
+    frame();
+    expectColor(pixel(90, 40), Color::fromHex("#202020"), "front camera background");
+}
+
+TEST_F(DrawTest, FilledImagesCoverTheirFraction) {
+    // 180x320 screen: the layout is 720 wide, 4 layout px per screen px.
+    auto* root = ui::createUi("canvas", nullptr);
+    root->gameObject()->addComponent<ui::Canvas>();
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        Vec2 inside, outside;  // screen pixels
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 0, 0.25f, {10, 160}, {60, 160}},
+        {FillMethod::Horizontal, 1, 0.25f, {170, 160}, {120, 160}},
+        {FillMethod::Vertical, 0, 0.5f, {90, 300}, {90, 20}},
+        // Radial from the top, clockwise, a quarter: the top-right quadrant only.
+        {FillMethod::Radial360, 2, 0.25f, {150, 60}, {30, 60}},
+    };
+    for (const Case& c : cases) {
+        auto* img = ui::createUi("img", root->gameObject());
+        img->stretch();
+        auto* im = img->gameObject()->addComponent<ui::Image>();
+        im->type = ImageType::Filled;
+        im->fillMethod = c.method;
+        im->fillOrigin = c.origin;
+        im->fillAmount = c.amount;
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+        frame();
+        SDL_Color in = pixel(static_cast<int>(c.inside.x), static_cast<int>(c.inside.y));
+        SDL_Color out = pixel(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y));
+        EXPECT_EQ(in.r, 255) << static_cast<int>(c.method) << " origin " << c.origin;
+        EXPECT_EQ(out.r, 0) << static_cast<int>(c.method) << " origin " << c.origin;
+        destroyImmediate(img->gameObject());
+    }
+}
+
+TEST_F(DrawTest, UnchangedTextIsNotRenderedAgainAndANewNumberRendersOnlyItself) {
+    if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
+    camera(1.6f, Color::black());
+    std::vector<TextRenderer*> numbers;
+    for (int i = 0; i < 20; ++i) {
+        auto* t = GameObject::create("n")->addComponent<TextRenderer>();
+        t->text = std::to_string(i);
+        t->material = "Outline";
+        numbers.push_back(t);
+    }
+    frame();
+    uint64_t first = TextCache::renders();
+    EXPECT_GE(first, 40u);  // fill and outline of each
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(TextCache::renders(), first);
+    numbers[3]->text = "1,500";
+    frame();
+    EXPECT_EQ(TextCache::renders(), first + 2);
+}
+
+TEST_F(DrawTest, TextCacheDropsTheLeastRecentlyUsed) {
+    if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
+    TextCache::setCapacity(4);
+    FontFace f = Fonts::face("Body", "a");
+    for (const char* s : {"a", "b", "c", "d"})
+        TextCache::get(f, 20, 0, s);
+    TextCache::get(f, 20, 0, "a");  // a is fresh again; b is the oldest
+    TextCache::get(f, 20, 0, "e");
+    EXPECT_EQ(TextCache::size(), 4u);
+    uint64_t n = TextCache::renders();
+    TextCache::get(f, 20, 0, "a");
+    EXPECT_EQ(TextCache::renders(), n);
+    TextCache::get(f, 20, 0, "b");
+    EXPECT_EQ(TextCache::renders(), n + 1);
+    TextCache::setCapacity(768);
+}
+
+}  // namespace
