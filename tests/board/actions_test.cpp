@@ -175,11 +175,8 @@ TEST_P(Chains, ACrowdedBoardWidensTheSearchAndStillUsesOnlyEmptyCells) {
         for (size_t i = before; i < b.world.AllBricks.size(); ++i)
             got.insert({b.world.AllBricks[i]->HorzIndex, b.world.AllBricks[i]->VertIndex});
         EXPECT_EQ(got.size(), b.world.AllBricks.size() - before) << "one per cell";
-        // The chain's own cell is one step away; the three holes need the widening.
-        EXPECT_EQ(got.size(), 4u);
-        for (auto& g : got)
-            EXPECT_TRUE(g == std::pair(5, 6) || g == std::pair(0, 12) || g == std::pair(10, 12) ||
-                        g == std::pair(10, 2));
+        // The chain's own cell is never a candidate; the three far holes need the deeper searches.
+        EXPECT_EQ(got, (std::set<std::pair<int, int>>{{0, 12}, {10, 12}, {10, 2}}));
     }
 }
 
@@ -324,17 +321,24 @@ TEST(GameItems, ThunderboltPicksAnyOfEqualColumns) {
 
 TEST(LastChance, ClearsTheBottomThreeRowsButKeepsItemsAboveRowZero) {
     Board b;
-    ASSERT_TRUE(
-        b.start({{"PLN", 1, 2, 9}, {"PLN", 2, 3, 9}, {"EXB", 3, 1, 1}, {"EXB", 4, 0, 1}, {"STL", 5, 0, 1}}));
+    ASSERT_TRUE(b.start(
+        {{"PLN", 1, 2, 9}, {"PLN", 2, 3, 9}, {"EXB", 3, 1, 1}, {"EXB", 4, 0, 1}, {"STL", 5, 0, 1}}));
+    ObjectBrick* row2 = b.brick(1, 2);
+    ObjectBrick* row3 = b.brick(2, 3);
+    ObjectBrick* item1 = b.brick(3, 1);
+    ObjectBrick* item0 = b.brick(4, 0);
+    ObjectBrick* steel = b.brick(5, 0);
     b.world.ExecLastChance(true);
-    EXPECT_TRUE(b.brick(1, 2)->IsDestroying);
-    EXPECT_FALSE(b.brick(2, 3)->IsDestroying);
-    EXPECT_FALSE(b.brick(3, 1)->IsDestroying);
-    EXPECT_TRUE(b.brick(4, 0)->IsDestroying);
-    EXPECT_TRUE(b.brick(5, 0)->IsDestroying) << "by force, steel too";
+    EXPECT_TRUE(row2->IsDestroying);
+    EXPECT_FALSE(row3->IsDestroying);
+    EXPECT_FALSE(item1->IsDestroying);
+    EXPECT_TRUE(item0->IsDestroying);
+    EXPECT_TRUE(steel->IsDestroying) << "by force, steel too";
     EXPECT_EQ(b.world.TheState, State::CollectBall);
     EXPECT_EQ(b.gm.count("AllBlockDropStateWorldMessage"), 0) << "no drop after the last chance";
     EXPECT_EQ(b.world.TurnCount, 1);
+    EXPECT_EQ(b.gm.TheGameTurnData.TheGameBlockTurnDatas->at(1, 2)->HealthPoint, -1);
+    EXPECT_EQ(b.gm.TheGameTurnData.TheGameBlockTurnDatas->at(2, 3)->HealthPoint, 9);
 }
 
 }  // namespace
