@@ -136,6 +136,8 @@ void BallDragController::UpdateIndicator(engine::Vec2 worldPos) {
         engine::Vec2 co = c - o;
         l->setPositions({co, co + r, co + r * 2});
     }
+    if (!_relfectBallTrans && RelfectBallSprRenderer)
+        _relfectBallTrans = RelfectBallSprRenderer->gameObject();
     if (_relfectBallTrans) _relfectBallTrans->transform().setPosition({c, 0});
 }
 
