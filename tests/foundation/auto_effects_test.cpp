@@ -87,10 +87,9 @@ TEST_F(AutoEffectsTest, AnimatorAlreadyElsewhereEndsOneFrameAfterTheSpawn) {
     d->FullNameStringHash = engine::animatorStringToHash("Base Layer.Other");
     engine::Ref<GameObject> ref(fx);
     fx->setActive(true);
+    EXPECT_TRUE(ref);
     step();
-    EXPECT_TRUE(fx->destroying());
-    step();
-    EXPECT_FALSE(ref);
+    EXPECT_FALSE(ref) << "the first update queues the destroy, freed at the end of that frame";
 }
 
 TEST_F(AutoEffectsTest, ParticleDestroyerWaitsForALongLivedChild) {
