@@ -263,6 +263,12 @@ void GameManager::StartWithMap(const StageMapData& map, int stageIndex,
     StageData stageRow = row ? *row : StageData{};
     StageIndex = stageIndex;
     LastStageMapData = map;
+    // The counters of a fresh play (the map routines set them before their load as well).
+    BallCount = stageRow.BallCount;
+    ExtraBallCount = 0;
+    SingleTurnBallCount = 0;
+    CollectCoinCount = 0;
+    SetBallCountLabel();
     int clearRank = 0;
     if (UserData* u = player(); u && u->ThePackedUserData.ThePackedUserStageInfo) {
         auto& recs = *u->ThePackedUserData.ThePackedUserStageInfo;
