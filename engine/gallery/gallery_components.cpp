@@ -34,7 +34,8 @@ ui::Text* childText(GameObject* row, const char* name) {
 }  // namespace
 
 void LanguageRows::awake() {
-    if (!rows.is_array()) return logError("LanguageRows on '", gameObject()->name(), "': 'rows' must be an array");
+    if (!rows.is_array())
+        return logError("LanguageRows on '", gameObject()->name(), "': 'rows' must be an array");
     for (auto& r : rows) {
         if (!r.is_object()) {
             logError("LanguageRows on '", gameObject()->name(), "': each row must be an object");
