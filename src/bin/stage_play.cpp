@@ -1,6 +1,7 @@
 // Plays one stage of the game scene in the headless runner until the boot starts play itself.
 // Same arguments as brickvolley-headless plus BV_STAGE=<index> (default 5), e.g.
 //   brickvolley-stage --frames 600 --input aim.txt --shot 300:hud.png --dump state.json
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -61,7 +62,16 @@ void boot(engine::Engine&) {
     }
     int index = 5;
     if (const char* s = std::getenv("BV_STAGE")) index = std::atoi(s);
-    if (GameManager* gm = GameManager::Instance()) gm->StartStage(index);
+    // BV_BALLS=<n> (developer) starts with n balls, for long volleys.
+    int balls = 0;
+    if (const char* s = std::getenv("BV_BALLS")) balls = std::atoi(s);
+    if (GameManager* gm = GameManager::Instance())
+        gm->StartStage(index, [balls] {
+            GameManager* g = GameManager::Instance();
+            if (balls <= 0 || !g) return;
+            g->BallCount = std::min(balls, 500);
+            if (g->TheWorld) g->TheWorld->SetLaunchLabel(g->BallCount);
+        });
 
     engine::front::setDumpProvider([] {
         nlohmann::json state = nlohmann::json::object();
