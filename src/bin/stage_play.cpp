@@ -9,7 +9,6 @@
 #include "app/scene_instance_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
-#include "foundation/ui_components.hpp"
 #include "board/object_brick.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
@@ -22,6 +21,7 @@
 #include "engine/ui/ui.hpp"
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
+#include "foundation/ui_components.hpp"
 #include "services/stage_service_links.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
@@ -31,7 +31,8 @@
 namespace {
 
 const char* worldStateName(KLWorld::State s) {
-    static const char* names[] = {"None", "StageAppearance", "AllBallReady", "BallShooting", "CollectBall", "GameOver"};
+    static const char* names[] = {"None",         "StageAppearance", "AllBallReady",
+                                  "BallShooting", "CollectBall",     "GameOver"};
     return names[static_cast<int>(s)];
 }
 
@@ -89,10 +90,13 @@ void boot(engine::Engine&) {
             state["balls"] = gm->BallCount;
             state["coins"] = gm->CollectCoinCount;
             state["mana"] = gm->ManaTotalCount;
+            state["lossShake"] = gm->IsLossShaking();
             nlohmann::json bricks = nlohmann::json::array();
             for (auto& r : w.AllBricks)
                 if (ObjectBrick* b = r.get(); b && !b->IsDestroying)
-                    bricks.push_back({{"x", b->HorzIndex}, {"y", b->VertIndex}, {"id", b->DataID},
+                    bricks.push_back({{"x", b->HorzIndex},
+                                      {"y", b->VertIndex},
+                                      {"id", b->DataID},
                                       {"hp", b->HealthPoint}});
             state["bricks"] = bricks;
             if (gm->TheHud) {

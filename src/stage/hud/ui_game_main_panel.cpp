@@ -68,7 +68,24 @@ void UIGameMainPanel::onDestroy() {
         boundButtons_[i]->onClick.remove(buttonTokens_[i]);
 }
 
+void UIGameMainPanel::HoldBlock() {
+    ++heldBlocks_;
+    blocker(true);
+}
+
+void UIGameMainPanel::DropBlock() {
+    if (heldBlocks_ <= 0) return;
+    --heldBlocks_;
+    blocker(false);
+}
+
+bool UIGameMainPanel::FirstChanceUnused() const {
+    return UserData::IsInstanceNull() || !UserData::Instance()->LastPlayRecordInfo().UseFirstChance;
+}
+
 void UIGameMainPanel::onDisable() {
+    while (heldBlocks_ > 0)
+        DropBlock();
     // Routines stop with the panel; their release guards lower the blocker.
     _crtGameSpeedAutoUp = _crtItemUndoTurn = _crtItemActionDirector = _crtReturnBallDirector =
         _crtShowHideLowerUI = _crtFillChargeMana = 0;
@@ -144,7 +161,7 @@ void UIGameMainPanel::Open() {
     else
         OnChargeMana();
     show(ImpactBallBtn.get(), false);
-    show(FirstChanceBtn.get(), StageLinks::Get().RewardLoaded());
+    show(FirstChanceBtn.get(), StageLinks::Get().RewardLoaded() && FirstChanceUnused());
     for (auto& o : InfinityModeRTTrans)
         if (o) o->setActive(mode == 1);
     for (auto& o : NormalModeRTTrans)
@@ -184,9 +201,9 @@ void UIGameMainPanel::Open() {
             });
             show(FirstChanceBtn.get(), false);
         } else if (dataIndex == 0 && TheUIGameIntroHelpPanel) {
-            blocker(true);
+            HoldBlock();
             engine::delayedCall(self, 1.0f, [this] {
-                blocker(false);
+                DropBlock();
                 if (TheUIGameIntroHelpPanel) {
                     TheUIGameIntroHelpPanel->gameObject()->setActive(true);
                     TheUIGameIntroHelpPanel->Open();
@@ -412,8 +429,7 @@ void UIGameMainPanel::OnAllBallReady(int turnCount) {
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
     // The offer stands only while this play's first chance is unused.
-    const bool firstChanceUsed =
-        !UserData::IsInstanceNull() && UserData::Instance()->LastPlayRecordInfo().UseFirstChance;
+    const bool firstChanceUsed = !FirstChanceUnused();
     if (turnCount == 0) {
         if (StageLinks::Get().RewardLoaded() && !firstChanceUsed) {
             show(ImpactBallBtn.get(), false);

@@ -169,4 +169,9 @@ private:
     std::vector<engine::ui::Button*> boundButtons_;
     engine::ListenerToken pauseToken_ = 0;
     bool pauseHooked_ = false;
+    // Blocker requests held by delayed calls (intro help, first-chance reward); dropped if the panel goes.
+    int heldBlocks_ = 0;
+    void HoldBlock();
+    void DropBlock();
+    bool FirstChanceUnused() const;
 };
