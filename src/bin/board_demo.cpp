@@ -1,7 +1,7 @@
 // Developer look at the board until the game-scene controller exists: lays out a stage from its map and
 // fires one volley. Same arguments as brickvolley-headless, e.g. --frames 400 --shot 399:board.png.
 // BV_BOARD_STAGE picks the stage (12 by default); BV_BOARD_STAGE=showcase lays out every brick kind;
-// BV_BOARD_FX=1 sets off every board effect at frame 150.
+// BV_BOARD_FX=1 sets off every board effect at frame 150; BV_BOARD_IMPACT=1 fires impact balls.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -207,6 +207,8 @@ void boot(engine::Engine&) {
 
     const char* fx = std::getenv("BV_BOARD_FX");
     gShowEffects = fx && std::string(fx) == "1";
+    const char* impact = std::getenv("BV_BOARD_IMPACT");
+    d.controller.ImpactBallState = impact && std::string(impact) == "1";
     const char* stage = std::getenv("BV_BOARD_STAGE");
     if (stage && std::string(stage) == "showcase") {
         d.world.InitWithNormalStage(showcaseMap(), StageData{}, 0);
