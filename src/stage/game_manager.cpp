@@ -103,8 +103,8 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
     if (popupHooked_) UIPopup::OnPopupOpened().remove(popupToken_);
+    // The scene's pools may be gone already; the engine takes the board's objects down itself.
     if (registered().get() == this) registered().reset();
-    if (TheWorld) TheWorld->TerminateWorld();
 }
 
 void GameManager::TakeSceneFromRegistry() {

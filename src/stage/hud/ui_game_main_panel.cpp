@@ -65,7 +65,7 @@ void UIGameMainPanel::awake() {
 void UIGameMainPanel::onDestroy() {
     if (pauseHooked_) engine::Engine::get().applicationPause.remove(pauseToken_);
     for (size_t i = 0; i < boundButtons_.size(); ++i)
-        boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+        if (boundButtons_[i]) boundButtons_[i]->onClick.remove(buttonTokens_[i]);
 }
 
 void UIGameMainPanel::HoldBlock() {
@@ -119,12 +119,12 @@ void UIGameMainPanel::Stop(engine::RoutineId& id) {
 void UIGameMainPanel::OnCreate() {
     // Bound once: a second call first drops what the first bound.
     for (size_t i = 0; i < boundButtons_.size(); ++i)
-        boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+        if (boundButtons_[i]) boundButtons_[i]->onClick.remove(buttonTokens_[i]);
     boundButtons_.clear();
     buttonTokens_.clear();
     auto bind = [this](engine::ui::Button* b, std::function<void()> fn) {
         if (!b) return;
-        boundButtons_.push_back(b);
+        boundButtons_.emplace_back(b);
         buttonTokens_.push_back(b->onClick.add(std::move(fn)));
     };
     for (int i = 0; i < kItemCount; ++i)

@@ -23,9 +23,15 @@ void UIGameItemPurchasePanel::awake() {
     UIPopupPanel::awake();
 }
 
+void UIGameItemPurchasePanel::onDestroy() {
+    for (auto& [b, t] : bound_)
+        if (b) b->onClick.remove(t);
+    bound_.clear();
+}
+
 void UIGameItemPurchasePanel::OnCreate() {
     for (auto& [b, t] : bound_)
-        b->onClick.remove(t);
+        if (b) b->onClick.remove(t);
     bound_.clear();
     if (CloseBtn) bound_.emplace_back(CloseBtn.get(), CloseBtn->onClick.add([this] { OnClickCloseBtn(); }));
     for (int i = 0; i < kItemCount; ++i) {
