@@ -25,6 +25,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/engine_helper.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 #include "foundation/ui_panel.hpp"
@@ -225,8 +226,12 @@ engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<
         co_return;
     }
     const StageData stageRow = *row;
-    StageLinks::Get().SetPreventEmpty(true);
-    engine::ReleaseGuard unblock([] { StageLinks::Get().SetPreventEmpty(false); });
+    // UI input is off while the map loads; a stopped start switches it back on.
+    std::function<bool()> restoreUi;
+    EngineHelper::PreventUIRaycastEventsFunc(restoreUi);
+    engine::ReleaseGuard unblock([restoreUi] {
+        if (restoreUi) restoreUi();
+    });
     BallCount = stageRow.BallCount;
     ExtraBallCount = 0;
     SingleTurnBallCount = 0;
