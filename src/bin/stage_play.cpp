@@ -25,6 +25,7 @@
 #include "services/stage_service_links.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/popups/ui_game_item_purchase_panel.hpp"
 #include "stage/stage_components.hpp"
 #include "stage/stage_links.hpp"
 
@@ -69,7 +70,14 @@ void boot(engine::Engine&) {
     if (GameManager* gm = GameManager::Instance())
         gm->StartStage(index, [balls] {
             GameManager* g = GameManager::Instance();
-            if (balls <= 0 || !g) return;
+            if (!g) return;
+            // BV_OPEN=itemshop (developer) opens the item shop over the stage.
+            if (const char* o = std::getenv("BV_OPEN");
+                o && std::string(o) == "itemshop" && g->TheHud && g->TheHud->TheUIGameItemPurchasePanel) {
+                g->TheHud->TheUIGameItemPurchasePanel->gameObject()->setActive(true);
+                g->TheHud->TheUIGameItemPurchasePanel->Open();
+            }
+            if (balls <= 0) return;
             g->BallCount = std::min(balls, 500);
             if (g->TheWorld) g->TheWorld->SetLaunchLabel(g->BallCount);
         });

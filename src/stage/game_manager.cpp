@@ -212,7 +212,11 @@ void GameManager::SetBallCountLabel() {
 
 engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<void()> onCompleteAction) {
     if (popupHooked_) UIPopup::OnPopupOpened().remove(popupToken_);
-    popupToken_ = UIPopup::OnPopupOpened().add([this](UIPopup* p) { OnPopupAtInGame(p); });
+    // The popup event outlives scenes (and engines in tests): it reaches the controller by handle.
+    engine::Ref<GameManager> self = this;
+    popupToken_ = UIPopup::OnPopupOpened().add([self](UIPopup* p) {
+        if (self) self->OnPopupAtInGame(p);
+    });
     popupHooked_ = true;
     std::string ballId = "BAL001";
     if (UserData* u = player(); u && u->ThePackedUserData.ThePackedUserPersonalData &&

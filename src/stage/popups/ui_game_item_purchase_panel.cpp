@@ -48,7 +48,10 @@ void UIGameItemPurchasePanel::Open() {
     UIPopupPanel::Open();
     if (inGame()) {
         UIGameMainPanel* h = hud();
-        if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(true);
+        if (h->GoldBtnCanvas) {
+            goldCanvasWasActive_ = h->GoldBtnCanvas->gameObject()->activeSelf();
+            h->GoldBtnCanvas->gameObject()->setActive(true);
+        }
         h->OverayGoldBtn(true, false);
     }
     UpdateInfo();
@@ -66,8 +69,8 @@ bool UIGameItemPurchasePanel::Close() {
     PopupClose();
     gameObject()->setActive(false);
     if (UIGameMainPanel* h = hud(); h && h->gameObject()->activeInHierarchy()) {
-        if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(false);
-        h->OverayGoldBtn(false, false);
+        if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(goldCanvasWasActive_);
+        h->OverayGoldBtn(false, true);
     }
     return true;
 }

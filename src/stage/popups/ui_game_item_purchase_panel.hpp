@@ -33,4 +33,6 @@ public:
 
 private:
     std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> bound_;
+    // The gold canvas goes back to how the popup found it.
+    bool goldCanvasWasActive_ = true;
 };
