@@ -9,6 +9,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/device_identity.hpp"
+#include "engine/ui/event_system.hpp"
 #include "foundation/sound_manager.hpp"
 
 std::map<std::string, std::string> ApplicationManager::FlurryLogDict;
@@ -100,6 +101,9 @@ void ApplicationManager::update() {
 }
 
 void ApplicationManager::lateUpdate() {
+    // Reward fly-outs start from the last pressed control.
+    if (auto* selected = engine::ui::EventSystem::currentSelected())
+        if (!selected->tag().empty() && selected->tag() != "PreventUI") LastSelectedGO = selected;
     if (UserData::IsInstanceNull()) return;
     auto* u = UserData::Instance();
     u->CheckDirtyUserData();

@@ -310,8 +310,7 @@ bool UserData::InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalO
         return false;
     }
     PackedUserData& candidate = *decoded.value;
-    const bool upgraded = UpgradeByDataVersion(candidate);
-    (void)upgraded;  // every load is written back anyway
+    UpgradeByDataVersion(candidate);  // every load is written back, upgraded or not
     if (!ValidateAndComplete(candidate, error)) return false;
 
     ThePackedUserData = std::move(candidate);

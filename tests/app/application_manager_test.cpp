@@ -17,6 +17,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/io/key_value_store.hpp"
+#include "engine/ui/event_system.hpp"
 
 namespace {
 
@@ -182,6 +183,47 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
                                         "GoldSpend_Total", "GoldSpend_Normal_Result"}));
     EXPECT_EQ(u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
     EXPECT_TRUE(u->IsDirtyUserData);
+}
+
+TEST_F(ApplicationManagerTest, LastSelectedSkipsEmptyAndPreventUITags) {
+    ApplicationManager::Initialize();
+    auto* app = ApplicationManager::Instance();
+    EXPECT_EQ(app->LastSelectedGO.get(), app->gameObject());
+    const std::pair<const char*, bool> cases[] = {{"PreventUI", false}, {"", false}, {"Button", true}};
+    for (const auto& [tag, taken] : cases) {
+        auto* before = app->LastSelectedGO.get();
+        auto* o = engine::GameObject::create("control");
+        o->setTag(tag);
+        engine::ui::EventSystem::setSelected(o);
+        frame();
+        EXPECT_EQ(app->LastSelectedGO.get(), taken ? o : before) << tag;
+    }
+    engine::ui::EventSystem::setSelected(nullptr);
+}
+
+TEST_F(ApplicationManagerTest, StageEventsByModeAndGroup) {
+    ApplicationManager::Initialize();
+    auto* app = ApplicationManager::Instance();
+    stringMap->start("ABCDEFGHIJ0123456789", false, false);
+    app->StartAnalyticsDependencyCheck();
+    named->waitForCheck();
+    app->LogEventLevelStart(GameModeType::Infinity, 3);
+    app->LogEventLevelStart(GameModeType::Normal, 1200);
+    app->LogEventLevelEnd(GameModeType::Infinity, true, true, 3);
+    ApplicationManager::Context().WorldScore = [] { return 4321; };
+    app->LogEventLevelEnd(GameModeType::Normal, true, true, 299);
+    ApplicationManager::Context() = {};
+    std::vector<nlohmann::json> maps;
+    for (const auto& e : readEvents(log->file()))
+        if (e.value("sdk", "") == "map" && e.value("event", "") != "(start)") maps.push_back(e);
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0]["event"], "GameStart");
+    EXPECT_EQ(maps[0]["params"]["StageStart_First"], "1201");
+    EXPECT_EQ(maps[1]["event"], "GameEnd1");
+    EXPECT_EQ(maps[1]["params"]["StageWin_First"], "300");
+    EXPECT_EQ(maps[1]["params"]["StageScore"], "4321");
+    EXPECT_EQ(named_(), (std::vector<std::string>{"GameEnd1_StageTotalFirst", "GameEnd1_StageWinFirst",
+                                                  "GameEnd1_StageTotal", "GameEnd1_StageWin"}));
 }
 
 TEST_F(ApplicationManagerTest, StageGroupsAndLayout) {

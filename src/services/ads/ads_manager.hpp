@@ -1,0 +1,101 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/platform/ads_stand_in.hpp"
+#include "engine/platform/main_thread_queue.hpp"
+
+enum class InterstitialADTYPE { MAIN = 0, GAME = 1, BACK = 2 };
+
+// The ads SDK for the rest of the game: a top banner, the GAME and BACK interstitials (MAIN has a
+// slot but is never loaded) and one rewarded video. Keeps the slots loaded, retries failed loads
+// on each Main or Game entry, pauses the effect voices while a full-screen ad is up and hands
+// results back on the main thread, one frame or more after the ad closes.
+class AdsManager {
+public:
+    using AdHandle = engine::AdsStandIn::AdHandle;
+
+    // Starts the SDK on first use.
+    static AdsManager& Instance();
+    // Replaces the instance with a fresh one over the given SDK; `executor` stands for the SDK's
+    // own main-thread executor (drained in the SDK's per-frame step).
+    static AdsManager& ResetInstanceForTests(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor);
+    static void DestroyInstanceForTests();
+    void Init() {}
+
+    AdsManager(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor);
+    AdsManager(const AdsManager&) = delete;
+    AdsManager& operator=(const AdsManager&) = delete;
+
+    // Ad unit identifiers, from the build settings.
+    static std::string bannerAppId();
+    static std::string interstitialMainId();
+    static std::string interstitialGameId();
+    static std::string interstitialBackId();
+    static std::string rewardAppId();
+
+    // The ads-removed test; the boot connects the player's flag.
+    static std::function<bool()> IsRemoveADFunc;
+    // Runs when the banner has loaded; the main menu lays itself out again.
+    static std::function<void()> OnBannerLoaded;
+
+    void CheckAds();
+
+    void ShowInterstitialAds(InterstitialADTYPE adtype);
+    bool IsInterstitialLoaded(InterstitialADTYPE adtype) const;
+    AdHandle GetInterstitialAd(InterstitialADTYPE adtype) const { return slot(adtype); }
+    void RequestInterstitial(InterstitialADTYPE adtype);
+
+    void ShowVideoAds();
+    bool IsRewardVideoLoaded() const;
+    void RequestRewardBasedVideo();
+
+    void RequestBanner();
+    void ShowBannerView();
+    void HideBannerView();
+
+    // The 50 dp banner's height in units of the main canvas.
+    static int CalculateBannerHeight();
+    static int CalculateBannerHeight(float dpi, int screenHeightPixels, float canvasHeight);
+
+    bool IsShowingInterstitial = false;
+    bool IsShowingRewardBasedVideo = false;
+    std::function<void()> OnInterstitialAdClose;
+    std::function<void(bool)> OnRewardVideoSucess;
+
+    std::array<bool, 3> isInterstitialAdLoadFail{false, false, false};
+    bool lastBannerRequestFail = false;
+    bool lastRewardRequestFail = false;
+    bool rewaredAdsComplete = false;
+    bool hasBanner() const { return bannerView_; }
+
+    // What pauses and resumes the effect voices; by default the sound manager's (resumed only while
+    // effects are on). Tests record the calls.
+    std::function<void()> pauseEffects;
+    std::function<void()> resumeEffects;
+
+private:
+    struct Alive {
+        AdsManager* self;
+    };
+    // Work for a later frame or the executor reaches the manager only while it still exists.
+    std::function<void()> guarded(std::function<void(AdsManager&)> fn);
+    void Start();
+    AdHandle& slot(InterstitialADTYPE t) { return interstitials_[size_t(t)]; }
+    AdHandle slot(InterstitialADTYPE t) const { return interstitials_[size_t(t)]; }
+    void OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad);
+    void OnInterstitialFailedToShow(InterstitialADTYPE t, AdHandle ad);
+    void OnRewardedClosed(AdHandle ad);
+    void OnRewardedFailedToShow(AdHandle ad);
+    void FinishRewarded();
+    void CallInterstitialAdClose();
+
+    engine::AdsStandIn& sdk_;
+    engine::MainThreadQueue& executor_;
+    std::shared_ptr<Alive> alive_;
+    bool bannerView_ = false;
+    std::array<AdHandle, 3> interstitials_{0, 0, 0};
+    AdHandle rewardBasedVideo_ = 0;
+};
