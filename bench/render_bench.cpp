@@ -11,7 +11,7 @@
 #include "engine/render/draw_system.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/text_renderer.hpp"
-#include "engine/ui/gallery.hpp"
+#include "engine/gallery/gallery.hpp"
 
 using namespace engine;
 

@@ -24,7 +24,7 @@ if(NOT TARGET bv_assets)
 endif()
 add_dependencies(bv_assets bv_content)
 
-# The animator-driven popup shown with coloured boxes until the UI widgets exist.
+# The gallery's animator-driven popup on its own, opening and closing in a loop.
 add_executable(bv-popup-demo ${CMAKE_SOURCE_DIR}/tools/content_demo/main.cpp)
 target_link_libraries(bv-popup-demo PRIVATE bv_engine)
 add_dependencies(bv-popup-demo bv_assets)

@@ -18,11 +18,18 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
     auto& p = h.promise();
     p.wait = kind;
     p.waitFrame = Time::frameCount();
-    p.predicate = std::move(predicate);
+    p.predicate = nullptr;
     if (kind == Routine::WaitKind::GameSeconds)
         p.waitUntil = Time::time() + seconds;
     else if (kind == Routine::WaitKind::RealSeconds)
         p.waitUntil = Time::realtimeSinceStartup() + seconds;
+}
+
+void detail::setPredicate(Routine::Handle h, std::function<bool()> fn) {
+    auto& p = h.promise();
+    p.wait = Routine::WaitKind::Until;
+    p.waitFrame = Time::frameCount();
+    p.predicate = std::move(fn);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -81,32 +82,53 @@ namespace detail {
 struct WaitAwaiter {
     Routine::WaitKind kind;
     double seconds = 0;
-    std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+void setPredicate(Routine::Handle h, std::function<bool()> fn);
+
+// Holds only a pointer to the caller's named predicate: g++ 12 destroys closure temporaries inside a
+// co_await expression twice, so nothing with a destructor may be a temporary there.
+template <class F, bool Negate>
+struct PredicateAwaiter {
+    const F* predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) {
+        const F* f = predicate;
+        std::function<bool()> fn;
+        if constexpr (Negate) fn = [g = *f] { return !g(); };
+        else fn = *f;
+        setPredicate(h, std::move(fn));
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 // Waits until the next frame's routine step.
-inline detail::WaitAwaiter nextFrame() {
-    return {Routine::WaitKind::Frame, 0, {}};
-}
+inline detail::WaitAwaiter nextFrame() { return {Routine::WaitKind::Frame, 0}; }
 // Waits for game time (frozen at time scale 0); at least one frame.
-inline detail::WaitAwaiter waitSeconds(float s) {
-    return {Routine::WaitKind::GameSeconds, s, {}};
-}
+inline detail::WaitAwaiter waitSeconds(float s) { return {Routine::WaitKind::GameSeconds, s}; }
 // Waits for real time; at least one frame.
-inline detail::WaitAwaiter waitRealSeconds(float s) {
-    return {Routine::WaitKind::RealSeconds, s, {}};
-}
+inline detail::WaitAwaiter waitRealSeconds(float s) { return {Routine::WaitKind::RealSeconds, s}; }
 // Checks once a frame and goes on when the predicate is true (checked from the next frame on).
-inline detail::WaitAwaiter waitUntil(std::function<bool()> p) {
-    return {Routine::WaitKind::Until, 0, std::move(p)};
+// The predicate must be a named variable: `auto ready = [&] { ... }; co_await waitUntil(ready);`
+template <class F>
+detail::PredicateAwaiter<F, false> waitUntil(const F& predicate) {
+    return {&predicate};
 }
-inline detail::WaitAwaiter waitWhile(std::function<bool()> p) {
-    return {Routine::WaitKind::Until, 0, [p = std::move(p)] { return !p(); }};
+template <class F>
+detail::PredicateAwaiter<F, true> waitWhile(const F& predicate) {
+    return {&predicate};
 }
+// A lambda written inside the co_await would be a temporary (see PredicateAwaiter): name it first.
+template <class F>
+    requires(!std::is_lvalue_reference_v<F>)
+void waitUntil(F&&) = delete;
+template <class F>
+    requires(!std::is_lvalue_reference_v<F>)
+void waitWhile(F&&) = delete;
 
 // Runs its action when it goes out of scope, including when the routine holding it is stopped.
 class ReleaseGuard {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/anim/animated_targets.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -30,8 +31,9 @@ public:
     }
 };
 
-// Fades and switches off a subtree's interaction; nested groups multiply.
-class CanvasGroup : public Component {
+// Fades and switches off a subtree's interaction; nested groups multiply. The animator fades it through
+// AnimatedAlpha.
+class CanvasGroup : public Component, public AnimatedAlpha {
 public:
     float alpha = 1;
     bool interactable = true;
@@ -41,6 +43,8 @@ public:
         v.field("interactable", interactable);
         v.field("blocksRaycasts", blocksRaycasts);
     }
+    float animatedAlpha() const override { return alpha; }
+    void setAnimatedAlpha(float a) override { alpha = a; }
 };
 
 // Clips its children (drawing and pointer hits) to its own rectangle.

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/anim/animated_targets.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 #include "engine/render/painter.hpp"
@@ -10,8 +11,9 @@ namespace engine::ui {
 
 class RectTransform;
 
-// Something a canvas draws in its RectTransform, and a possible target of pointer hits.
-class Graphic : public Component {
+// Something a canvas draws in its RectTransform, and a possible target of pointer hits. The animator tints
+// and fades it through AnimatedColor.
+class Graphic : public Component, public AnimatedColor {
 public:
     Color color = Color::white();
     bool raycastTarget = true;
@@ -27,6 +29,8 @@ public:
         v.field("color", color);
         v.field("raycastTarget", raycastTarget);
     }
+    Color animatedColor() const override { return color; }
+    void setAnimatedColor(Color c) override { color = c; }
 
 protected:
     Color drawColor(float alpha) const {
@@ -39,7 +43,7 @@ private:
     Ref<RectTransform> rect_;
 };
 
-class Image : public Graphic {
+class Image : public Graphic, public AnimatedSprite {
 public:
     std::string sprite;  // empty: a plain rectangle
     ImageType type = ImageType::Simple;
@@ -52,6 +56,7 @@ public:
 
     // Sizes the rectangle to the sprite's own size.
     void setNativeSize();
+    void setAnimatedSprite(std::string_view name) override { sprite = name; }
     void drawGraphic(Painter& painter, const Affine2& toScreen, float alpha) override;
     void visitFields(FieldVisitor& v) override {
         Graphic::visitFields(v);

@@ -5,8 +5,7 @@
 #include "engine/content/library.hpp"
 #include "engine/front/demo.hpp"
 #include "engine/front/front.hpp"
-#include "engine/net/http_client.hpp"
-#include "engine/platform/main_thread_queue.hpp"
+#include "engine/platform/frame_hooks.hpp"
 #include "foundation/components.hpp"
 
 void BootGame(engine::Engine& e) {
@@ -14,10 +13,7 @@ void BootGame(engine::Engine& e) {
     engine::registerEngineComponents();
     registerFoundationComponents();
     // Answers of the web and the platform stand-ins reach the game at the start of a frame.
-    e.addHook(engine::Phase::BeginFrame, [] {
-        engine::HttpClient::shared().poll();
-        engine::MainThreadQueue::shared().drain();
-    });
+    engine::installPlatformFrameHooks();
     ApplicationManager::Initialize();
     ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
     engine::front::setDumpProvider([] {

@@ -1,4 +1,4 @@
-#include "engine/ui/gallery.hpp"
+#include "engine/gallery/gallery.hpp"
 #include "engine/front/front.hpp"
 
 // The widget gallery in the headless runner (same arguments as brickvolley-headless).

@@ -28,6 +28,9 @@ struct BoardScene {
     std::function<bool()> IsPausePopupActive;
     // Plays a sound effect by id; none: the sound manager.
     std::function<void(int)> PlaySFX;
+    // The iron-block item: its template and the object it stands under.
+    std::string ItemIronBlockTemplate = "board/item_iron_block";
+    engine::Ref<engine::GameObject> GameEnvironment;
 };
 
 // The designer data the board reads: brick rows, their templates and the health-coloured sprites.

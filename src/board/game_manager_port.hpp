@@ -23,6 +23,8 @@ public:
     bool ImpactBallState = false;
     BallData SelectedBallData;
     PackedGameTurnData TheGameTurnData;
+    int StageIndex = 0;                                                   // the stage being played
+    float ManaBrickCreateProb = Constant::ManaCreateBaseProbability;  // chance of an added mana brick
 
     // The world's three messages; dispatched by type name.
     virtual void SendMessage(const IMessage& message) = 0;
@@ -37,6 +39,8 @@ public:
     virtual void OnEndGetCollectCoin(int quantity) = 0;
     virtual void OnBeginGetMana(int quantity) = 0;
     virtual void OnEndGetMana(int quantity) = 0;
+    // The analytics event of a stage started for the first time (the controller forwards it).
+    virtual void LogEventLevelStart(GameModeType, int) {}
 
     void AddExtraBall(int count) { ExtraBallCount += count; }
     void AbsorbExtraBallCount() {

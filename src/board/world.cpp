@@ -202,12 +202,13 @@ void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const Stage
             if (y <= 12 && x < Constant::GameGridXCount)
                 p.HighestBrickVertHPs[x] = std::max(p.HighestBrickVertHPs[x], cell->HealthPoint);
         }
+    PrepareStageExtras();
     TheState = State::StageAppearance;
 }
 
 void KLWorld::CreateMapBrick(int x, int y) {
     const auto& m = *TheStageMapData.TheBlockDatas->at(x, y);
-    const BlockData* b = content_->FindBlock(m.DataID.value_or(""));
+    const BlockData* b = MapBrickRow(x, y, m);
     if (!b) {
         engine::logError("stage map names an unknown brick ", m.DataID.value_or("?"));
         return;
@@ -220,6 +221,7 @@ void KLWorld::CreateMapBrick(int x, int y) {
     if (!brick) return;
     if (b->ItemTypeInt == Constant::BrickItemTypeWarpExit) p.WarpExitBrickInst = brick;
     if (b->ItemTypeInt == Constant::BrickItemTypeWarpEnter) p.WarpEnterBrickInst = brick;
+    NoteMapBrick(x, y, brick);
     AllBricks.emplace_back(brick);
 }
 
@@ -436,6 +438,7 @@ void KLWorld::ChangeCollectBallState() {
     Hud().DoGameSpeedAutoUp(true);
     auto& gm = Manager();
     auto& p = TheBTStageAppearanceParam;
+    if (LastGameModeType == GameModeType::Infinity) BringInInfinityRow();
     if (LastGameModeType == GameModeType::Normal) {
         TheBTCollectBallParam.ResultSuccess = true;
         if (p.DestroyedObjectiveBlockCount >= p.TotalObjectiveBlockCount) {
@@ -585,9 +588,15 @@ bool KLWorld::IsAllZeroHighestBrickVertHP() const {
 }
 
 void KLWorld::OnProcessActionTypeBrick(const ItemActionTypeBlockCache& aBlockCache) {
-    if (ActionTypeBrickHandler) ActionTypeBrickHandler(*this, aBlockCache);
+    if (ActionTypeBrickHandler)
+        ActionTypeBrickHandler(*this, aBlockCache);
+    else
+        ProcessActionBrick(aBlockCache);
 }
 
 void KLWorld::OnProcessItemTypeBrick(int gridX, int gridY, const BlockData& aBlockData) {
-    if (ItemTypeBrickHandler) ItemTypeBrickHandler(*this, gridX, gridY, aBlockData);
+    if (ItemTypeBrickHandler)
+        ItemTypeBrickHandler(*this, gridX, gridY, aBlockData);
+    else
+        ProcessItemBrick(gridX, gridY, aBlockData);
 }

@@ -11,11 +11,13 @@
 #include "board/board_scene.hpp"
 #include "board/game_manager_port.hpp"
 #include "board/messages/messages.hpp"
+#include "data/tables/infinity_stage_data.hpp"
 #include "engine/core/behaviour_tree.hpp"
 #include "engine/core/object.hpp"
 
 class ObjectBall;
 class ObjectBrick;
+class InfinityRowSource;
 
 // A broken action brick waiting for its turn in the world's tick.
 struct ItemActionTypeBlockCache {
@@ -48,6 +50,10 @@ public:
         int HighestBrickHP = 0;
         std::array<int, Constant::GameGridXCount> HighestBrickVertHPs{};
         engine::Ref<ObjectBrick> WarpEnterBrickInst, WarpExitBrickInst;
+        // The stage's mana and coin bricks (cell key, -1 none) and its shuffled plain cells.
+        int ManaBrickGridCoord = -1, CoinBrickGridCoord = -1;
+        engine::Ref<ObjectBrick> ManaBrickInst, CoinBrickInst;
+        std::vector<int> NormalBlockGridCoords;
     };
     struct AllBallReadyParam {
         std::map<int, std::vector<int>> ObjectIDRandomPickBlockGridDict;
@@ -143,6 +149,40 @@ public:
     bool IsCollectPending() const { return pendingCollect_; }
     size_t QueuedActionCount() const { return _actionTypeBlockCacheList.size(); }
 
+    // ---- Stage extras, infinity rows, board actions and game items (world_stage.cpp, world_actions.cpp)
+    // The infinity maps with their turn ranges; set before InitWithInfinityStage.
+    InfinityRowSource* InfinityRows = nullptr;
+    void InitWithInfinityStage();
+    // Cuts one infinity map's rows into shuffled groups of 2 or 3 (fills both row lists).
+    static void BuildInfinityRowGroups(InfinityStageData& data);
+    // Health of an infinity row at turn T: T moved by T x 0.05 (halves to even) up or down, at least 1.
+    static int InfinityHealthForTurn(int turn, bool up);
+    // Collect step of an infinity play: the next turn's row enters row 13.
+    void BringInInfinityRow();
+    // The default answers of the two seams above.
+    void ProcessActionBrick(const ItemActionTypeBlockCache& aBlockCache);
+    void ProcessItemBrick(int gridX, int gridY, const BlockData& aBlockData);
+    // Cell keys of up to pickCount non-item bricks for a thunder item; the same list until the next ready.
+    std::vector<int> RandomPickBlocks(ObjectBrick* aObjectBrick, int pickCount);
+    void GetCollecItemGrid(int originX, int originY, int beginDepth, bool needInfinityDepth,
+                           int infinityThresholdCount, std::vector<int>& gridXYList);
+    void GetNearBrickGrid(int originX, int originY, int beginDepth, bool needInfinityDepth,
+                          int infinityThresholdCount, std::vector<int>& gridXYList);
+    void ExecuteGameItem(int type);
+    void DoItemThunderBolt();
+    void DoItemIronBlock(float ballWorldXPos);
+    engine::GameObject* CreateItemIronBlock(float ballWorldXPos, bool& isLeft);
+    void ExecLastChance(bool use);
+    // Set-up of a normal stage after the map walk: the play record, the mana and coin cells.
+    void PrepareStageExtras();
+    // The brick row a map cell is made of (the mana and coin cells swap theirs); none when unknown.
+    const BlockData* MapBrickRow(int x, int y, const StageMapBlockData& m) const;
+    void NoteMapBrick(int x, int y, ObjectBrick* brick);
+    static int CellKey(int x, int y) { return (x << 16) | y; }
+    // Cells a bomb or laser of the given action or item reaches from (x, y), in damage order.
+    std::vector<GridCoordinate> BombTargets(int actionType, int x, int y) const;
+    std::vector<GridCoordinate> LaserTargets(int itemType, int x, int y) const;
+
 private:
     void BuildTree();
     void actEnterAllBallReadyState();
@@ -157,6 +197,8 @@ private:
     void EndVolley();
     void CreateMapBrick(int x, int y);
     void RemoveFromAllBricks(ObjectBrick* b);
+    void PlaceChainItem(const std::string& id, int fromX, int fromY, int x, int y);
+    void DealAt(const std::vector<GridCoordinate>& cells, int attackPoint);
     void GiveBackBall(ObjectBall* ball);
 
     GameManagerPort* manager_ = nullptr;

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Openssl, CipherKnownAnswers,
                                            CipherCase{R"({"level":1,"muid":"abc"})",
                                                       "LsQXD5tTvTJ/DQSgu2I35I6sG67xA2RlM8i/1dufne0="},
                                            CipherCase{"0123456789abcdef",
-                                                      "H3sxJ/GCd7Art0ltbmCANAT/RiuhhVe7uwKX/ZnZ1pU="}));
+                                                      "H3sxJ/GCd7Art0ltbmCANAT/RiuhhVe7uwKX/ZnZ1pU="}),
+                         [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 TEST_P(CipherKnownAnswers, EnciphersAndDeciphersLikeTheServer) {
     auto sealed = NetworkHelper::AES_encrypt(GetParam().plain, kTestKey);
@@ -184,6 +185,22 @@ TEST_P(WebApiFailure, TheReportStaysQueuedAndGoesOutOnceTheServerAnswers) {
     EXPECT_EQ(results.back(), true);
     for (size_t i = 0; i + 1 < results.size(); ++i)
         EXPECT_FALSE(results[i]);
+}
+
+TEST_F(WebApiTest, ADirectRequestSkipsTheQueue) {
+    std::vector<std::string> answers;
+    engine::setNetworkReachableForTests(false);
+    NetworkHelper::Request("LevelSet_vusk", "POST", R"({"level":0})",
+                           [&](const std::string& a) { answers.push_back(a); });
+    EXPECT_EQ(answers, std::vector<std::string>{"error"});  // at once, with no network
+
+    engine::setNetworkReachableForTests(true);
+    NetworkHelper::Request("LevelSet_vusk", "POST", R"({"level":0})",
+                           [&](const std::string& a) { answers.push_back(a); });
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(nlohmann::json::parse(answers[1])["STATUS"], true);
+    EXPECT_EQ(store.queued(), 0u);
+    EXPECT_EQ(server->received("/api3/")[0].plain, R"({"level":0})");
 }
 
 TEST_F(WebApiTest, RefusedReportIsRemovedWithoutCallback) {

@@ -3,8 +3,8 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 
-// A filled rectangle centred on its object, tinted and faded by the animator. Stands in for the UI images
-// in the popup demo until the widgets exist.
+// A rectangle's data, tinted and faded by the animator: a component from outside the engine's modules, for
+// the content tests.
 class DemoBox : public engine::Component, public engine::AnimatedColor, public engine::AnimatedAlpha {
 public:
     engine::Vec2 size{100, 100};

@@ -1,66 +1,53 @@
-// The animator-driven popup from assets/ui/demo/DemoPopup.json, opening and closing in a loop.
+// The gallery's animator-driven popup (assets/ui/gallery/Popup.json) drawn by the UI, opening and closing
+// in a loop.
 // bv-popup-demo [--window] [headless runner arguments: --frames N --shot FRAME:FILE.png ...]
-#include <SDL.h>
-
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "engine/anim/animator.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
-#include "tools/content_demo/demo_box.hpp"
+#include "engine/gallery/gallery_components.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/draw_system.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace {
 
-void drawBoxes(engine::Engine& e, engine::GameObject* o, float groupAlpha) {
-    if (!o->activeInHierarchy()) return;
-    if (auto* box = o->getComponent<DemoBox>(); box && box->enabled()) {
-        groupAlpha *= box->alpha;
-        engine::Vec2 c = o->transform().position().xy();
-        engine::Vec2 s = o->transform().lossyScale();
-        engine::Vec2 half{box->size.x * s.x * 0.5f, box->size.y * s.y * 0.5f};
-        engine::Vec2 a = e.screen().layoutToPixel(c - half), b = e.screen().layoutToPixel(c + half);
-        SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
-                   static_cast<int>(b.y - a.y)};
-        engine::Color col = box->color;
-        col.a *= groupAlpha;
-        SDL_SetRenderDrawBlendMode(e.renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(e.renderer, col.r8(), col.g8(), col.b8(), col.a8());
-        SDL_RenderFillRect(e.renderer, &r);
-    }
-    for (size_t i = 0; i < o->childCount(); ++i)
-        drawBoxes(e, o->child(i), groupAlpha);
-}
-
 void boot(engine::Engine& e) {
     engine::registerEngineComponents();
-    engine::ComponentTypes::add<DemoBox>("DemoBox");
-    engine::GameObject* popup = engine::content::Library::shared().instantiate("demo/DemoPopup");
+    engine::registerGalleryComponents();
+    engine::render::install();
+    engine::ui::install();
+    engine::GameObject::create("Main Camera")->addComponent<engine::Camera>();
+    engine::ui::RectTransform* root = engine::ui::createUi("Canvas", nullptr);
+    root->gameObject()->addComponent<engine::ui::Canvas>()->sortingLayer = "UI";
+    root->gameObject()->addComponent<engine::ui::GraphicRaycaster>();
+    engine::ui::RectTransform* layout = engine::ui::createUi("Layout", root->gameObject());
+    layout->sizeDelta = {engine::Screen::kLayoutWidth, engine::Screen::kLayoutHeight};
+    engine::GameObject* o =
+        engine::content::Library::shared().instantiate("gallery/Popup", layout->gameObject());
+    if (!o) return;
+    engine::Ref<engine::gallery::Popup> popup = o->getComponent<engine::gallery::Popup>();
     if (!popup) return;
-    engine::Ref<engine::Animator> anim = popup->getComponent<engine::Animator>();
-    engine::Ref<engine::GameObject> root = popup;
-    // Open, hold, close, and reopen once the close has played out.
+    // Open, hold, close, and reopen a moment after the window has switched itself off.
     auto wait = std::make_shared<double>(0.3);
-    e.addHook(engine::Phase::AfterUpdate, [anim, wait] {
-        if (!anim) return;
+    e.addHook(engine::Phase::AfterUpdate, [popup, wait] {
+        if (!popup) return;
         *wait -= engine::Time::deltaTime();
         if (*wait > 0) return;
-        if (anim->currentOrNextStateIs("Base Layer.Hidden") ||
-            anim->currentOrNextStateIs("Base Layer.Closed")) {
-            anim->setTrigger("Open");
+        auto* anim = popup->gameObject()->getComponent<engine::Animator>();
+        if (!popup->gameObject()->activeSelf() || (anim && anim->currentState().is("Base Layer.Hidden"))) {
+            popup->open();
             *wait = 1.6;
-        } else if (anim->currentState().is("Base Layer.Open")) {
-            anim->setTrigger("Close");
+        } else if (anim && anim->currentState().is("Base Layer.Open")) {
+            popup->close();
             *wait = 0.8;
         }
-    });
-    e.addHook(engine::Phase::Draw, [&e, root] {
-        if (!e.renderer) return;
-        SDL_SetRenderDrawColor(e.renderer, 0x1F, 0x24, 0x27, 255);
-        SDL_RenderClear(e.renderer);
-        if (root) drawBoxes(e, root.get(), 1);
     });
 }
 

@@ -139,3 +139,33 @@ TEST_F(RoutineTest, GameTimeWaitsFreezeAtScaleZero) {
     stopAllRoutines(host);  // its guard points at this test's locals
     EXPECT_EQ(released, 1);
 }
+
+namespace {
+// Captures with destructors: the predicate must survive the wait intact.
+Routine waitsOnShared(int* n, std::shared_ptr<int> flag) {
+    auto ready = [flag] { return *flag > 0; };
+    co_await waitUntil(ready);
+    ++*n;
+    auto busy = [flag] { return *flag < 2; };
+    co_await waitWhile(busy);
+    ++*n;
+}
+}  // namespace
+
+TEST_F(RoutineTest, UntilAndWhileWithCapturingPredicates) {
+    auto* host = GameObject::create("host");
+    int n = 0;
+    auto flag = std::make_shared<int>(0);
+    startRoutine(host, waitsOnShared(&n, flag));
+    step(3);
+    EXPECT_EQ(n, 0);
+    *flag = 1;
+    step();
+    EXPECT_EQ(n, 1);
+    step(2);
+    EXPECT_EQ(n, 1);
+    *flag = 2;
+    step();
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(flag.use_count(), 1) << "the captured copies are gone once the routine ended";
+}
