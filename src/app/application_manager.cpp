@@ -1,5 +1,11 @@
 #include "app/application_manager.hpp"
 
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/tween.hpp"
+#include "foundation/popup.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -31,6 +37,8 @@ AnalyticsTargets& targets() {
 }
 
 constexpr int32_t kEnglish = 10;
+// The engine does not know the panel's density; phones of the layout's size are near this.
+constexpr int kReferenceDpi = 320;
 
 }  // namespace
 
@@ -75,11 +83,14 @@ void ApplicationManager::awake() {
     if (Constant::GridAroundRelativeXY.empty()) Constant::FillGridAroundRelativeXY();
     LastSelectedGO = gameObject();
     InitScreenSetting();
+    sceneLoadedToken_ =
+        engine::Engine::get().scenes().sceneLoaded.add([this](engine::Scene* s) { InitSceneSetting(s); });
 }
 
 void ApplicationManager::onDestroy() {
     // The dependency check's completion touches this object; let it finish first.
     Named().waitForCheck();
+    engine::Engine::get().scenes().sceneLoaded.remove(sceneLoadedToken_);
     if (instanceRef().get() == this) instanceRef() = nullptr;
 }
 
@@ -92,11 +103,44 @@ void ApplicationManager::InitScreenSetting() {
     const auto& screen = engine::Engine::get().screen();
     PreferUIResolution = LayoutFor(screen.pixelWidth, screen.pixelHeight);
     PreferWidthScale = std::min(1.0f, PreferUIResolution.x / 720.0f);
-    engine::logInfo("WIDTH:", screen.pixelWidth, ", HEIGHT:", screen.pixelHeight, ", DPI:", 0);
+    engine::logInfo("WIDTH:", screen.pixelWidth, ", HEIGHT:", screen.pixelHeight, ", DPI:", kReferenceDpi);
+}
+
+void ApplicationManager::start() {
+    engine::callNextFrame(gameObject(), [this] { InitMiscSetting(); });
+}
+
+void ApplicationManager::InitMiscSetting() {
+    // Wakes the tween library's zero-delay queue once before anything relies on it.
+    engine::callNextFrame(gameObject(), [] {});
+}
+
+void ApplicationManager::InitSceneSetting(engine::Scene*) {}
+
+void ApplicationManager::SetPreventEmpty(bool isActive) {
+    blocker_.SetPreventEmpty(isActive);
+}
+
+void ApplicationManager::OnBackKey() {
+    if (blocker_.PreventEmptyCount() > 0 || SceneStateManager::IsInstanceNull()) return;
+    const SceneState state = SceneStateManager::Instance()->TheState;
+    if (state == SceneState::Title) return;
+    if (auto* top = UIPopup::TopPopup()) {
+        top->Close();
+        return;
+    }
+    if (state == SceneState::Game) {
+        if (auto& pause = SceneStateManager::Services().OnClickPauseBtn) pause();
+    } else if (auto* reg = SceneInstanceManager::Instance()) {
+        if (auto* exitPanel = reg->TheUIExitPanel.get()) {
+            exitPanel->gameObject()->setActive(true);
+            exitPanel->Open();
+        }
+    }
 }
 
 void ApplicationManager::update() {
-    // The back key's routing arrives with the scene flow; the held events go out here.
+    if (engine::Engine::get().input().keyDown(engine::Key::Back)) OnBackKey();
     ReplayHeldEvents();
 }
 

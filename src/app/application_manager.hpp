@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/input_blocker.hpp"
 #include "data/game_enums.hpp"
+#include "engine/core/event.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
@@ -72,13 +74,26 @@ public:
     // Layout width for a screen and the width scale that goes with it.
     static engine::Vec2 LayoutFor(int pixelWidth, int pixelHeight);
 
+    // One more (true) or one fewer (false) request for the input blocker; the back key is ignored while
+    // any is open.
+    void SetPreventEmpty(bool isActive);
+    int PreventEmptyCount() const { return blocker_.PreventEmptyCount(); }
+
     void awake() override;
+    void start() override;
     void update() override;
     void lateUpdate() override;
     void onDestroy() override;
 
 private:
     void InitScreenSetting();
+    void InitMiscSetting();
+    void InitSceneSetting(engine::Scene* scene);
+    // Closes the top popup, else pauses play or opens the exit popup.
+    void OnBackKey();
+
+    InputBlocker blocker_;
+    engine::ListenerToken sceneLoadedToken_ = 0;
     engine::NamedEventAnalytics& Named() const;
     engine::StringMapAnalytics& StringMap() const;
 
