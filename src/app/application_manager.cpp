@@ -36,6 +36,15 @@ AnalyticsTargets& targets() {
     return t;
 }
 
+engine::DeviceIdentity*& deviceOverride() {
+    static engine::DeviceIdentity* d = nullptr;
+    return d;
+}
+
+engine::DeviceIdentity& device() {
+    return deviceOverride() ? *deviceOverride() : engine::DeviceIdentity::shared();
+}
+
 constexpr int32_t kEnglish = 10;
 // The engine does not know the panel's density; phones of the layout's size are near this.
 constexpr int kReferenceDpi = 320;
@@ -45,6 +54,10 @@ constexpr int kReferenceDpi = 320;
 void ApplicationManager::SetAnalytics(engine::NamedEventAnalytics* named,
                                       engine::StringMapAnalytics* stringMap) {
     targets() = {named, stringMap};
+}
+
+void ApplicationManager::SetDeviceIdentity(engine::DeviceIdentity* d) {
+    deviceOverride() = d;
 }
 
 ApplicationManager::AnalyticsContext& ApplicationManager::Context() {
@@ -155,14 +168,14 @@ void ApplicationManager::lateUpdate() {
 }
 
 std::string ApplicationManager::GetCountryCode() const {
-    std::string code = engine::DeviceIdentity::shared().countryCode();
+    std::string code = device().countryCode();
     std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
     return code.empty() ? std::string(Constant::Service_DefaultCountryCode) : code;
 }
 
 int32_t ApplicationManager::GetLanguageCode() {
     try {
-        return LanguageFromKeyword(engine::DeviceIdentity::shared().systemLanguage()).value_or(kEnglish);
+        return LanguageFromKeyword(device().systemLanguage()).value_or(kEnglish);
     } catch (const std::exception& e) {
         engine::logError("ApplicationManager: no device language: ", e.what());
         return kEnglish;

@@ -13,6 +13,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
+#include "engine/platform/device_identity.hpp"
 
 class ApplicationManager : public engine::Component {
 public:
@@ -35,6 +36,8 @@ public:
     // The SDKs the events go to; none means the device's shared stand-ins. Set before Initialize.
     static void SetAnalytics(engine::NamedEventAnalytics* named, engine::StringMapAnalytics* stringMap);
     static AnalyticsContext& Context();
+    // The device the country and language are read from; none means the shared device.
+    static void SetDeviceIdentity(engine::DeviceIdentity* device);
 
     // Upper-case country code of the device; "AA" when it gives none.
     std::string GetCountryCode() const;

@@ -27,7 +27,8 @@ protected:
         server = std::make_unique<devserver::DevServer>(devserver::Options{
             settings["web_api_key"].get<std::string>(), settings["promotion_token"].get<std::string>()});
         ASSERT_TRUE(server->start());
-        for (const char* s : {"web_api", "promotion", "house_banner"}) settings["servers"][s] = server->url();
+        for (const char* s : {"web_api", "promotion", "house_banner"})
+            settings["servers"][s] = server->url();
         std::ofstream(root / "settings.json") << settings.dump(2);
     }
 
@@ -41,8 +42,9 @@ protected:
     nlohmann::json run(int frames, const std::string& name) {
         const fs::path dump = root / (name + ".json");
         const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
-                                (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames " + std::to_string(frames) + " --settings '" +
+                                (root / "cache").string() +
+                                "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + runner.string() +
+                                "' --frames " + std::to_string(frames) + " --settings '" +
                                 (root / "settings.json").string() + "' --dump '" + dump.string() + "' > '" +
                                 (root / (name + ".log")).string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (root / (name + ".log"));
