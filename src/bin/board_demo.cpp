@@ -1,8 +1,13 @@
 // Developer look at the board until the game-scene controller exists: lays out a stage from its map and
 // fires one volley. Same arguments as brickvolley-headless, e.g. --frames 400 --shot 399:board.png.
+// BV_BOARD_STAGE picks the stage (12 by default); BV_BOARD_STAGE=showcase lays out every brick kind.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "board/board_components.hpp"
 #include "board/data_manager_board_content.hpp"
@@ -51,6 +56,7 @@ struct Demo {
     DataManagerBoardContent content;
     KLWorld world;
     std::unique_ptr<engine::ObjectPool> balls;
+    std::vector<std::unique_ptr<engine::ObjectPool>> effects;
 };
 std::unique_ptr<Demo> gDemo;
 
@@ -84,6 +90,42 @@ engine::GameObject* wall(float x, float y, float w, float h, int layer) {
     o->transform().setPosition({x, y, 0});
     o->addComponent<engine::BoxCollider2D>()->size = {w, h};
     return o;
+}
+
+// Every brick kind, the coloured ones in all five shades (health 5 down to 1).
+StageMapData showcaseMap() {
+    StageMapData map;
+    map.StageID = std::string("showcase");
+    map.TheBlockDatas.emplace(Constant::GameGridXCount, 13);
+    auto put = [&](int x, int y, const char* id, int hp) {
+        StageMapBlockData b;
+        b.DataID = std::string(id);
+        b.HorzIndex = x;
+        b.VertIndex = y;
+        b.HealthPoint = hp;
+        map.TheBlockDatas->at(x, y) = b;
+    };
+    const char* rows[][11] = {
+        {"BLK001", "BLK001", "BLK001", "BLK001", "BLK001", "BLK010", "BLK010", "BLK010", "BLK010", "BLK010",
+         "BLK013"},
+        {"BLK011", "BLK011", "BLK011", "BLK011", "BLK011", "BLK012", "BLK012", "BLK012", "BLK012", "BLK012",
+         "BLK020"},
+        {"BLK014", "BLK015", "BLK016", "BLK017", "BLK018", "BLK019", "BLK044", "BLK045", "BLK021", "BLK025",
+         "BLK026"},
+        {"BLK029", "BLK030", "BLK031", "BLK032", "BLK033", "BLK034", "BLK035", "BLK037", "BLK048", "BLK049",
+         nullptr},
+        {"BLK038", "BLK039", "BLK040", "BLK041", "BLK042", nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int x = 0; x < 11; ++x)
+            if (rows[r][x]) put(x, 12 - r, rows[r][x], 5 - x % 5);
+    put(0, 5, "BLK004", 5);
+    put(2, 5, "BLK005", 4);
+    put(5, 5, "BLK002", 3);
+    put(7, 5, "BLK003", 2);
+    put(8, 5, "BLK002", 1);
+    return map;
 }
 
 void boot(engine::Engine&) {
@@ -136,14 +178,34 @@ void boot(engine::Engine&) {
     d.scene.BricksTransform = engine::GameObject::create("Bricks");
     d.scene.FirstBallIndicTrans =
         sprite("Launch", "board/marker", {d.controller.BallStartPoint, 0}, {0.3f, 0.3f}, "Game", 19);
+    // The bricks' own effects, from their templates (as the main scene's registry makes them).
+    auto* effectsRoot = engine::GameObject::create("Effects");
+    for (auto [pool, name] : {std::pair{"BlockDestroyPool", "effect/brick_break"},
+                              std::pair{"ExtraBallTextPool", "effect/extra_ball_text"}}) {
+        std::string templateName = name;
+        d.effects.push_back(std::make_unique<engine::ObjectPool>(
+            [templateName](engine::GameObject* parent) {
+                return engine::content::Library::shared().instantiate(templateName, parent);
+            },
+            effectsRoot, 4));
+        d.scene.EffectPools[pool] = d.effects.back().get();
+    }
     d.world.Connect(&d.controller, &d.controller, &d.scene, &d.content);
     d.world.Create();
 
-    std::ifstream in(assetPath("MapData/stage0012"), std::ios::binary);
+    const char* stage = std::getenv("BV_BOARD_STAGE");
+    if (stage && std::string(stage) == "showcase") {
+        d.world.InitWithNormalStage(showcaseMap(), StageData{}, 0);
+        return;
+    }
+    int number = stage ? std::atoi(stage) : 12;
+    std::string name = engine::cat("MapData/stage", number < 1000 ? "0" : "", number < 100 ? "0" : "",
+                                   number < 10 ? "0" : "", number);
+    std::ifstream in(assetPath(name), std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto map = codec::decodeLz4<StageMapData>(bytes);
     if (!map.ok() || !map.value) {
-        engine::logError("demo map unreadable: ", map.error);
+        engine::logError("demo map unreadable: ", name, " ", map.error);
         return;
     }
     d.world.InitWithNormalStage(*map.value, StageData{}, 0);

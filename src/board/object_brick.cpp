@@ -627,7 +627,16 @@ void ObjectBrick::Destroy(bool fromGameLogic) {
             BoardEffect::Spawn(world_->Scene(), kBombPools[a - Constant::BrickActionTypeBomb], pos(),
                                scaled ? Vec3{1, Constant::ScreenYScaleFactor, 1} : Vec3{1, 1, 1});
         }
-        if (!IsItem()) BoardEffect::Spawn(world_->Scene(), "BlockDestroyPool", pos());
+        if (!IsItem()) {
+            engine::GameObject* fx = BoardEffect::Spawn(world_->Scene(), "BlockDestroyPool", pos());
+            // The fragments are cut from the brick's own art, so they fly off in its colour.
+            if (fx && !TheRenderers.empty() && TheRenderers[0] && !TheRenderers[0]->sprite.empty()) {
+                std::vector<engine::ParticleSystem*> systems;
+                fx->getComponentsInChildren(systems);
+                for (auto* ps : systems)
+                    if (!ps->sprite.empty()) ps->sprite = TheRenderers[0]->sprite;
+            }
+        }
     }
     engine::destroy(gameObject());
 }
