@@ -1,0 +1,265 @@
+// The end-of-play side of the controller: the loss shake, the last chance, the game over with its
+// report, analytics and stage records, and the board rebuild of an undo.
+#include <algorithm>
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "board/object_brick.hpp"
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/tween.hpp"
+#include "engine/platform/device_identity.hpp"
+#include "stage/game_manager.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/stage_links.hpp"
+
+namespace {
+UserData* player() {
+    return UserData::IsInstanceNull() ? nullptr : UserData::Instance();
+}
+ApplicationManager* app() {
+    return ApplicationManager::IsInstanceNull() ? nullptr : ApplicationManager::Instance();
+}
+void activateAndOpen(UIPopupPanel* p) {
+    if (!p) return;
+    p->gameObject()->setActive(true);
+    p->Open();
+}
+}  // namespace
+
+int GameManager::StarRank(int score, const StageData& row) {
+    if (score >= row.Star3Score) return 3;
+    if (score >= row.Star2Score) return 2;
+    return 1;
+}
+
+engine::Routine GameManager::etorGameOverKLWorldDirector() {
+    StageLinks::Get().SetPreventEmpty(true);
+    engine::ReleaseGuard unblock([this] {
+        lossShaking_ = false;
+        StageLinks::Get().SetPreventEmpty(false);
+    });
+    lossShaking_ = true;
+    co_await engine::waitSeconds(0.3f);
+    ShakeCamera(0.5f, 0.05f, 0.075f, false, &shakeRunning_);
+    while (shakeRunning_)
+        co_await engine::nextFrame();
+    lossShaking_ = false;
+    if (StageLinks::Get().OpenLastChance)
+        StageLinks::Get().OpenLastChance();
+    else
+        OnLastChance(false);  // no offer screen yet: the loss stands
+}
+
+void GameManager::OnLastChance(bool use) {
+    if (use) {
+        if (UserData* u = player()) {
+            auto& rec = u->LastPlayRecordInfo();
+            rec.LastChanceCount += 1;
+            rec.LastChanceRealLogCount += 1;
+            rec.LastChanceCount = std::min(2, rec.LastChanceCount);
+        }
+    }
+    if (TheWorld) TheWorld->ExecLastChance(use);
+}
+
+void GameManager::OnGameOver(bool isSuccess) {
+    KLWorld& w = *TheWorld;
+    const GameModeType mode = w.LastGameModeType;
+    const bool normal = mode == GameModeType::Normal;
+    const int stageIndex = normal ? w.TheStageData.DataIndex : 0;
+    if (!normal || isSuccess) {
+        ManaBrickCreateStep = 0;
+    } else {
+        ManaBrickCreateStep += 1;
+        LastStageFailIndex = w.TheStageData.DataIndex;
+    }
+    UserData* u = player();
+    PlayRecordInfo rec = u ? u->LastPlayRecordInfo() : PlayRecordInfo{};
+    auto& links = StageLinks::Get();
+
+    if (normal && links.LevelSet) {
+        LevelReport r;
+        r.BundleID = engine::DeviceIdentity::shared().appId();
+        if (u && u->ThePackedUserData.ThePackedUserPersonalData &&
+            u->ThePackedUserData.ThePackedUserPersonalData->MUID())
+            r.MUID = *u->ThePackedUserData.ThePackedUserPersonalData->MUID();
+        r.Version = u ? u->GetAppFullVersion() : std::string();
+        r.Level = stageIndex + 1;
+        r.IsSuccess = isSuccess && rec.LastChanceCount < 1;
+        r.BallCount = BallCount;
+        r.TurnCount = w.TurnCount;
+        r.BallDataID = SelectedBallData.ID ? *SelectedBallData.ID : std::string();
+        r.LevelGold = rec.StageGetGold;
+        r.Nation = app() ? app()->GetCountryCode() : std::string("AA");
+        r.LastChanceCount = rec.LastChanceRealLogCount;
+        r.DestroyedBlockCount = w.TheBTStageAppearanceParam.DestroyedObjectiveBlockCount;
+        r.TotalBlockCount = w.TheBTStageAppearanceParam.TotalObjectiveBlockCount;
+        r.Score = w.Score;
+        const int items[5] = {rec.Item1UseCount, rec.Item2UseCount, rec.Item3UseCount, rec.Item4UseCount,
+                              rec.Item5UseCount};
+        std::copy(std::begin(items), std::end(items), r.ItemUseCounts);
+        links.LevelSet(r);
+    }
+
+    const std::string stageText = std::to_string(stageIndex + 1);
+    const std::string scoreText = std::to_string(w.Score);
+    const size_t recordCount = u && u->ThePackedUserData.ThePackedUserStageInfo
+                                   ? u->ThePackedUserData.ThePackedUserStageInfo->size()
+                                   : 0;
+    bool first = false;
+    if (u) {
+        if (PackedUnifiedInventoryItem* touch =
+                u->FindLog(Constant::InventoryItemLogID_StageLastTouchIndex)) {
+            first = touch->Quantity < stageIndex;
+            if (first) touch->Quantity += 1;
+        }
+    }
+
+    auto& dict = ApplicationManager::FlurryLogDict;
+    dict.clear();
+    if (first) {
+        dict["StageTotal_First"] = stageText;
+        dict[isSuccess ? "StageWin_First" : "StageLose_First"] = stageText;
+    }
+    dict["StageTotal"] = stageText;
+    if (isSuccess) {
+        dict["StageWin"] = stageText;
+        dict["StageScore"] = scoreText;
+    } else {
+        dict["StageLose"] = stageText;
+    }
+    if (rec.UseFirstChance) dict["UseFirstChance"] = stageText;
+    if (rec.LastChanceCount > 0) dict["LastChanceCount"] = std::to_string(rec.LastChanceCount);
+    if (rec.Item1UseCount > 0) dict["Item1UseCount"] = std::to_string(rec.Item1UseCount);
+    if (rec.Item2UseCount > 0) dict["Item2UseCount"] = std::to_string(rec.Item2UseCount);
+    ApplicationManager* a = app();
+    if (a && normal) a->StringMapLogEvent("GameEnd", dict);
+    auto fb = [&](const std::string& name, ApplicationManager::NamedParameters extra = {}) {
+        if (!a) return;
+        ApplicationManager::NamedParameters p{{"Stage", stageText}};
+        p.insert(p.end(), extra.begin(), extra.end());
+        a->FBaseLogEvent(name, p);
+    };
+    if (rec.UseFirstChance) fb("GameEnd_UseFirstChance");
+    if (rec.LastChanceCount > 0)
+        fb("GameEnd_LastChanceCount", {{"LastChanceCount", int64_t(rec.LastChanceCount)}});
+    if (rec.Item1UseCount > 0) fb("GameEnd_Item1UseCount", {{"UseCount", int64_t(rec.Item1UseCount)}});
+    if (rec.Item2UseCount > 0) fb("GameEnd_Item2UseCount", {{"UseCount", int64_t(rec.Item2UseCount)}});
+    if (first) fb("GameEnd_StageTotalFirst");
+    if (normal) fb("GameEnd_StageTotal");
+
+    auto* reg = SceneInstanceManager::Instance();
+    if (isSuccess && normal) {
+        const int rank = StarRank(w.Score, w.TheStageData);
+        int newStars = 0;
+        if (u) {
+            auto& pd = u->ThePackedUserData;
+            if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
+            auto& recs = *pd.ThePackedUserStageInfo;
+            if (stageIndex < static_cast<int>(recordCount) && recs[stageIndex]) {
+                auto& r = *recs[stageIndex];
+                if (rank > r.ClearRank()) {
+                    newStars = rank - r.ClearRank();
+                    r.SetClearRank(rank);
+                }
+                r.SetClearCount(r.ClearCount() + 1);
+            } else {
+                auto& table = DataManager::Instance()->RawStageDataCollection.DataArray;
+                for (int pos = static_cast<int>(recordCount); pos <= stageIndex; ++pos) {
+                    PackedUserStageInfo n;
+                    n.SetStageIndex(pos);
+                    n.SetClearCount(1);
+                    const bool played = pos == stageIndex;
+                    if (played)
+                        n.SetStageID(w.TheStageData.ID);
+                    else if (table && pos < static_cast<int>(table->size()) && (*table)[pos])
+                        n.SetStageID((*table)[pos]->ID);
+                    n.SetClearRank(played ? rank : 1);
+                    n.PropertyChanged = [u] { u->PropertyChanged(); };
+                    recs.emplace_back(std::move(n));
+                    std::string error;
+                    if (!pd.UpdateUserStageInfoDict(&error)) engine::logError("stage records: ", error);
+                    newStars += played ? rank : 1;
+                }
+            }
+            u->PropertyChanged();
+        }
+        if (first) fb("GameEnd_StageWinFirst");
+        fb("GameEnd_StageWin");
+        if (links.OpenSuccess)
+            links.OpenSuccess(rank, newStars);
+        else if (reg)
+            activateAndOpen(reg->TheUIGameResultSuccessPanel.get());
+    } else if (!normal) {
+        if (links.OpenInfinityResult)
+            links.OpenInfinityResult();
+        else if (reg)
+            activateAndOpen(reg->TheUIGameInfinityResultPanel.get());
+    } else {
+        if (links.OpenFailure)
+            links.OpenFailure();
+        else if (reg)
+            activateAndOpen(reg->TheUIGameResultFailurePanel.get());
+        if (first) fb("GameEnd_StageLoseFirst");
+        fb("GameEnd_StageLose");
+    }
+}
+
+void GameManager::UndoTurn(bool isGatherBallState) {
+    KLWorld& w = *TheWorld;
+    w.DestroyExtraBallWaitingBricks();
+    if (isGatherBallState) {
+        engine::Time::setTimeScale(1);
+        w.GatherBalls();
+        return;
+    }
+    w.WillRemoveBricks.clear();
+    for (size_t i = w.AllBricks.size(); i-- > 0;) {
+        ObjectBrick* b = w.AllBricks[i].get();
+        if (b && b->VertIndex > Constant::GameGridScreenYCount - 1) {
+            b->UpdatePosition();
+            continue;
+        }
+        if (b && !b->IsDestroying) engine::destroy(b->gameObject());
+        w.AllBricks.erase(w.AllBricks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    const auto& snap = TheGameTurnData;
+    if (snap.TheGameBlockTurnDatas) {
+        const auto& g = *snap.TheGameBlockTurnDatas;
+        for (int c = 0; c < g.Length1; ++c)
+            for (int r = 0; r < g.Length2; ++r) {
+                const auto& cell = g.at(c, r);
+                if (!cell || cell->HealthPoint <= 0 || !cell->BlockDataID) continue;
+                const BlockData* row = Content->FindBlock(*cell->BlockDataID);
+                if (!row) {
+                    engine::logError("undo: unknown brick ", *cell->BlockDataID);
+                    continue;
+                }
+                ObjectBrick* b =
+                    w.CreateBrick(*row, cell->HealthPoint, cell->DataObjectIndex, cell->OriginHorzIndex,
+                                  cell->OriginVertIndex, cell->HorzIndex, cell->VertIndex, 0.5f);
+                if (!b) continue;
+                if (row->ItemTypeInt == Constant::BrickItemTypeWarpExit)
+                    w.TheBTStageAppearanceParam.WarpExitBrickInst = b;
+                if (row->ItemTypeInt == Constant::BrickItemTypeWarpEnter)
+                    w.TheBTStageAppearanceParam.WarpEnterBrickInst = b;
+                b->ChangeUndoState();
+                w.AllBricks.emplace_back(b);
+            }
+    }
+    SingleTurnBallCount = snap.SingleTurnBallCount;
+    BallCount = snap.TotalBallCount;
+    w.TheBTStageAppearanceParam.DestroyedObjectiveBlockCount = snap.DestroyedObjectiveBlockCount;
+    // The whole volley goes back: what it won in balls, coins and mana too.
+    ExtraBallCount = TheTurnExtras.ExtraBallCount;
+    CollectCoinCount = TheTurnExtras.CollectCoinCount;
+    ManaTotalCount = TheTurnExtras.ManaTotalCount;
+    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->CollectGoldText)
+        reg->CollectGoldText->text = engine::cat("x", CollectCoinCount);
+    if (TheHud) TheHud->SetManaFillNow(ManaTotalCount);
+    w.ChangeUndoTurnState();
+}

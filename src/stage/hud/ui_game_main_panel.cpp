@@ -1,0 +1,637 @@
+#include "stage/hud/ui_game_main_panel.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "board/world.hpp"
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/tween.hpp"
+#include "foundation/sound_manager.hpp"
+#include "foundation/tween.hpp"
+#include "stage/game_manager.hpp"
+#include "stage/popups/ui_game_item_purchase_panel.hpp"
+#include "stage/stage_inventory.hpp"
+#include "stage/stage_links.hpp"
+
+namespace {
+void trigger(engine::Animator* a, const char* name) {
+    if (a && a->gameObject()->activeInHierarchy()) SetAnimatorTrigger(a, name);
+}
+bool inState(engine::Animator* a, const char* fullPath) {
+    return a && a->gameObject()->activeInHierarchy() && a->currentOrNextStateIs(fullPath);
+}
+KLWorld* world() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->TheWorld.get() : nullptr;
+}
+void blocker(bool on) {
+    StageLinks::Get().SetPreventEmpty(on);
+}
+}  // namespace
+
+void SetEmission(ParticleSystemSet& set, bool on) {
+    if (set.Root) set.Root->emissionEnabled = on;
+    for (auto& p : set.Particles)
+        if (p) p->emissionEnabled = on;
+}
+
+std::string_view UIGameMainPanel::ItemID(int index) {
+    switch (index) {
+        case 1:
+            return Constant::GameInvenItemID_RandomLaser;
+        case 2:
+            return Constant::GameInvenItemID_IronBlock;
+        case 3:
+            return Constant::GameInvenItemID_ThunderBolt;
+        default:
+            return Constant::GameInvenItemID_AllBlockHPHalf;
+    }
+}
+
+void UIGameMainPanel::awake() {
+    UIPanel::awake();
+    pauseToken_ = engine::Engine::get().applicationPause.add([this](bool p) { OnApplicationPause(p); });
+    pauseHooked_ = true;
+}
+
+void UIGameMainPanel::onDestroy() {
+    if (pauseHooked_) engine::Engine::get().applicationPause.remove(pauseToken_);
+    for (size_t i = 0; i < boundButtons_.size(); ++i)
+        boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+}
+
+void UIGameMainPanel::onDisable() {
+    // Routines stop with the panel; their release guards lower the blocker.
+    _crtGameSpeedAutoUp = _crtItemUndoTurn = _crtItemActionDirector = _crtReturnBallDirector =
+        _crtShowHideLowerUI = _crtFillChargeMana = 0;
+}
+
+int UIGameMainPanel::Mode() const {
+    KLWorld* w = world();
+    return w ? static_cast<int>(w->LastGameModeType) : 0;
+}
+
+void UIGameMainPanel::PlaySFX(int id) {
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->Scene.PlaySFX)
+        gm->Scene.PlaySFX(id);
+    else if (SoundManager::Instance())
+        SoundManager::Instance()->PlaySFX(id, 1);
+}
+
+void UIGameMainPanel::Restart(engine::RoutineId& id, engine::Routine r) {
+    Stop(id);
+    if (gameObject()->activeInHierarchy()) id = engine::startRoutine(gameObject(), std::move(r));
+}
+
+void UIGameMainPanel::Stop(engine::RoutineId& id) {
+    if (id) engine::stopRoutine(id);
+    id = 0;
+}
+
+// ---------------------------------------------------------------- life
+
+void UIGameMainPanel::OnCreate() {
+    // Bound once: a second call first drops what the first bound.
+    for (size_t i = 0; i < boundButtons_.size(); ++i)
+        boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+    boundButtons_.clear();
+    buttonTokens_.clear();
+    auto bind = [this](engine::ui::Button* b, std::function<void()> fn) {
+        if (!b) return;
+        boundButtons_.push_back(b);
+        buttonTokens_.push_back(b->onClick.add(std::move(fn)));
+    };
+    for (int i = 0; i < kItemCount; ++i)
+        bind(TheUIGameMainItemUseItemAssets[i].UseBtn.get(), [this, i] { OnClickItemUseBtn(i); });
+    bind(FirstChanceBtn.get(), [this] { OnClickFirstChanceBtn(); });
+    bind(ImpactBallBtn.get(), [this] { OnClickImpactBallBtn(); });
+    bind(UndoTurnBtn.get(), [this] { OnClickUndoTurnBtn(); });
+    bind(GatherBtn.get(), [this] { OnClickGatherBtn(); });
+    bind(GoldBtn.get(), [this] { OnClickGoldBtn(); });
+    bind(BallChangeBtn.get(), [this] { OnClickBallChangeBtn(); });
+    bind(PauseBtn.get(), [this] { OnClickPauseBtn(); });
+    if (UndoTurnBtnPriceText) UndoTurnBtnPriceText->text = std::to_string(Constant::UndoTurnGoldQuantity);
+    UIPanel::OnCreate();
+}
+
+void UIGameMainPanel::Open() {
+    UIPanel::Open();
+    const int mode = Mode();
+    show(BallSpeedUpAnim.get(), false);
+    trigger(UIShootingGroupAnim.get(), "ShowForce");
+    trigger(UIGatherGroupAnim.get(), "HideForce");
+    trigger(UIShootingItemGroupAnim.get(), "ShowForce");
+    if (mode < static_cast<int>(StageTextByModeAnims.size()))
+        trigger(StageTextByModeAnims[mode].get(), "Hide");
+    for (auto& e : ScoreStarPositioningEffs)
+        if (e) e->setActive(false);
+    _openFirstAllBallReady = true;
+    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->WarningRootTrans)
+        reg->WarningRootTrans->setActive(false);
+    GameManager* gm = GameManager::Instance();
+    const int mana = gm ? gm->ManaTotalCount : 0;
+    if (mana <= 0)
+        SetManaFillNow(0);
+    else
+        OnChargeMana();
+    show(ImpactBallBtn.get(), false);
+    show(FirstChanceBtn.get(), StageLinks::Get().RewardLoaded());
+    for (auto& o : InfinityModeRTTrans)
+        if (o) o->setActive(mode == 1);
+    for (auto& o : NormalModeRTTrans)
+        if (o) o->setActive(mode == 0);
+    if (mode == 1) {
+        SetManaFillNow(0);
+        if (InfinityModeBestScoreText) {
+            int best = 0;
+            if (!UserData::IsInstanceNull()) {
+                auto& d = UserData::Instance()->ThePackedUserData.GameModeIntDict;
+                if (d)
+                    if (auto it = d->find(GameModeType::Infinity); it != d->end() && it->second)
+                        if (auto b = it->second->find("BestScore"); b != it->second->end()) best = b->second;
+            }
+            InfinityModeBestScoreText->text = std::to_string(best);
+        }
+        if (InfinityModeScoreText) InfinityModeScoreText->text = "0";
+    } else {
+        ShowItemButtons(false);
+        KLWorld* w = world();
+        const int dataIndex = w ? w->TheStageData.DataIndex : 0;
+        auto* self = gameObject();
+        if (dataIndex == 4) {
+            engine::callNextFrame(self, [this] {
+                if (TheUIGameItemHelpPanel) {
+                    TheUIGameItemHelpPanel->gameObject()->setActive(true);
+                    TheUIGameItemHelpPanel->Open();
+                }
+            });
+            show(FirstChanceBtn.get(), false);
+        } else if (dataIndex == 2) {
+            engine::callNextFrame(self, [this] {
+                if (TheUIGameSkillHelpPanel) {
+                    TheUIGameSkillHelpPanel->gameObject()->setActive(true);
+                    TheUIGameSkillHelpPanel->Open();
+                }
+            });
+            show(FirstChanceBtn.get(), false);
+        } else if (dataIndex == 0 && TheUIGameIntroHelpPanel) {
+            blocker(true);
+            engine::delayedCall(self, 1.0f, [this] {
+                blocker(false);
+                if (TheUIGameIntroHelpPanel) {
+                    TheUIGameIntroHelpPanel->gameObject()->setActive(true);
+                    TheUIGameIntroHelpPanel->Open();
+                }
+            });
+        }
+        UpdateText();
+        ResetScoreStarRank();
+    }
+    for (int i = 0; i < kItemCount; ++i)
+        UpdateGameItemInfo(i);
+    UpdateScore();
+    if (BallCountLabel) BallCountLabel->pivot = _leftBallOriginTMTextPivot;
+    if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
+    if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
+    if (StageLinks::Get().OnForceCurrencyGold) StageLinks::Get().OnForceCurrencyGold();
+    if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
+}
+
+bool UIGameMainPanel::Close() {
+    bool r = UIPanel::Close();
+    for (auto& e : ScoreStarPositioningEffs)
+        if (e) e->setActive(false);
+    if (TheUIGameIntroHelpPanel && TheUIGameIntroHelpPanel->gameObject()->activeSelf())
+        TheUIGameIntroHelpPanel->gameObject()->setActive(false);
+    gameObject()->setActive(false);
+    return r;
+}
+
+void UIGameMainPanel::UpdateText() {
+    GameManager* gm = GameManager::Instance();
+    if (StageText && gm && Mode() == 0) StageText->text = std::to_string(gm->StageIndex + 1);
+}
+
+// ---------------------------------------------------------------- score and stars
+
+void UIGameMainPanel::ResetScoreStarRank() {
+    _lastRankCount = 0;
+    _targetScoreBarValue = 0;
+    scoreBarValue_ = 0;
+    _scoreBarVelocity = 0;
+    if (ScoreBarSlider) ScoreBarSlider->setValue(0, false);
+    KLWorld* w = world();
+    if (ScoreStarAnims.size() >= 3 && w && w->TheStageData.Star3Score > 0) {
+        auto* r0 = ScoreStarAnims[0]
+                       ? ScoreStarAnims[0]->gameObject()->getComponent<engine::ui::RectTransform>()
+                       : nullptr;
+        auto* r1 = ScoreStarAnims[1]
+                       ? ScoreStarAnims[1]->gameObject()->getComponent<engine::ui::RectTransform>()
+                       : nullptr;
+        auto* r2 = ScoreStarAnims[2]
+                       ? ScoreStarAnims[2]->gameObject()->getComponent<engine::ui::RectTransform>()
+                       : nullptr;
+        if (r0 && r1 && r2) {
+            const float x0 = r0->anchoredPosition.x, x2 = r2->anchoredPosition.x;
+            r1->anchoredPosition.x = x0 + (x2 - x0) * static_cast<float>(w->TheStageData.Star2Score) /
+                                              static_cast<float>(w->TheStageData.Star3Score);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        StarOff(k);
+}
+
+void UIGameMainPanel::StarOff(int k) {
+    litStars_[k] = false;
+    if (k < static_cast<int>(ScoreStarAnims.size())) trigger(ScoreStarAnims[k].get(), "OffForce");
+}
+
+void UIGameMainPanel::UpdateScore() {
+    KLWorld* w = world();
+    if (!w) return;
+    const int score = w->Score;
+    if (Mode() == 1) {
+        if (ScorePopByModeAnims.size() > 1) trigger(ScorePopByModeAnims[1].get(), "Pop");
+        if (InfinityModeScoreText) InfinityModeScoreText->text = std::to_string(score);
+        return;
+    }
+    if (!ScorePopByModeAnims.empty()) trigger(ScorePopByModeAnims[0].get(), "Pop");
+    const int r = GameManager::StarRank(score, w->TheStageData);
+    if (r > _lastRankCount) {
+        if (r - _lastRankCount >= 2) {
+            LightStar(1, 0);
+            LightStar(2, 0);
+        } else {
+            LightStar(r - 1, r == 1 ? 1.2f : 0.0f);
+        }
+        _lastRankCount = r;
+    } else if (r < _lastRankCount) {
+        // An undo lowered the score: every star the lower rank earns stays lit.
+        for (int k = 0; k < 3; ++k)
+            StarOff(k);
+        for (int k = 0; k < r; ++k)
+            LightStar(k, 0);
+        _lastRankCount = r;
+    }
+    const float star3 = static_cast<float>(std::max(1, w->TheStageData.Star3Score));
+    _targetScoreBarValue = std::clamp(score / star3, 0.0f, 1.0f);
+    if (ScoreText) ScoreText->text = std::to_string(score);
+}
+
+void UIGameMainPanel::LightStar(int k, float delay) {
+    if (k < 0 || k > 2) return;
+    litStars_[k] = true;
+    if (gameObject()->activeInHierarchy())
+        engine::startRoutine(gameObject(), etorChangeScoreStarRank(k, delay));
+}
+
+engine::Routine UIGameMainPanel::etorChangeScoreStarRank(int k, float delay) {
+    if (delay > 0) co_await engine::waitSeconds(delay);
+    engine::Animator* star = k < static_cast<int>(ScoreStarAnims.size()) ? ScoreStarAnims[k].get() : nullptr;
+    trigger(star, "On");
+    co_await engine::waitSeconds(0.7f);
+    PlaySFX(Constant::AudEffID_UIGameGetStarShort);
+    if (k < static_cast<int>(ScoreStarPositioningEffs.size()) && ScoreStarPositioningEffs[k])
+        ScoreStarPositioningEffs[k]->setActive(true);
+    co_await engine::nextFrame();
+    for (;;) {
+        star = k < static_cast<int>(ScoreStarAnims.size()) ? ScoreStarAnims[k].get() : nullptr;
+        if (!inState(star, "Base Layer.UIGameScoreStar_On")) break;
+        co_await engine::nextFrame();
+    }
+    if (k < static_cast<int>(ScoreStarShinys.size()) && ScoreStarShinys[k]) {
+        ScoreStarShinys[k]->play("Shine", 0, 0);
+    }
+}
+
+void UIGameMainPanel::lateUpdate() {
+    // Critically damped smoothing toward the target, in game time.
+    const float dt = engine::Time::deltaTime();
+    if (dt <= 0) return;
+    const float T = std::max(0.0001f, 0.4f * engine::Time::timeScale());
+    const float omega = 2.0f / T;
+    const float x = omega * dt;
+    const float decay = 1.0f / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float target = _targetScoreBarValue;
+    const float change = scoreBarValue_ - target;
+    const float temp = (_scoreBarVelocity + omega * change) * dt;
+    _scoreBarVelocity = (_scoreBarVelocity - omega * temp) * decay;
+    float out = target + (change + temp) * decay;
+    if ((target - scoreBarValue_ > 0) == (out > target)) {
+        out = target;
+        _scoreBarVelocity = 0;
+    }
+    if (out != scoreBarValue_) {
+        scoreBarValue_ = out;
+        if (ScoreBarSlider) ScoreBarSlider->setValue(out, false);
+    }
+}
+
+// ---------------------------------------------------------------- mana
+
+void UIGameMainPanel::SetManaFillNow(int mana) {
+    Stop(_crtFillChargeMana);
+    manaFill_ = static_cast<float>(mana) / Constant::ManaItemTypeUseCount;
+    if (ManaChargingFillImg) ManaChargingFillImg->fillAmount = manaFill_;
+}
+
+void UIGameMainPanel::OnChargeMana() {
+    if (EffChargeDestroyer) {
+        EffChargeDestroyer->setActive(false);
+        EffChargeDestroyer->setActive(true);
+    }
+    GameManager* gm = GameManager::Instance();
+    const int mana = gm ? gm->ManaTotalCount : 0;
+    Restart(_crtFillChargeMana, etorFillChargeMana(static_cast<float>(mana), 0.667f));
+    if (mana > 6 && !_openFirstAllBallReady)
+        engine::callNextFrame(gameObject(), [this] {
+            PlaySFX(Constant::AudEffID_AvailableSkill);
+            trigger(ManaChargingAnim.get(), "On");
+        });
+}
+
+engine::Routine UIGameMainPanel::etorFillChargeMana(float target, float period) {
+    const float b = ManaFill();
+    const float e = target / Constant::ManaItemTypeUseCount;
+    float elapsed = 0;
+    for (;;) {
+        const float t = period > 0 ? elapsed / period : 1;
+        if (t >= 1) break;
+        manaFill_ = b + (e - b) * t;
+        if (ManaChargingFillImg) ManaChargingFillImg->fillAmount = manaFill_;
+        co_await engine::nextFrame();
+        elapsed += engine::Time::deltaTime();
+    }
+    manaFill_ = e;
+    if (ManaChargingFillImg) ManaChargingFillImg->fillAmount = e;
+}
+
+// ---------------------------------------------------------------- turn flow
+
+int UIGameMainPanel::ShownItemButtons() const {
+    int n = 0;
+    for (auto& a : TheUIGameMainItemUseItemAssets)
+        if (shown(a.UseBtn.get())) ++n;
+    return n;
+}
+
+void UIGameMainPanel::ShowItemButtons(bool on) {
+    for (auto& a : TheUIGameMainItemUseItemAssets)
+        show(a.UseBtn.get(), on);
+}
+
+void UIGameMainPanel::SetItemInteractable(int index, bool on) {
+    if (auto* b = TheUIGameMainItemUseItemAssets[index].UseBtn.get()) b->interactable = on;
+}
+
+void UIGameMainPanel::OnAllBallReady(int turnCount) {
+    const int mode = Mode();
+    if (_openFirstAllBallReady) {
+        _openFirstAllBallReady = false;
+    } else {
+        DoShowHideLowerUI(UIGatherGroupAnim.get(), UIShootingGroupAnim.get(), false);
+        if (mode < static_cast<int>(StageTextByModeAnims.size()))
+            trigger(StageTextByModeAnims[mode].get(), "Hide");
+    }
+    KLWorld* w = world();
+    const bool anyHP = w && !w->IsAllZeroHighestBrickVertHP();
+    SetItemInteractable(2, true);
+    SetItemInteractable(0, anyHP);
+    SetItemInteractable(3, anyHP);
+    if (BallChangeBtn) BallChangeBtn->interactable = true;
+    if (mode == 1 && InfinityModeTurnText) InfinityModeTurnText->text = std::to_string(turnCount + 1);
+    if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
+    if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
+    // The offer stands only while this play's first chance is unused.
+    const bool firstChanceUsed =
+        !UserData::IsInstanceNull() && UserData::Instance()->LastPlayRecordInfo().UseFirstChance;
+    if (turnCount == 0) {
+        if (StageLinks::Get().RewardLoaded() && !firstChanceUsed) {
+            show(ImpactBallBtn.get(), false);
+            show(FirstChanceBtn.get(), true);
+            ShowItemButtons(false);
+        } else {
+            show(ImpactBallBtn.get(), true);
+            show(FirstChanceBtn.get(), false);
+            ShowItemButtons(true);
+        }
+    } else {
+        show(ImpactBallBtn.get(), true);
+        if (shown(FirstChanceBtn.get())) {
+            show(FirstChanceBtn.get(), false);
+            ShowItemButtons(true);
+        }
+    }
+    if (mode == 0 && w) {
+        if (w->TheStageData.DataIndex == 4) {
+            ShowItemButtons(true);
+            show(FirstChanceBtn.get(), false);
+        } else if (w->TheStageData.DataIndex == 2) {
+            show(ImpactBallBtn.get(), true);
+            ShowItemButtons(true);
+            show(FirstChanceBtn.get(), false);
+        }
+    }
+    GameManager* gm = GameManager::Instance();
+    if (BallCountLabel && gm) BallCountLabel->text = engine::cat("x", gm->BallCount);
+}
+
+void UIGameMainPanel::OnShootingBall() {
+    if (auto* reg = SceneInstanceManager::Instance()) SetEmission(reg->EffUseImpactBall, false);
+    show(ImpactBallBtn.get(), true);
+    DoShowHideLowerUI(UIShootingGroupAnim.get(), UIGatherGroupAnim.get(), true);
+    UpdateUndoTurnBtnState();
+    if (BallChangeBtn) BallChangeBtn->interactable = false;
+    if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = true;
+    if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = false;
+    if (UndoTurnBtn) UndoTurnBtn->setEnabled(true);
+    KLWorld* w = world();
+    GameManager* gm = GameManager::Instance();
+    if (w && w->TurnCount == 0 && Mode() == 0) {
+        auto* reg = SceneInstanceManager::Instance();
+        if (w->TheStageData.DataIndex == 0 && reg && reg->Stage1HelpTextAnim) {
+            engine::Ref<engine::Animator> hint = reg->Stage1HelpTextAnim;
+            trigger(hint.get(), "Close");
+            engine::delayedCall(gameObject(), 0.1f, [hint, this] {
+                engine::startRoutine(
+                    gameObject(),
+                    pTween::While([hint] { return inState(hint.get(), "Base Layer.Close"); }, nullptr,
+                                  [hint](float) {
+                                      if (hint) hint->gameObject()->setActive(false);
+                                  }));
+            });
+        }
+        if (gm && gm->ManaTotalCount > 0) OnChargeMana();
+    }
+}
+
+void UIGameMainPanel::DoShowHideLowerUI(engine::Animator* hideAnim, engine::Animator* showAnim,
+                                        bool needScoreAnim) {
+    Restart(_crtShowHideLowerUI, etorShowHideLowerUI(hideAnim, showAnim, needScoreAnim));
+}
+
+engine::Routine UIGameMainPanel::etorShowHideLowerUI(engine::Ref<engine::Animator> hideAnim,
+                                                     engine::Ref<engine::Animator> showAnim,
+                                                     bool needScoreAnim) {
+    const int mode = Mode();
+    engine::Animator* header =
+        mode < static_cast<int>(StageTextByModeAnims.size()) ? StageTextByModeAnims[mode].get() : nullptr;
+    trigger(hideAnim.get(), "Hide");
+    if (needScoreAnim) trigger(header, "Hide");
+    co_await engine::nextFrame();
+    while (inState(hideAnim.get(), "Base Layer.Hide"))
+        co_await engine::nextFrame();
+    trigger(showAnim.get(), "Show");
+    if (needScoreAnim) trigger(header, "Show");
+}
+
+void UIGameMainPanel::DoGameSpeedAutoUp(bool needStop) {
+    Stop(_crtGameSpeedAutoUp);
+    show(BallSpeedUpAnim.get(), false);
+    if (!needStop) Restart(_crtGameSpeedAutoUp, etorGameSpeedAutoUp());
+}
+
+engine::Routine UIGameMainPanel::etorGameSpeedAutoUp() {
+    show(BallSpeedUpAnim.get(), true);
+    trigger(BallSpeedUpAnim.get(), "Open");
+    co_await engine::nextFrame();
+    while (inState(BallSpeedUpAnim.get(), "Base Layer.play_speedup"))
+        co_await engine::nextFrame();
+    show(BallSpeedUpAnim.get(), false);
+}
+
+void UIGameMainPanel::OnReturnBallFirstTouch() {
+    GameManager* gm = GameManager::Instance();
+    if (!BallCountLabel || !gm) return;
+    const float bricksX = gm->Scene.BricksStartPoint.x;
+    BallCountLabel->pivot = gm->BallReturnPoint.x - bricksX >= Constant::GameBallCountUIBoardOffsetX
+                                ? _rightBallOriginTMTextPivot
+                                : _leftBallOriginTMTextPivot;
+}
+
+void UIGameMainPanel::OnReturnBallCommon() {
+    Restart(_crtReturnBallDirector, etorReturnBallDirector());
+}
+
+engine::Routine UIGameMainPanel::etorReturnBallDirector() {
+    engine::Ref<engine::SpriteRenderer> marker = BallOriginMarker;
+    if (!marker) co_return;
+    marker->sortingLayer = "UI";
+    engine::ReleaseGuard rest([marker] {
+        if (!marker) return;
+        marker->transform().setLocalScale({1, 1, 1});
+        marker->sortingLayer = "GameUI";
+    });
+    float elapsed = 0;
+    while (elapsed < 0.2f) {
+        const float u = elapsed / 0.2f;
+        const float s = 1 + 0.7f * (1 - std::fabs(1 - 2 * u));
+        if (marker) marker->transform().setLocalScale({s, s, 1});
+        co_await engine::nextFrame();
+        elapsed += engine::Time::deltaTime();
+    }
+}
+
+void UIGameMainPanel::UpdateGameItemInfo(int index) {
+    if (index < 0 || index >= kItemCount) index = 0;
+    if (auto* t = TheUIGameMainItemUseItemAssets[index].QuantityText.get())
+        t->text = std::to_string(StageInventory::ItemQuantity(ItemID(index)));
+}
+
+void UIGameMainPanel::OverayGoldBtn(bool isOverlay, bool needButton) {
+    if (GoldBtnCanvas) {
+        GoldBtnCanvas->sortingLayer = isOverlay ? "UI_Over" : "UI";
+        GoldBtnCanvas->orderInLayer = 1;
+    }
+    show(GoldBtn.get(), needButton);
+}
+
+// ---------------------------------------------------------------- app pause
+
+void UIGameMainPanel::OnApplicationPause(bool pause) {
+    if (!pause || !gameObject()->activeInHierarchy()) return;
+    auto& links = StageLinks::Get();
+    if (links.AdShowing()) return;
+    if (links.IsBlockingScreenOpen && links.IsBlockingScreenOpen()) return;
+    if (links.PreventEmptyCount() > 0) return;
+    for (auto& p : UIPopup::LastPopupStack()) {
+        if (!p) continue;
+        std::string name = p->gameObject()->name();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (name.find("tuto") != std::string::npos) return;
+    }
+    auto* reg = SceneInstanceManager::Instance();
+    if (reg && reg->TheUIGamePausePopupPanel && reg->TheUIGamePausePopupPanel->gameObject()->activeSelf())
+        return;
+    OnClickPauseBtn();
+}
+
+void UIGameMainPanel::visitFields(engine::FieldVisitor& v) {
+    UIPanel::visitFields(v);
+    v.field("StageText", StageText);
+    v.field("TheUIGameItemPurchasePanel", TheUIGameItemPurchasePanel);
+    v.field("TheUIGameLastChancePanel", TheUIGameLastChancePanel);
+    v.field("TheUIGameItemHelpPanel", TheUIGameItemHelpPanel);
+    v.field("TheUIGameSkillHelpPanel", TheUIGameSkillHelpPanel);
+    v.field("TheUIGameIntroHelpPanel", TheUIGameIntroHelpPanel);
+    v.field("InfinityModeRTTrans", InfinityModeRTTrans);
+    v.field("NormalModeRTTrans", NormalModeRTTrans);
+    v.field("InfinityModeScoreText", InfinityModeScoreText);
+    v.field("InfinityModeBestScoreText", InfinityModeBestScoreText);
+    v.field("InfinityModeTurnText", InfinityModeTurnText);
+    v.field("ScorePopByModeAnims", ScorePopByModeAnims);
+    v.field("ScoreText", ScoreText);
+    v.field("ScoreBarSlider", ScoreBarSlider);
+    v.field("ScoreStarShinys", ScoreStarShinys);
+    v.field("ScoreStarPositioningEffs", ScoreStarPositioningEffs);
+    v.field("ScoreStarAnims", ScoreStarAnims);
+    v.field("StageTextByModeAnims", StageTextByModeAnims);
+    v.field("BallChangeBtn", BallChangeBtn);
+    v.field("PauseBtn", PauseBtn);
+    v.field("GatherBtn", GatherBtn);
+    v.field("ItemActionFrameImg", ItemActionFrameImg);
+    v.field("ItemActionIconImg", ItemActionIconImg);
+    v.field("ItemActionOrigin", ItemActionOrigin);
+    v.field("BallSpeedUpAnim", BallSpeedUpAnim);
+    v.field("UndoTurnItemAnim", UndoTurnItemAnim);
+    v.field("UIGatherGroupAnim", UIGatherGroupAnim);
+    v.field("UIGatherCanvasGroup", UIGatherCanvasGroup);
+    v.field("UIShootingGroupAnim", UIShootingGroupAnim);
+    v.field("UIShootingCanvasGroup", UIShootingCanvasGroup);
+    v.field("UIShootingItemGroupAnim", UIShootingItemGroupAnim);
+    v.field("GoldText", GoldText);
+    v.field("GoldIconImage", GoldIconImage);
+    v.field("MyGoldAnimator", MyGoldAnimator);
+    v.field("GoldBtn", GoldBtn);
+    v.field("GoldBtnCanvas", GoldBtnCanvas);
+    static const char* icon[] = {"Item0Icon", "Item1Icon", "Item2Icon", "Item3Icon"};
+    static const char* qty[] = {"Item0Quantity", "Item1Quantity", "Item2Quantity", "Item3Quantity"};
+    static const char* btn[] = {"Item0Btn", "Item1Btn", "Item2Btn", "Item3Btn"};
+    for (int i = 0; i < kItemCount; ++i) {
+        v.field(icon[i], TheUIGameMainItemUseItemAssets[i].IconImage);
+        v.field(qty[i], TheUIGameMainItemUseItemAssets[i].QuantityText);
+        v.field(btn[i], TheUIGameMainItemUseItemAssets[i].UseBtn);
+    }
+    v.field("FirstChanceBtn", FirstChanceBtn);
+    v.field("UndoTurnBtn", UndoTurnBtn);
+    v.field("UndoTurnIconAnim", UndoTurnIconAnim);
+    v.field("UndoTurnBtnPriceText", UndoTurnBtnPriceText);
+    v.field("UndoTurnBtnFilter", UndoTurnBtnFilter);
+    v.field("EffChargeDestroyer", EffChargeDestroyer);
+    v.field("ManaChargingAnim", ManaChargingAnim);
+    v.field("ManaChargingImg", ManaChargingImg);
+    v.field("ManaChargingFillImg", ManaChargingFillImg);
+    v.field("ImpactBallBtn", ImpactBallBtn);
+    v.field("BallCountLabel", BallCountLabel);
+    v.field("BallOriginMarker", BallOriginMarker);
+}

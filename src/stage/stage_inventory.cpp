@@ -1,0 +1,57 @@
+#include "stage/stage_inventory.hpp"
+
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+
+namespace StageInventory {
+namespace {
+UserData* player() {
+    return UserData::IsInstanceNull() ? nullptr : UserData::Instance();
+}
+PackedUnifiedInventoryItem* entry(UnifiedInventoryItemType type, std::string_view id) {
+    UserData* u = player();
+    if (!u) return nullptr;
+    for (auto& item : u->InventoryList(type))
+        if (item && item->ID && *item->ID == id) return &*item;
+    return nullptr;
+}
+PackedUnifiedInventoryItem* goldEntry() {
+    UserData* u = player();
+    if (!u) return nullptr;
+    auto& list = u->InventoryList(UnifiedInventoryItemType::Currency);
+    return !list.empty() && list[0] ? &*list[0] : nullptr;
+}
+}  // namespace
+
+int64_t Gold() {
+    auto* g = goldEntry();
+    return g ? g->Quantity : 0;
+}
+
+bool SpendGold(int64_t amount) {
+    auto* g = goldEntry();
+    if (!g || amount < 0 || g->Quantity < amount) return false;
+    g->Quantity -= amount;
+    player()->PropertyChanged();
+    return true;
+}
+
+int64_t ItemQuantity(std::string_view id) {
+    auto* e = entry(UnifiedInventoryItemType::GameItem, id);
+    return e ? e->Quantity : 0;
+}
+
+void AddItem(std::string_view id, int64_t delta) {
+    auto* e = entry(UnifiedInventoryItemType::GameItem, id);
+    if (!e) return;
+    e->Quantity += delta;
+    player()->PropertyChanged();
+}
+
+const ItemData* ItemRow(int index) {
+    if (DataManager::IsInstanceNull()) return nullptr;
+    auto& arr = DataManager::Instance()->RawItemDataCollection.InventoryArray;
+    if (!arr || index < 0 || index >= static_cast<int>(arr->size()) || !(*arr)[index]) return nullptr;
+    return &*(*arr)[index];
+}
+}  // namespace StageInventory

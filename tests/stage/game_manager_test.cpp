@@ -1,0 +1,232 @@
+#include "stage/game_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include "stage_fixture.hpp"
+
+using namespace stagetest;
+
+namespace {
+
+int touchIndex() {
+    return static_cast<int>(
+        *UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_StageLastTouchIndex));
+}
+
+}  // namespace
+
+TEST(GameManagerScenario, AStageClearedWritesRecordsStarsAndReportsOnce) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 5, 3, 1}}));
+    EXPECT_EQ(p.gm->BallCount, 14);  // the stage row's balls
+    const int touchBefore = touchIndex();
+    p.shoot({0, 1});
+    ASSERT_TRUE(p.until([&] { return !p.successes.empty(); }));
+    p.frame();
+
+    ASSERT_EQ(p.reports.size(), 1u);
+    const LevelReport& r = p.reports[0];
+    EXPECT_EQ(r.Level, 6);
+    EXPECT_TRUE(r.IsSuccess);
+    EXPECT_EQ(r.Score, p.world().Score);
+    EXPECT_EQ(r.BallDataID, "BAL001");
+
+    // No records yet: the five skipped stages get one star each, the played one its rank.
+    auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
+    ASSERT_EQ(recs.size(), 6u);
+    const int rank = GameManager::StarRank(p.world().Score, p.world().TheStageData);
+    EXPECT_EQ(recs[5]->ClearRank(), rank);
+    EXPECT_EQ(*recs[5]->StageID(), "stage0006");
+    EXPECT_EQ(recs[2]->ClearRank(), 1);
+    EXPECT_EQ(p.successes[0], std::make_pair(rank, 5 + rank));
+    EXPECT_EQ(touchIndex(), touchBefore + 1);
+    EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
+    EXPECT_EQ(UserData::Instance()->ThePackedUserData.UserStageInfoDict.size(), 6u);
+}
+
+TEST(GameManagerScenario, AWinOnAnExistingRecordKeepsTheBetterRank) {
+    Play p;
+    auto& pd = UserData::Instance()->ThePackedUserData;
+    pd.ThePackedUserStageInfo.emplace();
+    for (int i = 0; i < 6; ++i) {
+        PackedUserStageInfo rec;
+        rec.SetStageIndex(i);
+        rec.SetStageID(engine::cat("stage000", i + 1));
+        rec.SetClearRank(3);
+        rec.SetClearCount(2);
+        pd.ThePackedUserStageInfo->emplace_back(rec);
+    }
+    pd.UpdateUserStageInfoDict();
+    ASSERT_TRUE(p.start(5, {{"BLK001", 5, 3, 1}}));
+    p.shoot({0, 1});
+    ASSERT_TRUE(p.until([&] { return !p.successes.empty(); }));
+    EXPECT_EQ(p.successes[0].second, 0);
+    EXPECT_EQ((*pd.ThePackedUserStageInfo)[5]->ClearRank(), 3);
+    EXPECT_EQ((*pd.ThePackedUserStageInfo)[5]->ClearCount(), 3);
+}
+
+TEST(GameManagerScenario, ALostStageShakesWithTheBlockerUpThenOffersTheLastChance) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 0, 0, 999}}));
+    p.shoot({0.3f, 1});
+    ASSERT_TRUE(p.until([&] { return p.gm->IsLossShaking(); }));
+    EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 1);
+    bool moved = false;
+    ASSERT_TRUE(p.until([&] {
+        moved = moved || p.camera->transform().localPosition().x != 0;
+        return p.lastChanceOffers > 0;
+    }));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 0);
+    EXPECT_EQ(p.camera->transform().localPosition().x, 0);
+    EXPECT_EQ(p.camera->transform().localPosition().z, -10);
+    ASSERT_TRUE(p.until([&] { return p.failures > 0; }, 200));
+    ASSERT_EQ(p.reports.size(), 1u);
+    EXPECT_FALSE(p.reports[0].IsSuccess);
+    EXPECT_EQ(p.gm->ManaBrickCreateStep, 1);
+    EXPECT_EQ(p.gm->LastStageFailIndex, 5);
+}
+
+TEST(GameManagerScenario, AStoppedLossSequenceLowersTheBlocker) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 0, 0, 999}}));
+    p.shoot({0.3f, 1});
+    ASSERT_TRUE(p.until([&] { return p.gm->IsLossShaking(); }));
+    engine::stopAllRoutines(p.gm->gameObject());
+    EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 0);
+}
+
+// Undo gives back the whole volley: balls won, coins and mana, as well as the board and the score.
+TEST(GameManagerScenario, UndoRestoresTheSnapshotCountsOfAVolley) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK039", 5, 1, 1}, {"BLK001", 5, 4, 1}, {"BLK001", 2, 6, 900}}));
+    const int balls = p.gm->BallCount, coins = p.gm->CollectCoinCount, mana = p.gm->ManaTotalCount;
+    const int bricks = p.liveBricks();
+    p.gold() = 500;
+    p.shoot({0, 1});
+    // Mid-volley the extra-ball brick is struck, and a coin and a mana brick arrive.
+    ASSERT_TRUE(p.until([&] { return p.gm->ExtraBallCount > 0; }));
+    p.gm->OnEndGetCollectCoin(1);
+    p.gm->OnEndGetMana(1);
+    EXPECT_GT(p.gm->ExtraBallCount, 0);
+    EXPECT_EQ(p.gm->CollectCoinCount, coins + 1);
+    EXPECT_EQ(p.gm->ManaTotalCount, 4);
+    p.hud->OnClickUndoTurnBtn();
+    EXPECT_EQ(p.gold(), 300);
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.gm->BallCount, balls);
+    EXPECT_EQ(p.gm->ExtraBallCount, 0);
+    EXPECT_EQ(p.gm->CollectCoinCount, coins);
+    EXPECT_EQ(p.gm->ManaTotalCount, mana);
+    EXPECT_EQ(p.world().Score, 0);
+    EXPECT_EQ(p.liveBricks(), bricks);
+    EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 0);
+    EXPECT_FALSE(p.gm->IsUndoProcessing);
+    EXPECT_EQ(UserData::Instance()->LastPlayRecordInfo().Item5UseCount, 1);
+}
+
+TEST(GameManagerScenario, UndoNeedsTwoHundredGold) {
+    struct Case {
+        int64_t gold;
+        bool undoes;
+    };
+    for (Case c : {Case{200, true}, Case{199, false}}) {
+        Play p;
+        ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+        p.gold() = c.gold;
+        p.shoot({0, 1});
+        p.frame();
+        p.hud->OnClickUndoTurnBtn();
+        EXPECT_EQ(p.gm->IsUndoProcessing, c.undoes) << c.gold;
+        EXPECT_EQ(p.gold(), c.undoes ? 0 : c.gold);
+    }
+}
+
+TEST(GameManagerRules, ManaFillsFromFourToSeven) {
+    Play p;
+    const int expected[] = {4, 5, 6, 7, 7};
+    for (int e : expected) {
+        p.gm->OnEndGetMana(1);
+        EXPECT_EQ(p.gm->ManaTotalCount, e);
+    }
+}
+
+TEST(GameManagerRules, ManaBrickChanceGrowsWithLossesAtOneStage) {
+    Play p;
+    struct Case {
+        int lastFail, step, stage;
+        float chance;
+        int stepAfter;
+    };
+    const Case cases[] = {
+        {5, 0, 5, 0.1f, 0}, {5, 3, 5, 0.4f, 3}, {5, 4, 5, 0.5f, 4}, {5, 9, 5, 0.5f, 9}, {5, 3, 6, 0.1f, 0}};
+    for (const Case& c : cases) {
+        p.gm->LastStageFailIndex = c.lastFail;
+        p.gm->ManaBrickCreateStep = c.step;
+        p.gm->StartStage(c.stage);
+        EXPECT_NEAR(p.gm->ManaBrickCreateProb, c.chance, 1e-6) << c.step << " " << c.stage;
+        EXPECT_EQ(p.gm->ManaBrickCreateStep, c.stepAfter);
+    }
+}
+
+TEST(GameManagerRules, CameraShakeEndsAtRest) {
+    Play p;
+    p.gm->DoCameraShake(0, 0.334f);
+    p.frame();
+    p.gm->DoCameraShake(0, 0.334f);  // restarts
+    for (int i = 0; i < 40; ++i)
+        p.frame();
+    EXPECT_EQ(p.camera->transform().localPosition().x, 0);
+    EXPECT_EQ(p.camera->transform().localPosition().z, -10);
+}
+
+TEST(GameManagerRules, InfinityStartsWithOneBallWhateverWasLent) {
+    Play p;
+    p.gm->SingleTurnBallCount = 50;
+    p.gm->BallCount = 70;
+    p.gm->StartGameModeInfinity();
+    EXPECT_EQ(p.gm->BallCount, 1);
+    EXPECT_EQ(p.gm->SingleTurnBallCount, 0);
+}
+
+TEST(GameManagerRules, SpaceClearsEveryStageWithoutMarkingDirty) {
+    Play p;
+    UserData::Instance()->IsDirtyUserData = false;
+    p.gm->ClearAllStagesForDevelopment();
+    auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
+    EXPECT_EQ(recs.size(), DataManager::Instance()->RawStageDataCollection.DataArray->size());
+    EXPECT_EQ(recs[3]->ClearRank(), 1);
+    EXPECT_FALSE(UserData::Instance()->IsDirtyUserData);
+    recs[3]->SetClearRank(2);
+    EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
+}
+
+TEST(GameManagerRules, WebStageMapsAreChecked) {
+    Play p;
+    struct Case {
+        int items;
+        const char* id;
+        bool ok;
+    };
+    const Case cases[] = {{22, "stage0003", true},  {21, "stage0003", false}, {0, "stage0003", false},
+                          {11, "stage9999", false}, {11, "stage0000", false}, {11, "nodigits", true}};
+    for (const Case& c : cases) {
+        KalmorEditor::EditorDataProtocol answer;
+        answer.TheStageInfoData->DataID = c.id;
+        answer.TheStageInfoData->TheGridItemDataCollection.emplace();
+        for (int i = 0; i < c.items; ++i)
+            answer.TheStageInfoData->TheGridItemDataCollection->TheGridItemDatas.push_back(
+                {i == 3 ? "BLK038" : "BLK001", i, 7, 0});
+        StageMapData map;
+        std::string error;
+        EXPECT_EQ(GameManager::BuildWebStageMap(answer, 300, *p.gm->Content, map, error), c.ok)
+            << c.items << " " << c.id;
+        if (c.ok) {
+            EXPECT_EQ(map.TheBlockDatas->Length2, c.items / 11);
+            EXPECT_EQ(map.TheBlockDatas->at(3, 0)->HealthPoint, 1);  // an item brick has one hit
+            EXPECT_EQ(map.TheBlockDatas->at(4, 0)->HealthPoint, 7);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
