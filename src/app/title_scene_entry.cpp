@@ -75,7 +75,7 @@ void TitleSceneEntry::DoFirstRunStart() {
         }
         u->PropertyChanged();
         if (auto& levelSet = Services().LevelSet) {
-            LevelReport r;
+            BootLevelReport r;
             r.bundleID = engine::DeviceIdentity::shared().appId();
             const auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
             r.muid = personal && personal->MUID() ? *personal->MUID() : std::string();

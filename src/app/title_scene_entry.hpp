@@ -10,7 +10,7 @@
 #include "engine/ui/graphic.hpp"
 
 // One level report as the web API takes it.
-struct LevelReport {
+struct BootLevelReport {
     std::string bundleID, muid, version;
     int level = 0;
     bool isSuccess = false;
@@ -37,7 +37,7 @@ struct TitleBootServices {
     std::function<void()> ScheduleReminders;
     std::function<void()> NextPromotionBanner;
     std::function<void()> RequestHouseBanners;
-    std::function<void(const LevelReport&, std::function<void(bool)> onComplete)> LevelSet;
+    std::function<void(const BootLevelReport&, std::function<void(bool)> onComplete)> LevelSet;
 };
 
 class TitleSceneEntry : public engine::Component {

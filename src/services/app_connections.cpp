@@ -1,5 +1,7 @@
 #include "services/app_connections.hpp"
 
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "app/title_scene_entry.hpp"
 #include "data/game_enums.hpp"
@@ -11,9 +13,29 @@
 #include "services/online_services.hpp"
 #include "services/promotion/lumeo_manager.hpp"
 #include "services/service_settings.hpp"
+#include "services/stage_service_links.hpp"
+#include "stage/game_manager.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/stage_components.hpp"
+#include "stage/stage_links.hpp"
+
+namespace {
+
+UIGameMainPanel* hud() {
+    auto* reg = SceneInstanceManager::Instance();
+    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+}
+
+}  // namespace
 
 void ConnectApplicationFrame() {
     ConnectOnlineServices();
+    ConnectStageServices();
+    RegisterStageComponents();
+    // Play's timed sequences raise the one blocker the back key respects.
+    auto& links = StageLinks::Get();
+    links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
+    links.PreventEmptyCountHook = [] { return ApplicationManager::Instance()->PreventEmptyCount(); };
 
     auto& boot = TitleSceneEntry::Services();
     boot.ConnectAdsRemovedTest = [] { ConnectOnlineServices(); };
@@ -26,7 +48,7 @@ void ConnectApplicationFrame() {
     boot.ClearAllReminders = [] { engine::NotificationsStandIn::shared().cancelAll(); };
     boot.NextPromotionBanner = [] { BannerManager::Instance()->GetNextBanner(); };
     boot.RequestHouseBanners = [] { BannerManager::Instance()->RequestBannerInternal(); };
-    boot.LevelSet = [](const LevelReport& r, std::function<void(bool)> onComplete) {
+    boot.LevelSet = [](const BootLevelReport& r, std::function<void(bool)> onComplete) {
         AccountManager::Instance().LevelSet(r.bundleID, r.muid, r.version, r.level, r.isSuccess, r.ballCount,
                                             r.turnDownCount, r.ballDataID, r.levelgold, r.userData, r.nation,
                                             r.lastChanceCount, r.destroyedBlockCount, r.totalBlockCount,
@@ -38,5 +60,20 @@ void ConnectApplicationFrame() {
     flow.ShowBackInterstitial = [] { AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::BACK); };
     flow.CheckAds = [] { AdsManager::Instance().CheckAds(); };
     flow.RequestHouseBanners = boot.RequestHouseBanners;
+    flow.StartStage = [](int stageIndex) {
+        if (auto* gm = GameManager::Instance()) gm->StartStage(stageIndex);
+    };
+    flow.StartGameModeInfinity = [] {
+        if (auto* gm = GameManager::Instance()) gm->StartGameModeInfinity();
+    };
+    flow.DoScoreDirector = [](int addScore, engine::Vec3 position) {
+        if (auto* gm = GameManager::Instance()) gm->DoScoreDirector(addScore, position);
+    };
+    flow.DoCameraShake = [](float period) {
+        if (auto* gm = GameManager::Instance()) gm->DoCameraShake(0, period);
+    };
+    flow.OnClickPauseBtn = [] {
+        if (auto* h = hud()) h->OnClickPauseBtn();
+    };
     flow.NextPromotionBanner = boot.NextPromotionBanner;
 }

@@ -63,7 +63,7 @@ protected:
         b.ClearAllReminders = note("clearReminders");
         b.NextPromotionBanner = note("nextBanner");
         b.RequestHouseBanners = note("houseBanners");
-        b.LevelSet = [this](const LevelReport& r, std::function<void(bool)>) { reports.push_back(r); };
+        b.LevelSet = [this](const BootLevelReport& r, std::function<void(bool)>) { reports.push_back(r); };
         SceneStateManager::Services().StartStage = [this](int i) { started.push_back(i); };
     }
     void TearDown() override {
@@ -131,7 +131,7 @@ protected:
     engine::Ref<TitleSceneEntry> entry;
     engine::Ref<TermsPopup> terms;
     std::map<std::string, uint64_t> steps;
-    std::vector<LevelReport> reports;
+    std::vector<BootLevelReport> reports;
     std::vector<int> started;
 };
 
