@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kTitleCISound = 20;
 constexpr int32_t kEnglish = 10;
+double g_lastIntroSoundTime = -1;
 
 template <class F>
 void call(const F& f) {
@@ -41,6 +42,10 @@ std::string LocalizedText(const std::string& key) {
     return key;
 }
 
+double TitleSceneEntry::LastIntroSoundTime() {
+    return g_lastIntroSoundTime;
+}
+
 TitleBootServices& TitleSceneEntry::Services() {
     static TitleBootServices s;
     return s;
@@ -53,6 +58,7 @@ void TitleSceneEntry::visitFields(engine::FieldVisitor& v) {
 }
 
 void TitleSceneEntry::awake() {
+    g_lastIntroSoundTime = -1;
     ApplicationManager::Initialize();
     if (auto* text = TheTitleText.get()) text->text = LocalizedText(TitleTextKey);
 }
@@ -115,6 +121,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
     auto* sound = SoundManager::Instance();
     sound->audio().resumeAllEffects();
     t0_ = engine::Time::realtimeSinceStartup();
+    g_lastIntroSoundTime = t0_;
     sound->PlaySFX(kTitleCISound);
     sound->audio().resumeAllEffects();
     call(services.StartGamesService);

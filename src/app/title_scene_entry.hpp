@@ -55,6 +55,8 @@ public:
 
     // Real time since start-up when the intro sound played; negative before.
     double IntroSoundTime() const { return t0_; }
+    // The same for the running title, or of the last one; negative before any intro.
+    static double LastIntroSoundTime();
     bool IsFirstRun() const { return isFirstRun_; }
     bool BootDone() const { return done_; }
 
