@@ -247,8 +247,29 @@ void ApplicationManager::LogEventLevelStart(GameModeType modeType, int value) {
     StringMapLogEvent("GameStart" + StageGroup(value), FlurryLogDict);
 }
 
+std::string ApplicationManager::GoldSpendPlace() {
+    if (SceneStateManager::IsInstanceNull() || SceneStateManager::Instance()->TheState != SceneState::Game)
+        return "Main";
+    const GameModeType mode = SceneStateManager::Instance()->GameStateParam().gameModeType;
+    std::string place = mode == GameModeType::Normal     ? "Normal"
+                        : mode == GameModeType::Infinity ? "Infinity"
+                                                         : "Total";
+    if (auto* reg = SceneInstanceManager::Instance()) {
+        for (const auto& p : UIPopup::LastPopupStack()) {
+            const UIPopup* popup = p.get();
+            if (popup && (popup == reg->TheUIGameResultSuccessPanel.get() ||
+                          popup == reg->TheUIGameResultFailurePanel.get() ||
+                          popup == reg->TheUIGameInfinityResultPanel.get())) {
+                place += "_Result";
+                break;
+            }
+        }
+    }
+    return place;
+}
+
 void ApplicationManager::LogEventGoldSpend(const std::string& dataID) {
-    const std::string place = Context().GoldSpendPlace ? Context().GoldSpendPlace() : "Main";
+    const std::string place = Context().GoldSpendPlace ? Context().GoldSpendPlace() : GoldSpendPlace();
     auto spend = [&](const std::string& event) {
         FlurryLogDict.clear();
         FlurryLogDict["Total"] = dataID;

@@ -71,6 +71,10 @@ public:
     // The string-map SDK, for the events other screens send to it directly.
     void StringMapLogEvent(const std::string& name, const std::map<std::string, std::string>& parameters);
 
+    // Where gold is spent when no screen says otherwise: "Main", or in play the mode with "_Result"
+    // while a result screen is on the popup stack.
+    static std::string GoldSpendPlace();
+
     // "1" for stages 0..299, "2", "3", "4" up to 1199, empty beyond.
     static std::string StageGroup(int stageIndex);
 

@@ -281,4 +281,23 @@ TEST_F(SceneFlowTest, BackKeyClosesTheTopPopupElsePausesOrOpensExit) {
     EXPECT_EQ(count("Pause"), 1);
 }
 
+TEST_F(SceneFlowTest, GoldSpendPlaceFollowsTheStateAndTheResultScreens) {
+    auto* reg = SceneInstanceManager::Instance();
+    auto* failure = popup("Failure");
+    auto* pause = popup("Pause");
+    reg->TheUIGameResultFailurePanel = failure;
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Main");
+    enterGame(4);
+    pause->Open();
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Normal");
+    failure->Open();
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Normal_Result");
+    failure->Close();
+    pause->Close();
+    enterGame(0, GameModeType::Infinity);
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Infinity");
+    enterMain();
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Main");
+}
+
 }  // namespace
