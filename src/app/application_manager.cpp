@@ -100,6 +100,10 @@ void ApplicationManager::awake() {
         engine::Engine::get().scenes().sceneLoaded.add([this](engine::Scene* s) { InitSceneSetting(s); });
 }
 
+ApplicationManager::~ApplicationManager() {
+    Named().waitForCheck();
+}
+
 void ApplicationManager::onDestroy() {
     // The dependency check's completion touches this object; let it finish first.
     Named().waitForCheck();

@@ -86,6 +86,10 @@ public:
     void SetPreventEmpty(bool isActive);
     int PreventEmptyCount() const { return blocker_.PreventEmptyCount(); }
 
+    // The dependency check's completion writes into this object; it is waited for before it goes, also
+    // when the engine is torn down without destroy calls.
+    ~ApplicationManager() override;
+
     void awake() override;
     void start() override;
     void update() override;
