@@ -1,6 +1,7 @@
 // Developer look at the board until the game-scene controller exists: lays out a stage from its map and
 // fires one volley. Same arguments as brickvolley-headless, e.g. --frames 400 --shot 399:board.png.
-// BV_BOARD_STAGE picks the stage (12 by default); BV_BOARD_STAGE=showcase lays out every brick kind.
+// BV_BOARD_STAGE picks the stage (12 by default); BV_BOARD_STAGE=showcase lays out every brick kind;
+// BV_BOARD_FX=1 sets off every board effect at frame 150; BV_BOARD_IMPACT=1 fires impact balls.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "board/board_components.hpp"
+#include "board/board_effect.hpp"
+#include "board/board_effect_pools.hpp"
 #include "board/data_manager_board_content.hpp"
 #include "board/object_ball.hpp"
 #include "board/world.hpp"
@@ -56,15 +59,34 @@ struct Demo {
     DataManagerBoardContent content;
     KLWorld world;
     std::unique_ptr<engine::ObjectPool> balls;
-    std::vector<std::unique_ptr<engine::ObjectPool>> effects;
+    BoardEffectPools effects;
 };
 std::unique_ptr<Demo> gDemo;
+
+// BV_BOARD_FX=1: every board effect goes off once over the lower board at a fixed frame, for a look.
+bool gShowEffects = false;
+constexpr uint64_t kEffectsFrame = 150;
+
+void SpawnEveryEffect(Demo& d) {
+    const float y0 = d.scene.BricksStartPoint.y;
+    const char* pools[] = {"BlockBombCirclePool", "BlockBombVertPool",     "BlockBombHorzPool",
+                           "BlockBombPlusPool",   "BlockBombXPool",        "ItemLaserVertPool",
+                           "ItemLaserHorzPool",   "ItemLaserPlusPool",     "ItemLaserCirclePool",
+                           "ItemLaserXPool",      "EffCollectItemShowPool"};
+    const engine::Vec2 at[] = {{-2.56f, 1},   {-1.28f, 1},    {0, 0.6f},     {1.28f, 1},
+                               {2.56f, 1.1f}, {-2.56f, 3.4f}, {0, 3.6f},     {1.92f, 3.4f},
+                               {-1.6f, 2.2f}, {2.6f, 2.3f},   {-0.64f, 2.6f}};
+    for (size_t i = 0; i < std::size(pools); ++i)
+        BoardEffect::Spawn(d.scene, pools[i], {at[i], 0});
+    BoardEffect::Spawn(d.scene, "ItemThunderPool", {d.scene.BricksStartPoint.x + 8 * 0.64f, y0, 0});
+}
 
 class DemoTicker : public engine::Component {
 public:
     void update() override {
         Demo& d = *gDemo;
         d.world.Update(engine::Time::deltaTime());
+        if (gShowEffects && engine::Time::frameCount() == kEffectsFrame) SpawnEveryEffect(d);
         if (!d.controller.fired && d.world.TheState == KLWorld::State::AllBallReady) {
             d.controller.fired = true;
             d.world.SendMessage(ShootingDirGameManagerMessage(engine::Vec2{0.42f, 1}.normalized()));
@@ -178,21 +200,15 @@ void boot(engine::Engine&) {
     d.scene.BricksTransform = engine::GameObject::create("Bricks");
     d.scene.FirstBallIndicTrans =
         sprite("Launch", "board/marker", {d.controller.BallStartPoint, 0}, {0.3f, 0.3f}, "Game", 19);
-    // The bricks' own effects, from their templates (as the main scene's registry makes them).
-    auto* effectsRoot = engine::GameObject::create("Effects");
-    for (auto [pool, name] : {std::pair{"BlockDestroyPool", "effect/brick_break"},
-                              std::pair{"ExtraBallTextPool", "effect/extra_ball_text"}}) {
-        std::string templateName = name;
-        d.effects.push_back(std::make_unique<engine::ObjectPool>(
-            [templateName](engine::GameObject* parent) {
-                return engine::content::Library::shared().instantiate(templateName, parent);
-            },
-            effectsRoot, 4));
-        d.scene.EffectPools[pool] = d.effects.back().get();
-    }
+    // Every effect the board asks for, from its template (as the main scene's registry makes them).
+    d.effects.Setup(d.scene, engine::GameObject::create("Effects"));
     d.world.Connect(&d.controller, &d.controller, &d.scene, &d.content);
     d.world.Create();
 
+    const char* fx = std::getenv("BV_BOARD_FX");
+    gShowEffects = fx && std::string(fx) == "1";
+    const char* impact = std::getenv("BV_BOARD_IMPACT");
+    d.controller.ImpactBallState = impact && std::string(impact) == "1";
     const char* stage = std::getenv("BV_BOARD_STAGE");
     if (stage && std::string(stage) == "showcase") {
         d.world.InitWithNormalStage(showcaseMap(), StageData{}, 0);

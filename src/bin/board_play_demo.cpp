@@ -7,6 +7,7 @@
 
 #include "board/ball_drag_controller.hpp"
 #include "board/board_components.hpp"
+#include "board/board_effect_pools.hpp"
 #include "board/data_manager_board_content.hpp"
 #include "board/object_ball.hpp"
 #include "board/world.hpp"
@@ -56,7 +57,7 @@ struct Demo {
     DataManagerBoardContent content;
     KLWorld world;
     std::unique_ptr<engine::ObjectPool> balls;
-    std::unique_ptr<engine::ObjectPool> thunderLines;
+    BoardEffectPools effects;
 };
 std::unique_ptr<Demo> gDemo;
 
@@ -152,13 +153,7 @@ void boot(engine::Engine&) {
     d.controller.aim->OnFireAction = [](engine::Vec2 dir) {
         gDemo->world.SendMessage(ShootingDirGameManagerMessage(dir));
     };
-    auto* effects = engine::GameObject::create("Effects");
-    d.thunderLines = std::make_unique<engine::ObjectPool>(
-        [](engine::GameObject* parent) {
-            return engine::content::Library::shared().instantiate("board/eff_thunder_line", parent);
-        },
-        effects, 5);
-    d.scene.EffectPools["EffThunderLinePool"] = d.thunderLines.get();
+    d.effects.Setup(d.scene, engine::GameObject::create("Effects"));
     d.scene.GameEnvironment = engine::GameObject::create("GameEnvironment");
     d.world.Connect(&d.controller, &d.controller, &d.scene, &d.content);
     d.world.Create();

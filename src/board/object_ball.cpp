@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/effects/lightning_poly_effect.hpp"
 #include "board/object_brick.hpp"
 #include "board/world.hpp"
 #include "engine/core/fields.hpp"
@@ -238,6 +239,7 @@ Status ObjectBall::actShooting(float dt) {
     ObjectBrick* brick = c->gameObject()->getComponent<ObjectBrick>();
     if (brick && c->enabled()) {
         int answer = brick->OnTriggerBall(this);
+        if (IsImpactBallState) StrikeNeighbours(brick);
         if (answer == 3) {
             OnEnterWarpItem();
             return Status::Failure;
@@ -259,6 +261,57 @@ Status ObjectBall::actShooting(float dt) {
     }
     Reflect(step);
     return Status::Failure;
+}
+
+void ObjectBall::StrikeNeighbours(ObjectBrick* struck) {
+    if (!world_ || !struck) return;
+    int gx = struck->HorzIndex, gy = struck->VertIndex;
+    std::vector<int> cells;
+    world_->GetNearBrickGrid(gx, gy, 1, false, 0, cells);
+    DoLightningPolyEff(gx, gy);
+    for (int key : cells) {
+        int x = key >> 16, y = key & 0xFFFF;
+        ObjectBrick* b = world_->BrickAt(x, y);
+        if (!b) continue;  // broken by an earlier strike of this same hit
+        b->OnTriggerBall(this);
+        DoLightningPolyEff(x, y);
+    }
+}
+
+void ObjectBall::DoLightningPolyEff(int gridX, int gridY) {
+    if (!world_) return;
+    ObjectBrick* b = world_->BrickAt(gridX, gridY);
+    engine::Collider2D* c = b ? b->TheCollider.get() : nullptr;
+    if (!c) return;
+    std::vector<engine::Vec3> points;
+    engine::Vec2 at = c->transform().position().xy();
+    if (dynamic_cast<engine::BoxCollider2D*>(c)) {
+        engine::Bounds2D r = c->bounds();
+        for (Vec2 p : {r.min, Vec2{r.min.x, r.max.y}, r.max, Vec2{r.max.x, r.min.y}, r.min})
+            points.emplace_back(p, 0);
+    } else if (auto* poly = dynamic_cast<engine::PolygonCollider2D*>(c)) {
+        for (Vec2 p : poly->points)
+            points.emplace_back(p + at, 0);
+    } else if (auto* edge = dynamic_cast<engine::EdgeCollider2D*>(c)) {
+        // A sample of a long edge path is enough for the ring's shape.
+        for (size_t i = 0; i < edge->points.size() && i <= 55; i += 11)
+            points.emplace_back(edge->points[i] + at, 0);
+        if (!edge->points.empty()) points.emplace_back(edge->points.back() + at, 0);
+    }
+    if (points.empty()) return;
+    auto it = world_->Scene().EffectPools.find("EffThunderPolyPool");
+    engine::ObjectPool* pool = it == world_->Scene().EffectPools.end() ? nullptr : it->second;
+    if (!pool) return;
+    engine::GameObject* obj = pool->take({0, 0, 0}, 0, nullptr);
+    if (!obj) return;
+    auto* fx = obj->getComponent<LightningPolyEffect>();
+    if (!fx) {
+        pool->giveBack(obj);
+        return;
+    }
+    fx->Init(
+        std::move(points), kImpactPolyDuration,
+        [pool](LightningPolyEffect* e) { pool->giveBack(e->gameObject()); }, kImpactPolyThreshold);
 }
 
 void ObjectBall::Reflect(float step) {

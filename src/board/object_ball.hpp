@@ -10,6 +10,7 @@
 #include "engine/render/sprite_renderer.hpp"
 
 class KLWorld;
+class ObjectBrick;
 
 // One ball of a volley: looks ahead with a circle cast, flies to the contact, and there reflects,
 // passes through, is fanned upward or warped as the struck brick answers; returns at the bottom.
@@ -22,6 +23,8 @@ public:
     static constexpr float kCastDistance = 9999.0f;
     // The first look ahead covers this much; only when it finds nothing usable is the full cast made.
     static constexpr float kNearCastDistance = 2.0f;
+    static constexpr float kImpactPolyDuration = 0.08f;
+    static constexpr float kImpactPolyThreshold = 0.4f;
 
     engine::Ref<engine::SpriteRenderer> TheRenderer;
     std::vector<engine::Ref<engine::ParticleSystem>> EffImpacts;
@@ -56,6 +59,8 @@ public:
     void ActivateImpactBall(bool isActive);
     void CastBricks(bool needStuckCalc);
     void OnEnterWarpItem();
+    // The impact ball's lightning ring round the brick covering a cell (nothing when the cell is empty).
+    void DoLightningPolyEff(int gridX, int gridY);
 
     // The collider of the pending contact (none once its object is gone).
     engine::Collider2D* LastHitCollider() const { return _lastHitCollider.get(); }
@@ -69,6 +74,8 @@ private:
     engine::bt::Status actShooting(float dt);
     engine::bt::Status actReturn(float dt, bool gather);
     void Reflect(float step);
+    // An impact ball's hit also strikes the non-item bricks around the struck one, each with a ring.
+    void StrikeNeighbours(ObjectBrick* struck);
     void Finish();
     engine::Vec2 pos2() const;
     void setPos(engine::Vec2 p);

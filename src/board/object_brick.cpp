@@ -574,6 +574,7 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
             if (auto* trail = BoardEffect::Spawn(scene, "EffFlyTrailPool", pos())) {
                 trail->setParent(gameObject(), false);
                 trail->transform().setLocalPosition({0, 0, 0});
+                TintFlyTrail(trail, coin);
             }
             flight_.active = true;
             flight_.coin = coin;
@@ -611,6 +612,22 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
     }
     world_->OnProcessItemTypeBrick(HorzIndex, VertIndex, TheBlockData);
     _isItemTriggered = true;
+}
+
+void ObjectBrick::TintFlyTrail(engine::GameObject* trail, bool coin) {
+    // One trail template serves both flights: warm for coins, cool blue for mana.
+    static const engine::Color kCoin[] = {engine::Color::fromHex("#FFF3C0C0"),
+                                          engine::Color::fromHex("#FFB83000")};
+    static const engine::Color kMana[] = {engine::Color::fromHex("#D2F0FFC0"),
+                                          engine::Color::fromHex("#3C8CFF00")};
+    const engine::Color* c = coin ? kCoin : kMana;
+    std::vector<engine::ParticleSystem*> systems;
+    trail->getComponentsInChildren(systems);
+    for (auto* ps : systems) {
+        if (!ps->sprite.empty()) continue;  // the white sparkles stay white
+        ps->color = c[0];
+        ps->endColor = c[1];
+    }
 }
 
 void ObjectBrick::Destroy(bool fromGameLogic) {

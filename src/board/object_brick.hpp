@@ -138,6 +138,7 @@ private:
     void tickFeedback(float dt);
     void onTriggerCommon(int attackPoint, bool fromAction);
     void StartAppearanceFlash(float delay);
+    static void TintFlyTrail(engine::GameObject* trail, bool coin);
     void SetOverlay(bool on, engine::Color c, float scale);
     void SetRendererSortingLayer(const std::string& layer, int order);
     void PlaySFX(int id) const;

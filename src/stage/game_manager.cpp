@@ -140,7 +140,8 @@ void GameManager::TakeSceneFromRegistry() {
         {"EffThunderLinePool", &reg->EffThunderLinePool},
         {"EffThunderPolyPool", &reg->EffThunderPolyPool},
         {"EffCollectItemShowPool", &reg->EffCollectItemShowPool},
-        {"EffFlyTrailPool", &reg->EffFlyTrailPool}};
+        {"EffFlyTrailPool", &reg->EffFlyTrailPool},
+        {"ExtraBallTextPool", &reg->ExtraBallTextPool}};
     for (auto& [name, pool] : pools)
         if (pool->get() && !Scene.EffectPools.count(name)) Scene.EffectPools[name] = pool->get();
     if (!TheHud && reg->TheUIGameMainPanel)
@@ -551,7 +552,9 @@ void GameManager::DoScoreDirector(int addScore, engine::Vec3 position) {
     engine::GameObject* obj = pool->take(position, 0.0f, nullptr);
     if (!obj) return;
     if (auto* d = obj->getComponent<AutoAnimatorDestroyer>()) {
-        d->FullNameStringHash = engine::animatorStringToHash("Base Layer.ScoreTextInst_Open");
+        // A template that names its own opening state keeps it.
+        if (d->FullNameStringHash == 0)
+            d->FullNameStringHash = engine::animatorStringToHash("Base Layer.ScoreTextInst_Open");
         d->DestroyAction = [pool](AutoAnimatorDestroyer* self) {
             engine::GameObject* o = self->gameObject();
             self->DestroyAction = nullptr;

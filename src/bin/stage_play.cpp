@@ -1,0 +1,116 @@
+// Plays one stage of the game scene in the headless runner until the boot starts play itself.
+// Same arguments as brickvolley-headless plus BV_STAGE=<index> (default 5), e.g.
+//   brickvolley-stage --frames 600 --input aim.txt --shot 300:hud.png --dump state.json
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "board/board_components.hpp"
+#include "board/board_play_components.hpp"
+#include "foundation/ui_components.hpp"
+#include "board/object_brick.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/content/library.hpp"
+#include "engine/core/log.hpp"
+#include "engine/front/front.hpp"
+#include "engine/physics/physics_2d.hpp"
+#include "engine/platform/frame_hooks.hpp"
+#include "engine/render/draw_system.hpp"
+#include "engine/ui/ui.hpp"
+#include "foundation/components.hpp"
+#include "foundation/popup.hpp"
+#include "services/stage_service_links.hpp"
+#include "stage/game_manager.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/stage_components.hpp"
+#include "stage/stage_links.hpp"
+
+namespace {
+
+const char* worldStateName(KLWorld::State s) {
+    static const char* names[] = {"None", "StageAppearance", "AllBallReady", "BallShooting", "CollectBall", "GameOver"};
+    return names[static_cast<int>(s)];
+}
+
+void boot(engine::Engine&) {
+    engine::registerEngineComponents();
+    engine::registerRenderComponents();
+    engine::registerPhysicsComponents();
+    registerFoundationComponents();
+    RegisterFoundationUiComponents();
+    RegisterBoardComponents();
+    RegisterBoardPlayComponents();
+    RegisterStageComponents();
+    engine::physics::install();
+    engine::render::install();
+    engine::ui::install();
+    engine::installPlatformFrameHooks();
+    ApplicationManager::Initialize();
+    ConnectStageServices();
+    auto& links = StageLinks::Get();
+    links.OpenLastChance = [] {
+        // No offer screen yet: the loss stands.
+        if (GameManager* gm = GameManager::Instance()) gm->OnLastChance(false);
+    };
+    auto* scene = engine::content::Library::shared().loadScene("game");
+    if (!scene) {
+        engine::logError("game scene could not be built");
+        return;
+    }
+    int index = 5;
+    if (const char* s = std::getenv("BV_STAGE")) index = std::atoi(s);
+    // BV_BALLS=<n> (developer) starts with n balls, for long volleys.
+    int balls = 0;
+    if (const char* s = std::getenv("BV_BALLS")) balls = std::atoi(s);
+    if (GameManager* gm = GameManager::Instance())
+        gm->StartStage(index, [balls] {
+            GameManager* g = GameManager::Instance();
+            if (balls <= 0 || !g) return;
+            g->BallCount = std::min(balls, 500);
+            if (g->TheWorld) g->TheWorld->SetLaunchLabel(g->BallCount);
+        });
+
+    engine::front::setDumpProvider([] {
+        nlohmann::json state = nlohmann::json::object();
+        state["scene"] = "Game";
+        if (!UserData::IsInstanceNull()) {
+            state["gold"] = UserData::Instance()->Gold();
+            state["stars"] = UserData::Instance()->Stars();
+        }
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->TheWorld) {
+            KLWorld& w = *gm->TheWorld;
+            state["world"] = worldStateName(w.TheState);
+            state["score"] = w.Score;
+            state["turn"] = w.TurnCount;
+            state["balls"] = gm->BallCount;
+            state["coins"] = gm->CollectCoinCount;
+            state["mana"] = gm->ManaTotalCount;
+            nlohmann::json bricks = nlohmann::json::array();
+            for (auto& r : w.AllBricks)
+                if (ObjectBrick* b = r.get(); b && !b->IsDestroying)
+                    bricks.push_back({{"x", b->HorzIndex}, {"y", b->VertIndex}, {"id", b->DataID},
+                                      {"hp", b->HealthPoint}});
+            state["bricks"] = bricks;
+            if (gm->TheHud) {
+                state["rank"] = gm->TheHud->LastRankCount();
+                state["speedUp"] = gm->TheHud->SpeedUpShown();
+            }
+        }
+        nlohmann::json popups = nlohmann::json::array();
+        for (auto& p : UIPopup::LastPopupStack())
+            if (p) popups.push_back(p->gameObject()->name());
+        state["popups"] = popups;
+        state["blocker"] = StageLinks::Get().PreventEmptyCount();
+        return state;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return engine::front::runHeadless(argc, argv, boot);
+}
