@@ -8,11 +8,13 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/front/front.hpp"
+#include "engine/physics/physics_2d.hpp"
 #include "engine/platform/frame_hooks.hpp"
 #include "engine/render/draw_system.hpp"
 #include "engine/ui/ui.hpp"
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
+#include "foundation/ui_components.hpp"
 
 namespace {
 
@@ -47,8 +49,12 @@ nlohmann::json dumpGame() {
 
 void BootGame(engine::Engine& e, const std::function<void()>& connect) {
     engine::registerEngineComponents();
+    engine::registerRenderComponents();
+    engine::registerPhysicsComponents();
     registerFoundationComponents();
+    RegisterFoundationUiComponents();
     registerAppComponents();
+    engine::physics::install();
     engine::render::install();
     engine::ui::install();
     engine::installPlatformFrameHooks();

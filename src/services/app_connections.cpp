@@ -4,6 +4,8 @@
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "app/title_scene_entry.hpp"
+#include "board/board_components.hpp"
+#include "board/board_play_components.hpp"
 #include "data/game_enums.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
 #include "engine/platform/notifications_stand_in.hpp"
@@ -31,11 +33,17 @@ UIGameMainPanel* hud() {
 void ConnectApplicationFrame() {
     ConnectOnlineServices();
     ConnectStageServices();
+    RegisterBoardComponents();
+    RegisterBoardPlayComponents();
     RegisterStageComponents();
     // Play's timed sequences raise the one blocker the back key respects.
     auto& links = StageLinks::Get();
     links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
     links.PreventEmptyCountHook = [] { return ApplicationManager::Instance()->PreventEmptyCount(); };
+    links.OpenLastChance = [] {
+        // No offer screen yet: the loss stands.
+        if (auto* gm = GameManager::Instance()) gm->OnLastChance(false);
+    };
 
     auto& boot = TitleSceneEntry::Services();
     boot.ConnectAdsRemovedTest = [] { ConnectOnlineServices(); };
