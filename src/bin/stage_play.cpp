@@ -9,7 +9,6 @@
 #include "app/scene_instance_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
-#include "foundation/ui_components.hpp"
 #include "board/object_brick.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
@@ -22,16 +21,19 @@
 #include "engine/ui/ui.hpp"
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
+#include "foundation/ui_components.hpp"
 #include "services/stage_service_links.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/popups/ui_game_item_purchase_panel.hpp"
 #include "stage/stage_components.hpp"
 #include "stage/stage_links.hpp"
 
 namespace {
 
 const char* worldStateName(KLWorld::State s) {
-    static const char* names[] = {"None", "StageAppearance", "AllBallReady", "BallShooting", "CollectBall", "GameOver"};
+    static const char* names[] = {"None",         "StageAppearance", "AllBallReady",
+                                  "BallShooting", "CollectBall",     "GameOver"};
     return names[static_cast<int>(s)];
 }
 
@@ -68,7 +70,14 @@ void boot(engine::Engine&) {
     if (GameManager* gm = GameManager::Instance())
         gm->StartStage(index, [balls] {
             GameManager* g = GameManager::Instance();
-            if (balls <= 0 || !g) return;
+            if (!g) return;
+            // BV_OPEN=itemshop (developer) opens the item shop over the stage.
+            if (const char* o = std::getenv("BV_OPEN");
+                o && std::string(o) == "itemshop" && g->TheHud && g->TheHud->TheUIGameItemPurchasePanel) {
+                g->TheHud->TheUIGameItemPurchasePanel->gameObject()->setActive(true);
+                g->TheHud->TheUIGameItemPurchasePanel->Open();
+            }
+            if (balls <= 0) return;
             g->BallCount = std::min(balls, 500);
             if (g->TheWorld) g->TheWorld->SetLaunchLabel(g->BallCount);
         });
@@ -89,10 +98,13 @@ void boot(engine::Engine&) {
             state["balls"] = gm->BallCount;
             state["coins"] = gm->CollectCoinCount;
             state["mana"] = gm->ManaTotalCount;
+            state["lossShake"] = gm->IsLossShaking();
             nlohmann::json bricks = nlohmann::json::array();
             for (auto& r : w.AllBricks)
                 if (ObjectBrick* b = r.get(); b && !b->IsDestroying)
-                    bricks.push_back({{"x", b->HorzIndex}, {"y", b->VertIndex}, {"id", b->DataID},
+                    bricks.push_back({{"x", b->HorzIndex},
+                                      {"y", b->VertIndex},
+                                      {"id", b->DataID},
                                       {"hp", b->HealthPoint}});
             state["bricks"] = bricks;
             if (gm->TheHud) {

@@ -25,6 +25,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/engine_helper.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 #include "foundation/ui_panel.hpp"
@@ -103,8 +104,8 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
     if (popupHooked_) UIPopup::OnPopupOpened().remove(popupToken_);
+    // The scene's pools may be gone already; the engine takes the board's objects down itself.
     if (registered().get() == this) registered().reset();
-    if (TheWorld) TheWorld->TerminateWorld();
 }
 
 void GameManager::TakeSceneFromRegistry() {
@@ -211,7 +212,11 @@ void GameManager::SetBallCountLabel() {
 
 engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<void()> onCompleteAction) {
     if (popupHooked_) UIPopup::OnPopupOpened().remove(popupToken_);
-    popupToken_ = UIPopup::OnPopupOpened().add([this](UIPopup* p) { OnPopupAtInGame(p); });
+    // The popup event outlives scenes (and engines in tests): it reaches the controller by handle.
+    engine::Ref<GameManager> self = this;
+    popupToken_ = UIPopup::OnPopupOpened().add([self](UIPopup* p) {
+        if (self) self->OnPopupAtInGame(p);
+    });
     popupHooked_ = true;
     std::string ballId = "BAL001";
     if (UserData* u = player(); u && u->ThePackedUserData.ThePackedUserPersonalData &&
@@ -225,8 +230,12 @@ engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<
         co_return;
     }
     const StageData stageRow = *row;
-    StageLinks::Get().SetPreventEmpty(true);
-    engine::ReleaseGuard unblock([] { StageLinks::Get().SetPreventEmpty(false); });
+    // UI input is off while the map loads; a stopped start switches it back on.
+    std::function<bool()> restoreUi;
+    EngineHelper::PreventUIRaycastEventsFunc(restoreUi);
+    engine::ReleaseGuard unblock([restoreUi] {
+        if (restoreUi) restoreUi();
+    });
     BallCount = stageRow.BallCount;
     ExtraBallCount = 0;
     SingleTurnBallCount = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/engine_helper.hpp"
 #include "stage_fixture.hpp"
 
 using namespace stagetest;
@@ -228,5 +229,29 @@ TEST(GameManagerRules, WebStageMapsAreChecked) {
         } else {
             EXPECT_FALSE(error.empty());
         }
+    }
+}
+
+// The start from the map resource: the B map set when the player is in that group and it has the
+// stage, the A set otherwise; the play is counted and its record renewed.
+TEST(GameManagerStart, MapsComeFromTheTestGroupsSetWithAFallback) {
+    struct Case {
+        int64_t group;
+        int stage;
+    };
+    for (Case c : {Case{0, 5}, Case{1, 5}, Case{1, 13}}) {
+        Play p;
+        if (auto* e = UserData::Instance()->FindLog(Constant::InventoryItemLogID_ABTestingIndex))
+            e->Quantity = c.group;
+        UserData::Instance()->LastPlayRecordInfo().UseFirstChance = true;
+        const int plays = UserData::Instance()->GamePlayCount;
+        p.gm->StartStage(c.stage);
+        ASSERT_TRUE(p.ready()) << c.group << " " << c.stage;
+        EXPECT_EQ(UserData::Instance()->GamePlayCount, plays + 1);
+        EXPECT_FALSE(UserData::Instance()->LastPlayRecordInfo().UseFirstChance);
+        EXPECT_EQ(p.gm->StageIndex, c.stage);
+        EXPECT_GT(p.liveBricks(), 0);
+        for (auto& r : EngineHelper::AllRaycasters())
+            if (r) EXPECT_TRUE(r->enabled());
     }
 }

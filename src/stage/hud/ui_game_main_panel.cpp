@@ -65,10 +65,27 @@ void UIGameMainPanel::awake() {
 void UIGameMainPanel::onDestroy() {
     if (pauseHooked_) engine::Engine::get().applicationPause.remove(pauseToken_);
     for (size_t i = 0; i < boundButtons_.size(); ++i)
-        boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+        if (boundButtons_[i]) boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+}
+
+void UIGameMainPanel::HoldBlock() {
+    ++heldBlocks_;
+    blocker(true);
+}
+
+void UIGameMainPanel::DropBlock() {
+    if (heldBlocks_ <= 0) return;
+    --heldBlocks_;
+    blocker(false);
+}
+
+bool UIGameMainPanel::FirstChanceUnused() const {
+    return UserData::IsInstanceNull() || !UserData::Instance()->LastPlayRecordInfo().UseFirstChance;
 }
 
 void UIGameMainPanel::onDisable() {
+    while (heldBlocks_ > 0)
+        DropBlock();
     // Routines stop with the panel; their release guards lower the blocker.
     _crtGameSpeedAutoUp = _crtItemUndoTurn = _crtItemActionDirector = _crtReturnBallDirector =
         _crtShowHideLowerUI = _crtFillChargeMana = 0;
@@ -102,12 +119,12 @@ void UIGameMainPanel::Stop(engine::RoutineId& id) {
 void UIGameMainPanel::OnCreate() {
     // Bound once: a second call first drops what the first bound.
     for (size_t i = 0; i < boundButtons_.size(); ++i)
-        boundButtons_[i]->onClick.remove(buttonTokens_[i]);
+        if (boundButtons_[i]) boundButtons_[i]->onClick.remove(buttonTokens_[i]);
     boundButtons_.clear();
     buttonTokens_.clear();
     auto bind = [this](engine::ui::Button* b, std::function<void()> fn) {
         if (!b) return;
-        boundButtons_.push_back(b);
+        boundButtons_.emplace_back(b);
         buttonTokens_.push_back(b->onClick.add(std::move(fn)));
     };
     for (int i = 0; i < kItemCount; ++i)
@@ -144,7 +161,7 @@ void UIGameMainPanel::Open() {
     else
         OnChargeMana();
     show(ImpactBallBtn.get(), false);
-    show(FirstChanceBtn.get(), StageLinks::Get().RewardLoaded());
+    show(FirstChanceBtn.get(), StageLinks::Get().RewardLoaded() && FirstChanceUnused());
     for (auto& o : InfinityModeRTTrans)
         if (o) o->setActive(mode == 1);
     for (auto& o : NormalModeRTTrans)
@@ -184,9 +201,9 @@ void UIGameMainPanel::Open() {
             });
             show(FirstChanceBtn.get(), false);
         } else if (dataIndex == 0 && TheUIGameIntroHelpPanel) {
-            blocker(true);
+            HoldBlock();
             engine::delayedCall(self, 1.0f, [this] {
-                blocker(false);
+                DropBlock();
                 if (TheUIGameIntroHelpPanel) {
                     TheUIGameIntroHelpPanel->gameObject()->setActive(true);
                     TheUIGameIntroHelpPanel->Open();
@@ -412,8 +429,7 @@ void UIGameMainPanel::OnAllBallReady(int turnCount) {
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
     // The offer stands only while this play's first chance is unused.
-    const bool firstChanceUsed =
-        !UserData::IsInstanceNull() && UserData::Instance()->LastPlayRecordInfo().UseFirstChance;
+    const bool firstChanceUsed = !FirstChanceUnused();
     if (turnCount == 0) {
         if (StageLinks::Get().RewardLoaded() && !firstChanceUsed) {
             show(ImpactBallBtn.get(), false);

@@ -166,7 +166,12 @@ private:
                       _crtReturnBallDirector = 0, _crtShowHideLowerUI = 0, _crtFillChargeMana = 0;
     std::array<bool, 3> litStars_{false, false, false};
     std::vector<engine::ListenerToken> buttonTokens_;
-    std::vector<engine::ui::Button*> boundButtons_;
+    std::vector<engine::Ref<engine::ui::Button>> boundButtons_;
     engine::ListenerToken pauseToken_ = 0;
     bool pauseHooked_ = false;
+    // Blocker requests held by delayed calls (intro help, first-chance reward); dropped if the panel goes.
+    int heldBlocks_ = 0;
+    void HoldBlock();
+    void DropBlock();
+    bool FirstChanceUnused() const;
 };

@@ -167,9 +167,9 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             ShowItemButtons(true);
         });
         if (PlayRecordInfo* rec = record()) rec->UseFirstChance = true;
-        StageLinks::Get().SetPreventEmpty(true);
+        HoldBlock();
         auto grant = [this] {
-            StageLinks::Get().SetPreventEmpty(false);
+            DropBlock();
             GameManager* gm = GameManager::Instance();
             if (!gm) return;
             gm->AddSingleTurnBall(Constant::GameFirstChanceAddExtraBallCount);

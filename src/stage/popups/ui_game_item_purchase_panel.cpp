@@ -23,9 +23,15 @@ void UIGameItemPurchasePanel::awake() {
     UIPopupPanel::awake();
 }
 
+void UIGameItemPurchasePanel::onDestroy() {
+    for (auto& [b, t] : bound_)
+        if (b) b->onClick.remove(t);
+    bound_.clear();
+}
+
 void UIGameItemPurchasePanel::OnCreate() {
     for (auto& [b, t] : bound_)
-        b->onClick.remove(t);
+        if (b) b->onClick.remove(t);
     bound_.clear();
     if (CloseBtn) bound_.emplace_back(CloseBtn.get(), CloseBtn->onClick.add([this] { OnClickCloseBtn(); }));
     for (int i = 0; i < kItemCount; ++i) {
@@ -42,7 +48,10 @@ void UIGameItemPurchasePanel::Open() {
     UIPopupPanel::Open();
     if (inGame()) {
         UIGameMainPanel* h = hud();
-        if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(true);
+        if (h->GoldBtnCanvas) {
+            goldCanvasWasActive_ = h->GoldBtnCanvas->gameObject()->activeSelf();
+            h->GoldBtnCanvas->gameObject()->setActive(true);
+        }
         h->OverayGoldBtn(true, false);
     }
     UpdateInfo();
@@ -60,8 +69,8 @@ bool UIGameItemPurchasePanel::Close() {
     PopupClose();
     gameObject()->setActive(false);
     if (UIGameMainPanel* h = hud(); h && h->gameObject()->activeInHierarchy()) {
-        if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(false);
-        h->OverayGoldBtn(false, false);
+        if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(goldCanvasWasActive_);
+        h->OverayGoldBtn(false, true);
     }
     return true;
 }

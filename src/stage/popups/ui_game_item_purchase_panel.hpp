@@ -28,8 +28,11 @@ public:
     void OnClickItemBuy(int index);
 
     void awake() override;
+    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    std::vector<std::pair<engine::ui::Button*, engine::ListenerToken>> bound_;
+    std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> bound_;
+    // The gold canvas goes back to how the popup found it.
+    bool goldCanvasWasActive_ = true;
 };
