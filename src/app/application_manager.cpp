@@ -1,5 +1,11 @@
 #include "app/application_manager.hpp"
 
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/tween.hpp"
+#include "foundation/popup.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -30,13 +36,28 @@ AnalyticsTargets& targets() {
     return t;
 }
 
+engine::DeviceIdentity*& deviceOverride() {
+    static engine::DeviceIdentity* d = nullptr;
+    return d;
+}
+
+engine::DeviceIdentity& device() {
+    return deviceOverride() ? *deviceOverride() : engine::DeviceIdentity::shared();
+}
+
 constexpr int32_t kEnglish = 10;
+// The engine does not know the panel's density; phones of the layout's size are near this.
+constexpr int kReferenceDpi = 320;
 
 }  // namespace
 
 void ApplicationManager::SetAnalytics(engine::NamedEventAnalytics* named,
                                       engine::StringMapAnalytics* stringMap) {
     targets() = {named, stringMap};
+}
+
+void ApplicationManager::SetDeviceIdentity(engine::DeviceIdentity* d) {
+    deviceOverride() = d;
 }
 
 ApplicationManager::AnalyticsContext& ApplicationManager::Context() {
@@ -75,11 +96,18 @@ void ApplicationManager::awake() {
     if (Constant::GridAroundRelativeXY.empty()) Constant::FillGridAroundRelativeXY();
     LastSelectedGO = gameObject();
     InitScreenSetting();
+    sceneLoadedToken_ =
+        engine::Engine::get().scenes().sceneLoaded.add([this](engine::Scene* s) { InitSceneSetting(s); });
+}
+
+ApplicationManager::~ApplicationManager() {
+    Named().waitForCheck();
 }
 
 void ApplicationManager::onDestroy() {
     // The dependency check's completion touches this object; let it finish first.
     Named().waitForCheck();
+    engine::Engine::get().scenes().sceneLoaded.remove(sceneLoadedToken_);
     if (instanceRef().get() == this) instanceRef() = nullptr;
 }
 
@@ -92,11 +120,44 @@ void ApplicationManager::InitScreenSetting() {
     const auto& screen = engine::Engine::get().screen();
     PreferUIResolution = LayoutFor(screen.pixelWidth, screen.pixelHeight);
     PreferWidthScale = std::min(1.0f, PreferUIResolution.x / 720.0f);
-    engine::logInfo("WIDTH:", screen.pixelWidth, ", HEIGHT:", screen.pixelHeight, ", DPI:", 0);
+    engine::logInfo("WIDTH:", screen.pixelWidth, ", HEIGHT:", screen.pixelHeight, ", DPI:", kReferenceDpi);
+}
+
+void ApplicationManager::start() {
+    engine::callNextFrame(gameObject(), [this] { InitMiscSetting(); });
+}
+
+void ApplicationManager::InitMiscSetting() {
+    // Wakes the tween library's zero-delay queue once before anything relies on it.
+    engine::callNextFrame(gameObject(), [] {});
+}
+
+void ApplicationManager::InitSceneSetting(engine::Scene*) {}
+
+void ApplicationManager::SetPreventEmpty(bool isActive) {
+    blocker_.SetPreventEmpty(isActive);
+}
+
+void ApplicationManager::OnBackKey() {
+    if (blocker_.PreventEmptyCount() > 0 || SceneStateManager::IsInstanceNull()) return;
+    const SceneState state = SceneStateManager::Instance()->TheState;
+    if (state == SceneState::Title) return;
+    if (auto* top = UIPopup::TopPopup()) {
+        top->Close();
+        return;
+    }
+    if (state == SceneState::Game) {
+        if (auto& pause = SceneStateManager::Services().OnClickPauseBtn) pause();
+    } else if (auto* reg = SceneInstanceManager::Instance()) {
+        if (auto* exitPanel = reg->TheUIExitPanel.get()) {
+            exitPanel->gameObject()->setActive(true);
+            exitPanel->Open();
+        }
+    }
 }
 
 void ApplicationManager::update() {
-    // The back key's routing arrives with the scene flow; the held events go out here.
+    if (engine::Engine::get().input().keyDown(engine::Key::Back)) OnBackKey();
     ReplayHeldEvents();
 }
 
@@ -111,14 +172,14 @@ void ApplicationManager::lateUpdate() {
 }
 
 std::string ApplicationManager::GetCountryCode() const {
-    std::string code = engine::DeviceIdentity::shared().countryCode();
+    std::string code = device().countryCode();
     std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
     return code.empty() ? std::string(Constant::Service_DefaultCountryCode) : code;
 }
 
 int32_t ApplicationManager::GetLanguageCode() {
     try {
-        return LanguageFromKeyword(engine::DeviceIdentity::shared().systemLanguage()).value_or(kEnglish);
+        return LanguageFromKeyword(device().systemLanguage()).value_or(kEnglish);
     } catch (const std::exception& e) {
         engine::logError("ApplicationManager: no device language: ", e.what());
         return kEnglish;
@@ -190,8 +251,29 @@ void ApplicationManager::LogEventLevelStart(GameModeType modeType, int value) {
     StringMapLogEvent("GameStart" + StageGroup(value), FlurryLogDict);
 }
 
+std::string ApplicationManager::GoldSpendPlace() {
+    if (SceneStateManager::IsInstanceNull() || SceneStateManager::Instance()->TheState != SceneState::Game)
+        return "Main";
+    const GameModeType mode = SceneStateManager::Instance()->GameStateParam().gameModeType;
+    std::string place = mode == GameModeType::Normal     ? "Normal"
+                        : mode == GameModeType::Infinity ? "Infinity"
+                                                         : "Total";
+    if (auto* reg = SceneInstanceManager::Instance()) {
+        for (const auto& p : UIPopup::LastPopupStack()) {
+            const UIPopup* popup = p.get();
+            if (popup && (popup == reg->TheUIGameResultSuccessPanel.get() ||
+                          popup == reg->TheUIGameResultFailurePanel.get() ||
+                          popup == reg->TheUIGameInfinityResultPanel.get())) {
+                place += "_Result";
+                break;
+            }
+        }
+    }
+    return place;
+}
+
 void ApplicationManager::LogEventGoldSpend(const std::string& dataID) {
-    const std::string place = Context().GoldSpendPlace ? Context().GoldSpendPlace() : "Main";
+    const std::string place = Context().GoldSpendPlace ? Context().GoldSpendPlace() : GoldSpendPlace();
     auto spend = [&](const std::string& event) {
         FlurryLogDict.clear();
         FlurryLogDict["Total"] = dataID;

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/input_blocker.hpp"
 #include "data/game_enums.hpp"
+#include "engine/core/event.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
+#include "engine/platform/device_identity.hpp"
 
 class ApplicationManager : public engine::Component {
 public:
@@ -33,6 +36,8 @@ public:
     // The SDKs the events go to; none means the device's shared stand-ins. Set before Initialize.
     static void SetAnalytics(engine::NamedEventAnalytics* named, engine::StringMapAnalytics* stringMap);
     static AnalyticsContext& Context();
+    // The device the country and language are read from; none means the shared device.
+    static void SetDeviceIdentity(engine::DeviceIdentity* device);
 
     // Upper-case country code of the device; "AA" when it gives none.
     std::string GetCountryCode() const;
@@ -66,19 +71,40 @@ public:
     // The string-map SDK, for the events other screens send to it directly.
     void StringMapLogEvent(const std::string& name, const std::map<std::string, std::string>& parameters);
 
+    // Where gold is spent when no screen says otherwise: "Main", or in play the mode with "_Result"
+    // while a result screen is on the popup stack.
+    static std::string GoldSpendPlace();
+
     // "1" for stages 0..299, "2", "3", "4" up to 1199, empty beyond.
     static std::string StageGroup(int stageIndex);
 
     // Layout width for a screen and the width scale that goes with it.
     static engine::Vec2 LayoutFor(int pixelWidth, int pixelHeight);
 
+    // One more (true) or one fewer (false) request for the input blocker; the back key is ignored while
+    // any is open.
+    void SetPreventEmpty(bool isActive);
+    int PreventEmptyCount() const { return blocker_.PreventEmptyCount(); }
+
+    // The dependency check's completion writes into this object; it is waited for before it goes, also
+    // when the engine is torn down without destroy calls.
+    ~ApplicationManager() override;
+
     void awake() override;
+    void start() override;
     void update() override;
     void lateUpdate() override;
     void onDestroy() override;
 
 private:
     void InitScreenSetting();
+    void InitMiscSetting();
+    void InitSceneSetting(engine::Scene* scene);
+    // Closes the top popup, else pauses play or opens the exit popup.
+    void OnBackKey();
+
+    InputBlocker blocker_;
+    engine::ListenerToken sceneLoadedToken_ = 0;
     engine::NamedEventAnalytics& Named() const;
     engine::StringMapAnalytics& StringMap() const;
 

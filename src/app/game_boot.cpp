@@ -1,27 +1,72 @@
 #include "app/game_boot.hpp"
 
 #include "app/application_manager.hpp"
+#include "app/main_menu_play_panel.hpp"
+#include "app/scene_state_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/content/library.hpp"
-#include "engine/front/demo.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/front/front.hpp"
+#include "engine/physics/physics_2d.hpp"
 #include "engine/platform/frame_hooks.hpp"
+#include "engine/render/draw_system.hpp"
+#include "engine/ui/ui.hpp"
 #include "foundation/components.hpp"
+#include "foundation/popup.hpp"
+#include "foundation/ui_components.hpp"
 
-void BootGame(engine::Engine& e) {
-    engine::front::bootDemo(e);
+namespace {
+
+const char* stateName(SceneState s) {
+    switch (s) {
+        case SceneState::Title:
+            return "Title";
+        case SceneState::Main:
+            return "Main";
+        case SceneState::Game:
+            return "Game";
+    }
+    return "Title";
+}
+
+nlohmann::json dumpGame() {
+    nlohmann::json state = nlohmann::json::object();
+    state["scene"] =
+        SceneStateManager::IsInstanceNull() ? "Title" : stateName(SceneStateManager::Instance()->TheState);
+    if (!UserData::IsInstanceNull()) {
+        state["gold"] = UserData::Instance()->Gold();
+        state["stars"] = UserData::Instance()->Stars();
+    }
+    nlohmann::json popups = nlohmann::json::array();
+    for (const auto& p : UIPopup::LastPopupStack())
+        if (auto* popup = p.get()) popups.push_back(popup->gameObject()->name());
+    state["popups"] = popups;
+    return state;
+}
+
+}  // namespace
+
+void BootGame(engine::Engine& e, const std::function<void()>& connect) {
     engine::registerEngineComponents();
+    engine::registerRenderComponents();
+    engine::registerPhysicsComponents();
     registerFoundationComponents();
-    // Answers of the web and the platform stand-ins reach the game at the start of a frame.
+    RegisterFoundationUiComponents();
+    registerAppComponents();
+    engine::physics::install();
+    engine::render::install();
+    engine::ui::install();
     engine::installPlatformFrameHooks();
-    ApplicationManager::Initialize();
-    ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
-    engine::front::setDumpProvider([] {
-        nlohmann::json state = nlohmann::json::object();
-        if (!UserData::IsInstanceNull()) {
-            state["gold"] = UserData::Instance()->Gold();
-            state["stars"] = UserData::Instance()->Stars();
-        }
-        return state;
-    });
+    if (connect) connect();
+    auto& library = engine::content::Library::shared();
+    if (!library.registerScene(kMainSceneName)) engine::logError("boot: the main scene cannot be read");
+    engine::front::setDumpProvider(dumpGame);
+    engine::Scene* title = library.loadScene(kTitleSceneName);
+    if (!title) {
+        engine::logError("boot: the title scene cannot be read; starting without it");
+        ApplicationManager::Initialize();
+        return;
+    }
+    e.scenes().setActiveScene(title);
 }

@@ -1,6 +1,8 @@
 #include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
+#include "services/app_connections.hpp"
 
 int main(int argc, char** argv) {
-    return engine::front::runWindow(argc, argv, BootGame);
+    return engine::front::runWindow(argc, argv,
+                                    [](engine::Engine& e) { BootGame(e, ConnectApplicationFrame); });
 }

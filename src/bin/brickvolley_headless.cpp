@@ -1,6 +1,38 @@
+// The game without a window. Besides the runner's own options it takes --settings FILE: the online
+// services read their servers and keys from FILE instead of the baked settings (tests point them at a
+// loopback server).
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
+#include "services/app_connections.hpp"
+#include "services/service_settings.hpp"
 
 int main(int argc, char** argv) {
-    return engine::front::runHeadless(argc, argv, BootGame);
+    std::vector<char*> args;
+    std::string settingsFile;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--settings") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "brickvolley-headless: --settings needs a file\n");
+                return 2;
+            }
+            settingsFile = argv[++i];
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    if (!settingsFile.empty()) {
+        auto settings = engine::BuildSettings::fromFile(settingsFile);
+        if (!settings.problems.empty()) {
+            std::fprintf(stderr, "brickvolley-headless: %s: %s\n", settingsFile.c_str(),
+                         settings.problems.front().c_str());
+            return 2;
+        }
+        ServiceSettings() = std::move(settings);
+    }
+    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(),
+                                      [](engine::Engine& e) { BootGame(e, ConnectApplicationFrame); });
 }

@@ -1,18 +1,13 @@
 #pragma once
 #include <string_view>
 
+#include "app/message.hpp"
 #include "engine/core/math.hpp"
 
 class ObjectBall;
 class ObjectBrick;
 
-// Messages between the world, its bricks and the game-scene controller. Receivers dispatch on the
-// type name, so each message answers its own class name.
-class IMessage {
-public:
-    virtual ~IMessage() = default;
-    virtual std::string_view TypeName() const = 0;
-};
+// Messages between the world, its bricks and the game-scene controller.
 
 // Route markers, named after the sender.
 class IKLWorldMessage : public IMessage {};

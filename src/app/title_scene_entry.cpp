@@ -1,0 +1,210 @@
+#include "app/title_scene_entry.hpp"
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/tween.hpp"
+#include "engine/platform/device_identity.hpp"
+#include "foundation/sound_manager.hpp"
+
+namespace {
+
+constexpr int kTitleCISound = 20;
+constexpr int32_t kEnglish = 10;
+double g_lastIntroSoundTime = -1;
+
+template <class F>
+void call(const F& f) {
+    if (f) f();
+}
+
+}  // namespace
+
+std::string LocalizedText(const std::string& key) {
+    if (DataManager::IsInstanceNull()) return key;
+    const auto& dict = DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
+    if (!dict) return key;
+    auto it = dict->find(key);
+    if (it == dict->end() || !it->second || !it->second->Text) return key;
+    const auto& texts = *it->second->Text;
+    const int32_t language = UserData::IsInstanceNull() ? kEnglish : UserData::Instance()->LastLanguage();
+    for (int32_t lang : {language, kEnglish}) {
+        auto t = texts.find(static_cast<SystemLanguage>(lang));
+        if (t != texts.end() && t->second && !t->second->empty()) return *t->second;
+    }
+    return key;
+}
+
+double TitleSceneEntry::LastIntroSoundTime() {
+    return g_lastIntroSoundTime;
+}
+
+TitleBootServices& TitleSceneEntry::Services() {
+    static TitleBootServices s;
+    return s;
+}
+
+void TitleSceneEntry::visitFields(engine::FieldVisitor& v) {
+    v.field("TheCanvasGroup", TheCanvasGroup);
+    v.field("TheTitleText", TheTitleText);
+    v.field("TitleTextKey", TitleTextKey);
+}
+
+void TitleSceneEntry::awake() {
+    g_lastIntroSoundTime = -1;
+    ApplicationManager::Initialize();
+    if (auto* text = TheTitleText.get()) text->text = LocalizedText(TitleTextKey);
+}
+
+void TitleSceneEntry::start() {
+    engine::startRoutine(gameObject(), etorBoot());
+}
+
+void TitleSceneEntry::DoFirstRunStart() {
+    if (!UserData::IsInstanceNull()) {
+        auto* u = UserData::Instance();
+        if (auto* log = u->FindLog(Constant::InventoryItemLogID_SendFirstUserStage0)) {
+            log->Quantity = 1;
+        } else {
+            PackedUnifiedInventoryItem item;
+            item.ItemType = UnifiedInventoryItemType::Log;
+            item.ID = std::string(Constant::InventoryItemLogID_SendFirstUserStage0);
+            item.Quantity = 1;
+            u->InventoryList(UnifiedInventoryItemType::Log).push_back(item);
+        }
+        u->PropertyChanged();
+        if (auto& levelSet = Services().LevelSet) {
+            BootLevelReport r;
+            r.bundleID = engine::DeviceIdentity::shared().appId();
+            const auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
+            r.muid = personal && personal->MUID() ? *personal->MUID() : std::string();
+            r.version = u->GetAppFullVersion();
+            r.level = 0;
+            r.isSuccess = true;
+            r.nation = ApplicationManager::Instance()->GetCountryCode();
+            levelSet(r, [](bool result) {
+                engine::logInfo("AccountManager.LevelSet[SendFirstUserStage0] result: ",
+                                result ? "True" : "False");
+            });
+        }
+    }
+    auto* app = ApplicationManager::Instance();
+    app->StringMapLogEvent("GameEnd", {{"StageTotal_First", "0"}});
+    app->FBaseLogEvent("GameEnd_StageTotalFirst", {{"Stage", std::string("0")}});
+    if (auto* reg = SceneInstanceManager::Instance()) reg->OnReadyMainScene();
+    SceneChangeStateMessage msg;
+    msg.TheSceneState = SceneState::Game;
+    msg.IntValue = 0;
+    msg.IsFirstGameUser = true;
+    SceneStateManager::Instance()->SendMessage(msg);
+}
+
+engine::Routine TitleSceneEntry::etorBoot() {
+    auto& services = Services();
+    co_await engine::nextFrame();
+
+    if (!UserData::IsInstanceNull()) {
+        auto* u = UserData::Instance();
+        u->SetIsBGM(u->IsBGM());
+        u->SetIsSFX(u->IsSFX());
+    }
+    call(services.ConnectAdsRemovedTest);
+    co_await engine::nextFrame();
+
+    auto* sound = SoundManager::Instance();
+    sound->audio().resumeAllEffects();
+    t0_ = engine::Time::realtimeSinceStartup();
+    g_lastIntroSoundTime = t0_;
+    sound->PlaySFX(kTitleCISound);
+    sound->audio().resumeAllEffects();
+    call(services.StartGamesService);
+    co_await engine::nextFrame();
+
+    call(services.StartPromotion);
+    co_await engine::nextFrame();
+    call(services.BuildAdRequest);
+    co_await engine::nextFrame();
+    call(services.StartSecondAdNetwork);
+    co_await engine::nextFrame();
+    call(services.StartAds);
+    co_await engine::nextFrame();
+    call(services.StartPurchaseListener);
+    co_await engine::nextFrame();
+
+    while (!DataManager::IsAsyncLoadCompleted)
+        co_await engine::nextFrame();
+    call(services.StartCrashAnalytics);
+    co_await engine::nextFrame();
+
+    call(services.ClearShowingReminders);
+    call(services.ClearAllReminders);
+    if (!UserData::IsInstanceNull() && UserData::Instance()->IsAlarm()) call(services.ScheduleReminders);
+    co_await engine::nextFrame();
+
+    ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
+    call(services.NextPromotionBanner);
+    isFirstRun_ =
+        !UserData::IsInstanceNull() &&
+        UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0).value_or(0) ==
+            0;
+    engine::Scene* titleScene = gameObject()->scene();
+
+    while (engine::Time::realtimeSinceStartup() - t0_ < kMinTitleSeconds)
+        co_await engine::nextFrame();
+    auto& scenes = engine::Engine::get().scenes();
+    auto load = scenes.loadAdditiveAsync(kMainSceneName);
+    while (!load->done)
+        co_await engine::waitSeconds(kFadeSeconds);
+    co_await engine::nextFrame();
+
+    if (load->scene) {
+        scenes.setActiveScene(load->scene);
+    } else {
+        engine::logError("TitleSceneEntry: the main scene did not load");
+    }
+    if (isFirstRun_) {
+        call(services.RequestHouseBanners);
+        auto* reg = SceneInstanceManager::Instance();
+        if (ApplicationManager::Instance()->GetCountryCode() != "KR") {
+            DoFirstRunStart();
+        } else if (reg && reg->TheUITermsPanel) {
+            reg->TheUITermsPanel->gameObject()->setActive(true);
+            reg->TheUITermsPanel->Open();
+        } else {
+            // Nothing is reported before the terms are accepted; the first run is offered again next start.
+            engine::logError("TitleSceneEntry: no terms popup in the main scene");
+            if (reg) reg->OnReadyMainScene();
+            SceneChangeStateMessage msg;
+            msg.TheSceneState = SceneState::Main;
+            SceneStateManager::Instance()->SendMessage(msg);
+        }
+    } else {
+        if (auto* reg = SceneInstanceManager::Instance()) reg->OnReadyMainScene();
+        SceneChangeStateMessage msg;
+        msg.TheSceneState = SceneState::Main;
+        SceneStateManager::Instance()->SendMessage(msg);
+    }
+
+    auto* group = TheCanvasGroup.get();
+    if (group) group->alpha = 1;
+    float timer = 0;
+    for (;;) {
+        co_await engine::nextFrame();
+        timer += engine::Time::deltaTime();
+        group = TheCanvasGroup.get();
+        if (timer >= kFadeSeconds) {
+            if (group) group->alpha = 0;
+            break;
+        }
+        if (group) group->alpha = 1 - timer / kFadeSeconds;
+    }
+    done_ = true;
+    if (titleScene) scenes.unload(titleScene);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The title scene's entry: brings the application object up when woken, then its start routine boots
+// the game one step per frame, loads the main scene, hands over to the scene flow and fades out.
+#include <functional>
+#include <string>
+
+#include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+
+// One level report as the web API takes it.
+struct BootLevelReport {
+    std::string bundleID, muid, version;
+    int level = 0;
+    bool isSuccess = false;
+    int ballCount = 0, turnDownCount = 0;
+    std::string ballDataID;
+    int levelgold = 0;
+    std::string userData, nation;
+    int lastChanceCount = 0, destroyedBlockCount = 0, totalBlockCount = 0, score = 0;
+    int item1UseCount = 0, item2UseCount = 0, item3UseCount = 0, item4UseCount = 0, item5UseCount = 0;
+};
+
+// What the boot starts in the layers above it; each is filled at boot and skipped while empty.
+struct TitleBootServices {
+    std::function<void()> ConnectAdsRemovedTest;
+    std::function<void()> StartGamesService;
+    std::function<void()> StartPromotion;
+    std::function<void()> BuildAdRequest;
+    std::function<void()> StartSecondAdNetwork;
+    std::function<void()> StartAds;
+    std::function<void()> StartPurchaseListener;
+    std::function<void()> StartCrashAnalytics;
+    std::function<void()> ClearShowingReminders;
+    std::function<void()> ClearAllReminders;
+    std::function<void()> ScheduleReminders;
+    std::function<void()> NextPromotionBanner;
+    std::function<void()> RequestHouseBanners;
+    std::function<void(const BootLevelReport&, std::function<void(bool)> onComplete)> LevelSet;
+};
+
+class TitleSceneEntry : public engine::Component {
+public:
+    static constexpr float kMinTitleSeconds = 2.0f;
+    static constexpr float kFadeSeconds = 0.334f;
+    static constexpr const char* kMainSceneName = "main";  // assets/ui/scenes/main.json
+
+    static TitleBootServices& Services();
+
+    engine::Ref<engine::ui::CanvasGroup> TheCanvasGroup;
+    // The title card's name, resolved from the localization table.
+    engine::Ref<engine::ui::Text> TheTitleText;
+    std::string TitleTextKey = "GAME_TITLE";
+
+    // Real time since start-up when the intro sound played; negative before.
+    double IntroSoundTime() const { return t0_; }
+    // The same for the running title, or of the last one; negative before any intro.
+    static double LastIntroSoundTime();
+    bool IsFirstRun() const { return isFirstRun_; }
+    bool BootDone() const { return done_; }
+
+    void awake() override;
+    void start() override;
+    void visitFields(engine::FieldVisitor& v) override;
+
+    // The first-run steps after the main scene is up: mark, report level 0, log, show, start stage 0.
+    static void DoFirstRunStart();
+
+private:
+    engine::Routine etorBoot();
+
+    double t0_ = -1;
+    bool isFirstRun_ = false;
+    bool done_ = false;
+};
+
+// Text of a localization key in the player's language (English, then the key, as fallbacks).
+std::string LocalizedText(const std::string& key);

@@ -1,0 +1,87 @@
+#include "services/app_connections.hpp"
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "app/title_scene_entry.hpp"
+#include "board/board_components.hpp"
+#include "board/board_play_components.hpp"
+#include "data/game_enums.hpp"
+#include "engine/platform/analytics_stand_in.hpp"
+#include "engine/platform/notifications_stand_in.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "services/house_banners/banner_manager.hpp"
+#include "services/level_report/account_manager.hpp"
+#include "services/online_services.hpp"
+#include "services/promotion/lumeo_manager.hpp"
+#include "services/service_settings.hpp"
+#include "services/stage_service_links.hpp"
+#include "stage/game_manager.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/stage_components.hpp"
+#include "stage/stage_links.hpp"
+
+namespace {
+
+UIGameMainPanel* hud() {
+    auto* reg = SceneInstanceManager::Instance();
+    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+}
+
+}  // namespace
+
+void ConnectApplicationFrame() {
+    ConnectOnlineServices();
+    ConnectStageServices();
+    RegisterBoardComponents();
+    RegisterBoardPlayComponents();
+    RegisterStageComponents();
+    // Play's timed sequences raise the one blocker the back key respects.
+    auto& links = StageLinks::Get();
+    links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
+    links.PreventEmptyCountHook = [] { return ApplicationManager::Instance()->PreventEmptyCount(); };
+    links.OpenLastChance = [] {
+        // No offer screen yet: the loss stands.
+        if (auto* gm = GameManager::Instance()) gm->OnLastChance(false);
+    };
+
+    auto& boot = TitleSceneEntry::Services();
+    boot.ConnectAdsRemovedTest = [] { ConnectOnlineServices(); };
+    boot.StartPromotion = [] { LumeoManager::Instance()->Init(); };
+    boot.StartAds = [] { AdsManager::Instance().Init(); };
+    boot.StartCrashAnalytics = [] {
+        engine::StringMapAnalytics::shared().start(ServiceSettings().analyticsKey, true, false);
+    };
+    boot.ClearShowingReminders = [] { engine::NotificationsStandIn::shared().clearShown(); };
+    boot.ClearAllReminders = [] { engine::NotificationsStandIn::shared().cancelAll(); };
+    boot.NextPromotionBanner = [] { BannerManager::Instance()->GetNextBanner(); };
+    boot.RequestHouseBanners = [] { BannerManager::Instance()->RequestBannerInternal(); };
+    boot.LevelSet = [](const BootLevelReport& r, std::function<void(bool)> onComplete) {
+        AccountManager::Instance().LevelSet(r.bundleID, r.muid, r.version, r.level, r.isSuccess, r.ballCount,
+                                            r.turnDownCount, r.ballDataID, r.levelgold, r.userData, r.nation,
+                                            r.lastChanceCount, r.destroyedBlockCount, r.totalBlockCount,
+                                            r.score, r.item1UseCount, r.item2UseCount, r.item3UseCount,
+                                            r.item4UseCount, r.item5UseCount, std::move(onComplete));
+    };
+
+    auto& flow = SceneStateManager::Services();
+    flow.ShowBackInterstitial = [] { AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::BACK); };
+    flow.CheckAds = [] { AdsManager::Instance().CheckAds(); };
+    flow.RequestHouseBanners = boot.RequestHouseBanners;
+    flow.StartStage = [](int stageIndex) {
+        if (auto* gm = GameManager::Instance()) gm->StartStage(stageIndex);
+    };
+    flow.StartGameModeInfinity = [] {
+        if (auto* gm = GameManager::Instance()) gm->StartGameModeInfinity();
+    };
+    flow.DoScoreDirector = [](int addScore, engine::Vec3 position) {
+        if (auto* gm = GameManager::Instance()) gm->DoScoreDirector(addScore, position);
+    };
+    flow.DoCameraShake = [](float period) {
+        if (auto* gm = GameManager::Instance()) gm->DoCameraShake(0, period);
+    };
+    flow.OnClickPauseBtn = [] {
+        if (auto* h = hud()) h->OnClickPauseBtn();
+    };
+    flow.NextPromotionBanner = boot.NextPromotionBanner;
+}

@@ -1,0 +1,85 @@
+// The whole game in the headless runner against the loopback server: a new player's first run goes
+// straight into stage 0 and reports level 0 once; the next run opens the main menu.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "dev_server.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BootBlackBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runner = fs::read_symlink("/proc/self/exe").parent_path() / "brickvolley-headless";
+        if (!fs::exists(runner)) GTEST_SKIP() << "no headless runner beside the tests";
+        std::string tmpl = (fs::temp_directory_path() / "bv_boot_XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+
+        std::ifstream in(fs::path(BV_ASSET_DIR) / "config" / "settings.json");
+        settings = nlohmann::json::parse(in);
+        server = std::make_unique<devserver::DevServer>(devserver::Options{
+            settings["web_api_key"].get<std::string>(), settings["promotion_token"].get<std::string>()});
+        ASSERT_TRUE(server->start());
+        for (const char* s : {"web_api", "promotion", "house_banner"})
+            settings["servers"][s] = server->url();
+        std::ofstream(root / "settings.json") << settings.dump(2);
+    }
+
+    void TearDown() override {
+        if (server) server->stop();
+        std::error_code ec;
+        if (!root.empty()) fs::remove_all(root, ec);
+    }
+
+    // Runs the game for `frames` frames and answers its dump.
+    nlohmann::json run(int frames, const std::string& name) {
+        const fs::path dump = root / (name + ".json");
+        const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
+                                (root / "cache").string() +
+                                "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + runner.string() +
+                                "' --frames " + std::to_string(frames) + " --settings '" +
+                                (root / "settings.json").string() + "' --dump '" + dump.string() + "' > '" +
+                                (root / (name + ".log")).string() + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (root / (name + ".log"));
+        std::ifstream f(dump);
+        if (!f) return nlohmann::json::object();
+        return nlohmann::json::parse(f, nullptr, false);
+    }
+
+    fs::path runner, root;
+    nlohmann::json settings;
+    std::unique_ptr<devserver::DevServer> server;
+};
+
+TEST_F(BootBlackBox, FirstRunPlaysStageZeroAndReportsItOnceThenMainMenu) {
+    const auto first = run(400, "first");
+    EXPECT_EQ(first.value("scene", ""), "Game");
+
+    const auto second = run(400, "second");
+    EXPECT_EQ(second.value("scene", ""), "Main");
+
+    const auto reports = server->received("/api3/LevelSet_vusk");
+    ASSERT_EQ(reports.size(), 1u);
+    const auto body = nlohmann::json::parse(reports[0].plain, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << reports[0].plain;
+    EXPECT_EQ(body.value("level", -1), 0);
+    EXPECT_EQ(body.value("sueccessyn", ""), "Y");
+    EXPECT_NE(body.value("nation", ""), "KR");
+    EXPECT_FALSE(body.value("muid", "").empty());
+}
+
+TEST_F(BootBlackBox, TheMainSceneWaitsTwoSecondsAfterTheIntro) {
+    // At 70 frames a second the intro sound plays on the third frame; two seconds later is frame ~143.
+    const auto early = run(130, "early");
+    EXPECT_EQ(early.value("scene", ""), "Title");
+    EXPECT_TRUE(server->received("/api3/").empty());
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The scene state machine's Main and Game entries, its reward pump and the back key's routing, with the
+// upper layers replaced by recording seams.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "data/constant.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "foundation/popup.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingPopup : public UIPopupPanel {
+public:
+    int opens = 0, closes = 0;
+    void Open() override {
+        ++opens;
+        UIPopup::LastPopupStack().push_back(this);
+    }
+    bool Close() override {
+        ++closes;
+        auto& stack = UIPopup::LastPopupStack();
+        std::erase_if(stack, [this](const engine::Ref<UIPopup>& p) { return p.get() == this; });
+        return true;
+    }
+};
+
+class CountingPanel : public UIPanel {
+public:
+    int opens = 0;
+    void Open() override { ++opens; }
+};
+
+class FakeAds : public IGameInterstitialAds {
+public:
+    int shown = 0;
+    std::function<void()> onClose;
+    bool IsGameInterstitialLoaded() override { return true; }
+    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
+    void ShowGameInterstitial() override { ++shown; }
+};
+
+class SceneFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "bv_flow_XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        auto c = std::make_unique<engine::ManualClock>();
+        clock = c.get();
+        engine::Engine::reset(std::move(c));
+        engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
+            if (l == engine::LogLevel::Error) errors.emplace_back(m);
+        });
+        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
+        UserData::Services().Settings = settings.get();
+        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Services().Ads = &ads;
+        UserData::Initialize();
+        UIPopup::LastPopupStack().clear();
+
+        auto& s = SceneStateManager::Services();
+        s.StartStage = [this](int i) { calls.push_back("StartStage " + std::to_string(i)); };
+        s.StartGameModeInfinity = [this] { calls.push_back("StartInfinity"); };
+        s.ShowBackInterstitial = [this] { calls.push_back("BackInterstitial"); };
+        s.CheckAds = [this] { calls.push_back("CheckAds"); };
+        s.RequestHouseBanners = [this] { calls.push_back("RequestHouseBanners"); };
+        s.NextPromotionBanner = [this] { calls.push_back("NextBanner"); };
+        s.DirectorUserRewardInfo = [this](const UserRewardInfo& r) {
+            calls.push_back("Reward " + std::to_string(r.Quantity));
+        };
+        s.OnClickPauseBtn = [this] { calls.push_back("Pause"); };
+
+        auto* reg = engine::GameObject::create("Registry")->addComponent<SceneInstanceManager>();
+        daily = popup("Daily");
+        vip = popup("Vip");
+        restore = popup("Restore");
+        exitPopup = popup("Exit");
+        menu = engine::GameObject::create("Menu")->addComponent<CountingPanel>();
+        reg->TheUIDailyRewardPanel = daily;
+        reg->TheUISubscriptionVIPPanel = vip;
+        reg->TheUIRestorePurchasePanel = restore;
+        reg->TheUIExitPanel = exitPopup;
+        reg->TheUIMainMenuPanel = menu;
+        flow = SceneStateManager::Instance();
+        frame();
+    }
+    void TearDown() override {
+        UIPopup::LastPopupStack().clear();
+        engine::Engine::reset();
+        engine::setLogSink(nullptr);
+        SceneStateManager::Services() = SceneFlowServices{};
+        UserData::DetroySingleton();
+        UserData::Services() = UserDataServices{};
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+    CountingPopup* popup(const std::string& name) {
+        return engine::GameObject::create(name)->addComponent<CountingPopup>();
+    }
+    void frame() {
+        clock->advance(1.0 / 70.0);
+        engine::Engine::get().runFrame();
+    }
+    void enterMain(std::optional<std::string> option = std::nullopt) {
+        SceneChangeStateMessage m;
+        m.TheSceneState = SceneState::Main;
+        m.StringValue = std::move(option);
+        flow->SendMessage(m);
+    }
+    void enterGame(int stage, GameModeType mode = GameModeType::Normal) {
+        SceneChangeStateMessage m;
+        m.TheSceneState = SceneState::Game;
+        m.IntValue = stage;
+        m.TheGameModeType = mode;
+        flow->SendMessage(m);
+    }
+    void setStamps(int64_t daily, int64_t vip) {
+        auto* u = UserData::Instance();
+        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(daily);
+        u->FindLog(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->TimeStamp = 0;
+        u->FindLog(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->Quantity = vip;
+    }
+    int count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    fs::path root;
+    engine::ManualClock* clock = nullptr;
+    std::unique_ptr<engine::KeyValueStore> settings;
+    FakeAds ads;
+    SceneStateManager* flow = nullptr;
+    CountingPopup *daily = nullptr, *vip = nullptr, *restore = nullptr, *exitPopup = nullptr;
+    CountingPanel* menu = nullptr;
+    std::vector<std::string> calls, errors;
+};
+
+struct FirstEntryCase {
+    const char* name;
+    int64_t dailyOffset, vipOffset;  // relative to today's ticks
+    int dailyOpens, vipOpens;
+};
+
+class SceneFlowFirstEntry : public SceneFlowTest, public ::testing::WithParamInterface<FirstEntryCase> {};
+
+TEST_P(SceneFlowFirstEntry, OpensTheDailyRewardElseTheVipOfferOnce) {
+    const int64_t today = engine::Time::todayTicks();
+    setStamps(today + GetParam().dailyOffset, today + GetParam().vipOffset);
+    enterMain();
+    EXPECT_EQ(daily->opens, GetParam().dailyOpens);
+    EXPECT_EQ(vip->opens, GetParam().vipOpens);
+    EXPECT_EQ(flow->TheState, SceneState::Main);
+    EXPECT_EQ(menu->opens, 1);
+    EXPECT_EQ(count("BackInterstitial"), 0);
+    // Later entries check neither.
+    enterGame(3);
+    enterMain();
+    EXPECT_EQ(daily->opens, GetParam().dailyOpens);
+    EXPECT_EQ(vip->opens, GetParam().vipOpens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneFlowFirstEntry,
+                         ::testing::Values(FirstEntryCase{"DailyDue", -1, -1, 1, 0},
+                                           FirstEntryCase{"DailyClaimedVipUnseen", 0, -1, 0, 1},
+                                           FirstEntryCase{"BothDoneToday", 0, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFlowTest, LaterMainEntriesShowTheBackInterstitialUnlessAskedNotTo) {
+    enterMain();
+    enterGame(2);
+    enterMain();
+    EXPECT_EQ(count("BackInterstitial"), 1);
+    enterMain(std::string(SceneStateManager::kNoInterstitialAds));
+    EXPECT_EQ(count("BackInterstitial"), 1);
+    EXPECT_EQ(count("RequestHouseBanners"), 3);
+    EXPECT_EQ(count("NextBanner"), 3);
+}
+
+TEST_F(SceneFlowTest, RestorePopupOpensOnEveryMainEntryWhilePurchasesWait) {
+    auto& q = UserData::Instance()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+    q.emplace();
+    q->TheQueue.emplace();
+    q->TheQueue->push_back(PaymentData{});
+    enterMain();
+    enterMain();
+    EXPECT_EQ(restore->opens, 2);
+    q->TheQueue->clear();
+    enterMain();
+    EXPECT_EQ(restore->opens, 2);
+}
+
+TEST_F(SceneFlowTest, GameEntryStartsPlayThroughTheInterstitialGate) {
+    UserData::Instance()->GamePlayCount = 5;
+    enterGame(0);
+    EXPECT_EQ(flow->TheState, SceneState::Game);
+    EXPECT_EQ(ads.shown, 0);
+    EXPECT_EQ(count("StartStage 0"), 1);
+
+    enterGame(1);
+    EXPECT_EQ(ads.shown, 1);
+    EXPECT_EQ(count("StartStage 1"), 0);
+    ASSERT_TRUE(ads.onClose);
+    ads.onClose();
+    EXPECT_EQ(count("StartStage 1"), 1);
+
+    enterGame(0, GameModeType::Infinity);
+    EXPECT_EQ(count("StartInfinity"), 1);
+    EXPECT_EQ(flow->GameStateParam().gameModeType, GameModeType::Infinity);
+}
+
+TEST_F(SceneFlowTest, OtherMessagesAreLoggedByName) {
+    struct Stray final : ISceneMessage {
+        std::string_view TypeName() const override { return "StrayMessage"; }
+    };
+    flow->SendMessage(Stray{});
+    EXPECT_EQ(flow->TheState, SceneState::Title);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("StrayMessage"), std::string::npos);
+    SceneChangeStateMessage title;
+    flow->SendMessage(title);
+    EXPECT_EQ(flow->TheState, SceneState::Title);
+}
+
+TEST_F(SceneFlowTest, RewardsQueuedTogetherStartOnePerFrame) {
+    UserRewardInfo a, b;
+    a.Quantity = 10;
+    b.Quantity = 20;
+    flow->UserRewardInfoQueue.push_back(a);
+    flow->UserRewardInfoQueue.push_back(b);
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Reward 10"}));
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Reward 10", "Reward 20"}));
+}
+
+TEST_F(SceneFlowTest, BackKeyClosesTheTopPopupElsePausesOrOpensExit) {
+    ApplicationManager::Instance();
+    auto back = [this] {
+        engine::Engine::get().input().pushKey(engine::Key::Back);
+        frame();
+    };
+    back();  // Title: nothing
+    EXPECT_EQ(exitPopup->opens, 0);
+
+    enterMain();
+    daily->Open();
+    vip->Open();
+    back();
+    EXPECT_EQ(vip->closes, 1);
+    EXPECT_EQ(daily->closes, 0);
+    back();
+    EXPECT_EQ(daily->closes, 1);
+    back();
+    EXPECT_EQ(exitPopup->opens, 1);
+    exitPopup->Close();
+
+    ApplicationManager::Instance()->SetPreventEmpty(true);
+    back();
+    EXPECT_EQ(exitPopup->opens, 1);
+    ApplicationManager::Instance()->SetPreventEmpty(false);
+
+    enterGame(0);
+    back();
+    EXPECT_EQ(count("Pause"), 1);
+}
+
+TEST_F(SceneFlowTest, GoldSpendPlaceFollowsTheStateAndTheResultScreens) {
+    auto* reg = SceneInstanceManager::Instance();
+    auto* failure = popup("Failure");
+    auto* pause = popup("Pause");
+    reg->TheUIGameResultFailurePanel = failure;
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Main");
+    enterGame(4);
+    pause->Open();
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Normal");
+    failure->Open();
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Normal_Result");
+    failure->Close();
+    pause->Close();
+    enterGame(0, GameModeType::Infinity);
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Infinity");
+    enterMain();
+    EXPECT_EQ(ApplicationManager::GoldSpendPlace(), "Main");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The title's boot routine: one step per frame in order, the main scene not before 2.0 s after the
+// intro sound, then the first-run start, the terms for a Korean first run, or Main for everybody else.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "app/title_scene_entry.hpp"
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/recording_audio_backend.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "engine/platform/device_identity.hpp"
+#include "foundation/popup.hpp"
+#include "foundation/sound_manager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TermsPopup : public UIPopupPanel {
+public:
+    int opens = 0;
+    void Open() override { ++opens; }
+};
+
+class TitleBootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "bv_title_XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
+        SoundManager::SetAudioFactory([] {
+            return std::make_unique<engine::Audio>(std::make_unique<engine::RecordingAudioBackend>());
+        });
+
+        auto& b = TitleSceneEntry::Services();
+        auto note = [this](const char* what) {
+            return [this, what] { steps[what] = engine::Time::frameCount(); };
+        };
+        b.StartGamesService = note("games");
+        b.StartPromotion = note("promotion");
+        b.BuildAdRequest = note("adRequest");
+        b.StartSecondAdNetwork = note("secondAds");
+        b.StartAds = note("ads");
+        b.StartPurchaseListener = note("purchases");
+        b.StartCrashAnalytics = note("crash");
+        b.ClearAllReminders = note("clearReminders");
+        b.NextPromotionBanner = note("nextBanner");
+        b.RequestHouseBanners = note("houseBanners");
+        b.LevelSet = [this](const BootLevelReport& r, std::function<void(bool)>) { reports.push_back(r); };
+        SceneStateManager::Services().StartStage = [this](int i) { started.push_back(i); };
+    }
+    void TearDown() override {
+        engine::Engine::reset();
+        ApplicationManager::SetDeviceIdentity(nullptr);
+        SoundManager::SetAudioFactory(nullptr);
+        TitleSceneEntry::Services() = TitleBootServices{};
+        SceneStateManager::Services() = SceneFlowServices{};
+        UserData::DetroySingleton();
+        UserData::Services() = UserDataServices{};
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    // A fresh process: engine, player store over the same data folder, title and main scene.
+    void boot(const std::string& country) {
+        auto c = std::make_unique<engine::ManualClock>();
+        clock = c.get();
+        engine::Engine::reset(std::move(c));
+        UserData::DetroySingleton();
+        UserData::Services() = UserDataServices{};
+        UserData::Services().Settings = settings.get();
+        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        engine::BuildSettings s;
+        s.country = country;
+        device = std::make_unique<engine::DeviceIdentity>(s, root / "device_id");
+        ApplicationManager::SetDeviceIdentity(device.get());
+        steps.clear();
+        reports.clear();
+        started.clear();
+        auto& scenes = engine::Engine::get().scenes();
+        scenes.registerScene(TitleSceneEntry::kMainSceneName, [this](engine::Scene&) {
+            auto* reg = engine::GameObject::create("Registry")->addComponent<SceneInstanceManager>();
+            terms = engine::GameObject::create("Terms")->addComponent<TermsPopup>();
+            reg->TheUITermsPanel = terms;
+        });
+        scenes.setActiveScene(scenes.createScene("title"));
+        entry = engine::GameObject::create("TitleSceneEntry")->addComponent<TitleSceneEntry>();
+    }
+    void frame() {
+        clock->advance(1.0 / 70.0);
+        engine::Engine::get().runFrame();
+    }
+    // Frames until the main scene is active; -1 when it never is.
+    int runUntilMainActive(int limit) {
+        auto& scenes = engine::Engine::get().scenes();
+        for (int i = 0; i < limit; ++i) {
+            frame();
+            if (scenes.activeScene() && scenes.activeScene()->name() == TitleSceneEntry::kMainSceneName)
+                return i;
+        }
+        return -1;
+    }
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+
+    fs::path root;
+    engine::ManualClock* clock = nullptr;
+    std::unique_ptr<engine::KeyValueStore> settings;
+    std::unique_ptr<engine::DeviceIdentity> device;
+    engine::Ref<TitleSceneEntry> entry;
+    engine::Ref<TermsPopup> terms;
+    std::map<std::string, uint64_t> steps;
+    std::vector<BootLevelReport> reports;
+    std::vector<int> started;
+};
+
+TEST_F(TitleBootTest, StepsRunOnePerFrameInOrder) {
+    boot("AA");
+    runFrames(12);
+    const char* order[] = {"games",     "promotion", "adRequest",      "secondAds", "ads",
+                           "purchases", "crash",     "clearReminders", "nextBanner"};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        ASSERT_TRUE(steps.count(order[i - 1]) && steps.count(order[i])) << order[i];
+        EXPECT_EQ(steps[order[i]], steps[order[i - 1]] + 1) << order[i];
+    }
+    EXPECT_EQ(steps.count("houseBanners"), 0u);
+}
+
+TEST_F(TitleBootTest, MainSceneWaitsTwoSecondsOfRealTimeAfterTheIntro) {
+    boot("AA");
+    const int at = runUntilMainActive(400);
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(entry.get());
+    EXPECT_GE(engine::Time::realtimeSinceStartup() - entry->IntroSoundTime(),
+              TitleSceneEntry::kMinTitleSeconds);
+    // The title fades out and goes.
+    runFrames(30);
+    EXPECT_FALSE(entry.get());
+}
+
+TEST_F(TitleBootTest, FirstRunReportsLevelZeroAndStartsStageZeroThenTheNextRunGoesToMain) {
+    boot("AA");
+    ASSERT_GE(runUntilMainActive(400), 0);
+    runFrames(2);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].level, 0);
+    EXPECT_TRUE(reports[0].isSuccess);
+    EXPECT_EQ(reports[0].nation, "AA");
+    EXPECT_EQ(reports[0].muid, "device-1");
+    EXPECT_EQ(started, std::vector<int>{0});
+    EXPECT_EQ(SceneStateManager::Instance()->TheState, SceneState::Game);
+    EXPECT_EQ(steps.count("houseBanners"), 1u);
+    EXPECT_EQ(UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0), 1);
+    runFrames(30);  // the late step saves the flag
+
+    boot("AA");
+    ASSERT_GE(runUntilMainActive(400), 0);
+    runFrames(2);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(SceneStateManager::Instance()->TheState, SceneState::Main);
+    EXPECT_EQ(steps.count("houseBanners"), 0u);
+}
+
+TEST_F(TitleBootTest, KoreanFirstRunWaitsForTheTerms) {
+    boot("KR");
+    ASSERT_GE(runUntilMainActive(400), 0);
+    runFrames(2);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(started.empty());
+    ASSERT_TRUE(terms.get());
+    EXPECT_EQ(terms->opens, 1);
+    EXPECT_EQ(UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0), 0);
+    // Accepting the terms does the first-run start.
+    TitleSceneEntry::DoFirstRunStart();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].nation, "KR");
+    EXPECT_EQ(started, std::vector<int>{0});
+}
+
+}  // namespace
