@@ -37,18 +37,12 @@ struct StageLinks {
     std::function<void()> OnForceCurrencyGold;
     std::function<void(const std::string& locKey)> ShowNotifyLocKey;
 
-    // The nested input blocker; none connected: a blocker of play's own.
+    // The nested input blocker: the hook when connected, else the application object's, else a blocker
+    // of play's own (tests without the application).
     std::function<void(bool)> SetPreventEmptyHook;
     std::function<int()> PreventEmptyCountHook;
-    void SetPreventEmpty(bool on) {
-        if (SetPreventEmptyHook)
-            SetPreventEmptyHook(on);
-        else
-            ownBlocker.SetPreventEmpty(on);
-    }
-    int PreventEmptyCount() const {
-        return PreventEmptyCountHook ? PreventEmptyCountHook() : ownBlocker.PreventEmptyCount();
-    }
+    void SetPreventEmpty(bool on);
+    int PreventEmptyCount() const;
     InputBlocker ownBlocker;
 
     static StageLinks& Get();
