@@ -586,9 +586,14 @@ void UIGameMainPanel::OnApplicationPause(bool pause) {
                        [](unsigned char c) { return std::tolower(c); });
         if (name.find("tuto") != std::string::npos) return;
     }
-    auto* reg = SceneInstanceManager::Instance();
-    if (reg && reg->TheUIGamePausePopupPanel && reg->TheUIGamePausePopupPanel->gameObject()->activeSelf())
-        return;
+    auto active = [](UIPopupPanel* p) { return p && p->gameObject()->activeSelf(); };
+    if (active(TheUIGameLastChancePanel.get())) return;
+    if (auto* reg = SceneInstanceManager::Instance()) {
+        for (UIPopupPanel* p : {reg->TheUIShopPopupPanel.get(), reg->TheUIGameResultSuccessPanel.get(),
+                                reg->TheUIGameResultFailurePanel.get(),
+                                reg->TheUIGameInfinityResultPanel.get(), reg->TheUIGamePausePopupPanel.get()})
+            if (active(p)) return;
+    }
     OnClickPauseBtn();
 }
 
