@@ -59,7 +59,10 @@ protected:
 };
 
 TEST_F(BootBlackBox, FirstRunPlaysStageZeroAndReportsItOnceThenMainMenu) {
-    const auto first = run(400, "first");
+    // Game is reached well before frame 400; the frames after it give the report, sent from the
+    // queue's 5 s routine near frame 350, real time to reach the server and be answered before the
+    // process ends (frames run far faster than real time here).
+    const auto first = run(1000, "first");
     EXPECT_EQ(first.value("scene", ""), "Game");
 
     const auto second = run(400, "second");
