@@ -103,9 +103,10 @@ void KLWorld::InitWithInfinityStage() {
     BuildTree();
     TheBrickObjects = BrickGrid(Constant::GameGridXCount, Constant::GameGridLogicalYCount);
     TheBrickObjectsTemp = BrickGrid(Constant::GameGridXCount, Constant::GameGridLogicalYCount);
+    // Maps still loading get their groups when their first row is needed.
     if (InfinityRows)
         for (InfinityStageData* d : InfinityRows->AllRows())
-            if (d) BuildInfinityRowGroups(*d);
+            if (d && d->MapData) BuildInfinityRowGroups(*d);
     ChangeCollectBallState();
 }
 
@@ -167,6 +168,7 @@ void KLWorld::BringInInfinityRow() {
         clearEntryRow();
         return;
     }
+    if (d->MapLineIndexList.empty()) BuildInfinityRowGroups(*d);
     int index = turn - d->TurnMin + 1;
     if (index < 0 || index >= static_cast<int>(d->MapLineIndexList.size())) {
         engine::logError("infinity row ", d->ID.value_or("?"), " has no line for turn ", turn);

@@ -210,6 +210,29 @@ TEST(InfinityRows, TheFirstRowEntersRowThirteenAndADoubledCellHasTwiceTheHealth)
     EXPECT_EQ(b.world.TheBrickObjects.Length2, 15);
 }
 
+TEST(InfinityRows, AMapThatArrivesAfterTheStartStillBringsItsRows) {
+    // The controller loads the infinity maps a frame at a time, so a quick start sees none of them yet.
+    Board b;
+    OneFragment source;
+    source.data = Fragment(2, 1, 2);
+    StageMapData loaded = *source.data.MapData;
+    for (int r = 0; r < 2; ++r) {
+        StageMapBlockData plain;
+        plain.DataID = "PLN";
+        plain.HorzIndex = 3;
+        plain.HealthPoint = 1;
+        loaded.TheBlockDatas->at(3, r) = plain;
+    }
+    source.data.MapData.reset();
+    b.world.InfinityRows = &source;
+    b.world.InitWithInfinityStage();
+    EXPECT_TRUE(b.world.AllBricks.empty()) << "no map yet: an empty first row";
+    source.data.MapData = loaded;
+    b.world.BringInInfinityRow();
+    ASSERT_EQ(b.world.AllBricks.size(), 1u);
+    EXPECT_EQ(b.world.AllBricks[0]->HorzIndex, 3);
+}
+
 TEST(Lightning, ABoltThatNeverGetsCloserStillEndsItsFrame) {
     // Steps of no length would never reach the target: the walk is capped.
     std::vector<engine::Vec2> points;
