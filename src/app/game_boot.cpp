@@ -30,7 +30,9 @@ const char* stateName(SceneState s) {
     return "Title";
 }
 
-nlohmann::json dumpGame() {
+}  // namespace
+
+nlohmann::json DumpAppState() {
     nlohmann::json state = nlohmann::json::object();
     state["scene"] =
         SceneStateManager::IsInstanceNull() ? "Title" : stateName(SceneStateManager::Instance()->TheState);
@@ -44,8 +46,6 @@ nlohmann::json dumpGame() {
     state["popups"] = popups;
     return state;
 }
-
-}  // namespace
 
 void BootGame(engine::Engine& e, const std::function<void()>& connect) {
     engine::registerEngineComponents();
@@ -61,7 +61,7 @@ void BootGame(engine::Engine& e, const std::function<void()>& connect) {
     if (connect) connect();
     auto& library = engine::content::Library::shared();
     if (!library.registerScene(kMainSceneName)) engine::logError("boot: the main scene cannot be read");
-    engine::front::setDumpProvider(dumpGame);
+    engine::front::setDumpProvider(DumpAppState);
     engine::Scene* title = library.loadScene(kTitleSceneName);
     if (!title) {
         engine::logError("boot: the title scene cannot be read; starting without it");

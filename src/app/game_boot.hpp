@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.hpp"
 
@@ -7,6 +8,9 @@
 // lets `connect` fill the seams of the layers above (the services, play) and loads the title scene,
 // whose entry brings the managers up and runs the boot sequence.
 void BootGame(engine::Engine& e, const std::function<void()>& connect = {});
+
+// The application's part of the headless --dump: scene state, gold, stars, open popups.
+nlohmann::json DumpAppState();
 
 // Scene names of the title and the main scene (assets/ui/scenes/<name>.json).
 inline constexpr const char* kTitleSceneName = "title";

@@ -9,6 +9,7 @@
 #include "engine/front/front.hpp"
 #include "services/app_connections.hpp"
 #include "services/service_settings.hpp"
+#include "stage/play_dump.hpp"
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
         }
         ServiceSettings() = std::move(settings);
     }
-    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(),
-                                      [](engine::Engine& e) { BootGame(e, ConnectApplicationFrame); });
+    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(), [](engine::Engine& e) {
+        BootGame(e, ConnectApplicationFrame);
+        engine::front::setDumpProvider([] {
+            nlohmann::json state = DumpAppState();
+            state.update(DumpPlayState());
+            return state;
+        });
+    });
 }

@@ -25,17 +25,12 @@
 #include "services/stage_service_links.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/play_dump.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
 #include "stage/stage_components.hpp"
 #include "stage/stage_links.hpp"
 
 namespace {
-
-const char* worldStateName(KLWorld::State s) {
-    static const char* names[] = {"None",         "StageAppearance", "AllBallReady",
-                                  "BallShooting", "CollectBall",     "GameOver"};
-    return names[static_cast<int>(s)];
-}
 
 void boot(engine::Engine&) {
     engine::registerEngineComponents();
@@ -89,34 +84,11 @@ void boot(engine::Engine&) {
             state["gold"] = UserData::Instance()->Gold();
             state["stars"] = UserData::Instance()->Stars();
         }
-        GameManager* gm = GameManager::Instance();
-        if (gm && gm->TheWorld) {
-            KLWorld& w = *gm->TheWorld;
-            state["world"] = worldStateName(w.TheState);
-            state["score"] = w.Score;
-            state["turn"] = w.TurnCount;
-            state["balls"] = gm->BallCount;
-            state["coins"] = gm->CollectCoinCount;
-            state["mana"] = gm->ManaTotalCount;
-            state["lossShake"] = gm->IsLossShaking();
-            nlohmann::json bricks = nlohmann::json::array();
-            for (auto& r : w.AllBricks)
-                if (ObjectBrick* b = r.get(); b && !b->IsDestroying)
-                    bricks.push_back({{"x", b->HorzIndex},
-                                      {"y", b->VertIndex},
-                                      {"id", b->DataID},
-                                      {"hp", b->HealthPoint}});
-            state["bricks"] = bricks;
-            if (gm->TheHud) {
-                state["rank"] = gm->TheHud->LastRankCount();
-                state["speedUp"] = gm->TheHud->SpeedUpShown();
-            }
-        }
+        state.update(DumpPlayState());
         nlohmann::json popups = nlohmann::json::array();
         for (auto& p : UIPopup::LastPopupStack())
             if (p) popups.push_back(p->gameObject()->name());
         state["popups"] = popups;
-        state["blocker"] = StageLinks::Get().PreventEmptyCount();
         return state;
     });
 }
