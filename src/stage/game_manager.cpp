@@ -149,6 +149,8 @@ void GameManager::TakeSceneFromRegistry() {
         TheHud = dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get());
     if (!TheAim && reg->TheBallDragController)
         TheAim = dynamic_cast<BallDragController*>(reg->TheBallDragController.get());
+    if (TheAim && !TheAim->OnFireAction)
+        TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
     if (!TheCamera && reg->TheCamera) TheCamera = reg->TheCamera->gameObject();
     if (!Scene.FirstBallOriginTMText && reg->FirstBallOriginTMText) {
         // The label is a world-space text renderer in the board scene; the registry's UI text is
@@ -287,9 +289,16 @@ void GameManager::StartWithMap(const StageMapData& map, int stageIndex,
             clearRank = recs[stageRow.DataIndex]->ClearRank();
     }
     TheTurnExtras = TurnExtras{0, CollectCoinCount, ManaTotalCount};
+    ConnectWorld();
     TheWorld->InitWithNormalStage(LastStageMapData, stageRow, clearRank);
     OpenHud();
     if (onCompleteAction) onCompleteAction();
+}
+
+void GameManager::ConnectWorld() {
+    // The main scene's registry may wake after this controller: take what it holds at each start.
+    TakeSceneFromRegistry();
+    TheWorld->Connect(this, TheHud.get(), &Scene, Content.get());
 }
 
 void GameManager::OpenHud() {
@@ -310,6 +319,7 @@ void GameManager::StartGameModeInfinity() {
     BallCount = 1;
     SetBallCountLabel();
     TheTurnExtras = TurnExtras{0, 0, ManaTotalCount};
+    ConnectWorld();
     TheWorld->InitWithInfinityStage();
     OpenHud();
 }

@@ -108,6 +108,7 @@ public:
 
 private:
     void TakeSceneFromRegistry();
+    void ConnectWorld();
     void OpenHud();
     void SetBallCountLabel();
     const StageData* StageRow(int index) const;

@@ -39,12 +39,17 @@ protected:
     }
 
     // Runs the game for `frames` frames and answers its dump.
-    nlohmann::json run(int frames, const std::string& name) {
+    nlohmann::json run(int frames, const std::string& name, const std::string& input = "") {
         const fs::path dump = root / (name + ".json");
+        std::string inputArg;
+        if (!input.empty()) {
+            std::ofstream(root / (name + ".txt")) << input;
+            inputArg = " --input '" + (root / (name + ".txt")).string() + "'";
+        }
         const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() +
                                 "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + runner.string() +
-                                "' --frames " + std::to_string(frames) + " --settings '" +
+                                "' --frames " + std::to_string(frames) + inputArg + " --settings '" +
                                 (root / "settings.json").string() + "' --dump '" + dump.string() + "' > '" +
                                 (root / (name + ".log")).string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (root / (name + ".log"));
@@ -76,6 +81,15 @@ TEST_F(BootBlackBox, FirstRunPlaysStageZeroAndReportsItOnceThenMainMenu) {
     EXPECT_EQ(body.value("sueccessyn", ""), "Y");
     EXPECT_NE(body.value("nation", ""), "KR");
     EXPECT_FALSE(body.value("muid", "").empty());
+}
+
+TEST_F(BootBlackBox, AFirstRunPlayerAimsShootsAndBreaksBricks) {
+    // A drag after stage 0 has appeared: the volley plays in the real main scene (its registry wakes
+    // after the controller, so the world must take the display at the start, not at wake-up).
+    const auto played =
+        run(900, "played", "520 down 360 900\n530 move 330 700\n540 move 300 600\n550 up 300 600\n");
+    EXPECT_EQ(played.value("scene", ""), "Game");
+    EXPECT_GT(played.value("score", 0), 0);
 }
 
 TEST_F(BootBlackBox, TheMainSceneWaitsTwoSecondsAfterTheIntro) {
