@@ -13,6 +13,7 @@
 #include "app/scene_instance_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
+#include "board/legacy/first_play_scene.hpp"
 #include "engine/content/json_field_reader.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/clock.hpp"
@@ -96,6 +97,7 @@ protected:
         RegisterStageComponents();
         // The developer programs' own content ships beside the game's.
         engine::registerGalleryComponents();
+        RegisterLegacyComponents();
         engine::ComponentTypes::add<DemoBox>("DemoBox");
         // Nothing wakes under an inactive holder: the files are read and bound, no game starts.
         holder = GameObject::create("Holder");
