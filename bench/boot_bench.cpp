@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/game_boot.hpp"
+#include "game/game_boot.hpp"
 #include "app/title_scene_entry.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/clock.hpp"
@@ -14,7 +14,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
-#include "services/app_connections.hpp"
 #include "services/service_settings.hpp"
 
 namespace {
@@ -33,7 +32,7 @@ bool bootOnce() {
     engine::Engine::reset(std::move(c));
     UserData::DetroySingleton();
     auto& e = engine::Engine::get();
-    BootGame(e, ConnectApplicationFrame);
+    BootGame(e);
     bool skipped = false;
     for (int i = 0; i < 2000 && !mainActive(); ++i) {
         const double t0 = TitleSceneEntry::LastIntroSoundTime();
