@@ -3,6 +3,7 @@
 #include "app/application_manager.hpp"
 #include "app/main_menu_play_panel.hpp"
 #include "app/scene_state_manager.hpp"
+#include "data/localization_source.hpp"
 #include "data/user_data.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
@@ -54,6 +55,7 @@ void BootGame(engine::Engine& e, const std::function<void()>& connect) {
     registerFoundationComponents();
     RegisterFoundationUiComponents();
     registerAppComponents();
+    InstallLocalizeTextSource();
     engine::physics::install();
     engine::render::install();
     engine::ui::install();

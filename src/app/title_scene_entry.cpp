@@ -12,12 +12,12 @@
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/sound_manager.hpp"
 
 namespace {
 
 constexpr int kTitleCISound = 20;
-constexpr int32_t kEnglish = 10;
 double g_lastIntroSoundTime = -1;
 
 template <class F>
@@ -26,21 +26,6 @@ void call(const F& f) {
 }
 
 }  // namespace
-
-std::string LocalizedText(const std::string& key) {
-    if (DataManager::IsInstanceNull()) return key;
-    const auto& dict = DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
-    if (!dict) return key;
-    auto it = dict->find(key);
-    if (it == dict->end() || !it->second || !it->second->Text) return key;
-    const auto& texts = *it->second->Text;
-    const int32_t language = UserData::IsInstanceNull() ? kEnglish : UserData::Instance()->LastLanguage();
-    for (int32_t lang : {language, kEnglish}) {
-        auto t = texts.find(static_cast<SystemLanguage>(lang));
-        if (t != texts.end() && t->second && !t->second->empty()) return *t->second;
-    }
-    return key;
-}
 
 double TitleSceneEntry::LastIntroSoundTime() {
     return g_lastIntroSoundTime;
@@ -53,14 +38,13 @@ TitleBootServices& TitleSceneEntry::Services() {
 
 void TitleSceneEntry::visitFields(engine::FieldVisitor& v) {
     v.field("TheCanvasGroup", TheCanvasGroup);
-    v.field("TheTitleText", TheTitleText);
-    v.field("TitleTextKey", TitleTextKey);
 }
 
 void TitleSceneEntry::awake() {
     g_lastIntroSoundTime = -1;
     ApplicationManager::Initialize();
-    if (auto* text = TheTitleText.get()) text->text = LocalizedText(TitleTextKey);
+    // The card's texts enabled before the player's language was known.
+    LocalizeTMText::LocalizeChanged();
 }
 
 void TitleSceneEntry::start() {

@@ -49,9 +49,6 @@ public:
     static TitleBootServices& Services();
 
     engine::Ref<engine::ui::CanvasGroup> TheCanvasGroup;
-    // The title card's name, resolved from the localization table.
-    engine::Ref<engine::ui::Text> TheTitleText;
-    std::string TitleTextKey = "GAME_TITLE";
 
     // Real time since start-up when the intro sound played; negative before.
     double IntroSoundTime() const { return t0_; }
@@ -75,5 +72,3 @@ private:
     bool done_ = false;
 };
 
-// Text of a localization key in the player's language (English, then the key, as fallbacks).
-std::string LocalizedText(const std::string& key);
