@@ -13,6 +13,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/ui/ui_dump.hpp"
 #include "foundation/composite_format.hpp"
 #include "foundation/localization_keyword_mapper.hpp"
 
@@ -57,7 +58,7 @@ void SetLocalizeTextSource(ILocalizeTextSource* source);
 
 // Shared by the screen-space and world-space components; TextT is the renderer they write to.
 template <class Self, class TextT>
-class LocalizeTextBase : public engine::Component, public ILanguageChange {
+class LocalizeTextBase : public engine::Component, public ILanguageChange, public engine::ui::TextKeySource {
 public:
     std::string Key;                  // empty: the text is left alone, only the style is set
     engine::Ref<TextT> TextInst;      // the renderer on the same object unless set
@@ -89,6 +90,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void visitFields(engine::FieldVisitor& v) override;
+    // The headless dump names the key a label shows.
+    std::string textKey() const override { return Key; }
 
 private:
     static std::vector<LocalizeTextBase*>& list();
