@@ -6,6 +6,7 @@
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
 #include "engine/content/library.hpp"
+#include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/front/front.hpp"
@@ -20,7 +21,15 @@
 #include "stage/play_dump.hpp"
 #include "stage/stage_components.hpp"
 
+void NameTheGame(const char* program) {
+    auto& info = engine::appInfo();
+    info.program = program;
+    info.folderName = "brickvolley";
+    info.title = "Brick Volley";
+}
+
 void PrepareGame() {
+    if (engine::appInfo().folderName != "brickvolley") NameTheGame("brickvolley");
     engine::registerEngineComponents();
     engine::registerRenderComponents();
     engine::registerPhysicsComponents();
