@@ -48,6 +48,9 @@ void PrepareGame() {
     ConnectGame();
 }
 
+// The creation order (docs/ARCHITECTURE.md): names, component types and engine systems, every upward
+// hook, then the title scene, whose entry makes the application object, the tables, the player store
+// and the sound manager in that order; the services come up in the title's boot steps.
 void BootGame(engine::Engine& e) {
     PrepareGame();
     auto& library = engine::content::Library::shared();
