@@ -7,14 +7,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/game_boot.hpp"
+#include "game/game_boot.hpp"
 #include "app/title_scene_entry.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
-#include "services/app_connections.hpp"
 #include "services/service_settings.hpp"
 
 namespace bench {
@@ -90,7 +89,7 @@ inline bool mainSceneActive() {
 template <class Step>
 bool bootGame(engine::ManualClock* clock, Step step, bool skipTitleWait, int frames = 2000) {
     UserData::DetroySingleton();
-    BootGame(engine::Engine::get(), ConnectApplicationFrame);
+    BootGame(engine::Engine::get());
     bool skipped = !skipTitleWait;
     for (int i = 0; i < frames && !mainSceneActive(); ++i) {
         if (!skipped && TitleSceneEntry::LastIntroSoundTime() >= 0) {

@@ -282,7 +282,7 @@ void BM_TitleCardFrame(benchmark::State& state) {
     bench::ScratchPlayer player;
     bench::SoftwareTarget h;
     UserData::DetroySingleton();
-    BootGame(Engine::get(), ConnectApplicationFrame);
+    BootGame(Engine::get());
     for (int i = 0; i < 40; ++i)
         h.frame();
     for (auto _ : state) {
