@@ -8,6 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/front/sdl_input.hpp"
 
 namespace engine::front {
@@ -81,6 +82,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
     Engine::reset();
+    // Saves still on their way to the disk are finished before the process ends.
+    FileWriter::shared().flush();
     Engine::get().renderer = nullptr;
     SDL_DestroyRenderer(ren);
     SDL_DestroyWindow(win);
