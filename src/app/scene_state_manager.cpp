@@ -264,14 +264,7 @@ void SceneStateManager::CheckDeveloperKeys() {
             if (services.DoCameraShake) services.DoCameraShake(0.334f);
             break;
         case 5:
-            if (!UserData::IsInstanceNull()) {
-                auto* u = UserData::Instance();
-                auto& currencies = u->InventoryList(UnifiedInventoryItemType::Currency);
-                if (currencies.size() > 1 && currencies[1]) {
-                    currencies[1]->Quantity = 999;
-                    u->PropertyChanged();
-                }
-            }
+            if (!UserData::IsInstanceNull()) UserData::Instance()->SetCurrencyQuantity(1, 999);
             break;
         case 6:
         case 7:

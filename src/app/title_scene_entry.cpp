@@ -67,16 +67,7 @@ void TitleSceneEntry::start() {
 void TitleSceneEntry::DoFirstRunStart() {
     if (!UserData::IsInstanceNull()) {
         auto* u = UserData::Instance();
-        if (auto* log = u->FindLog(Constant::InventoryItemLogID_SendFirstUserStage0)) {
-            log->Quantity = 1;
-        } else {
-            PackedUnifiedInventoryItem item;
-            item.ItemType = UnifiedInventoryItemType::Log;
-            item.ID = std::string(Constant::InventoryItemLogID_SendFirstUserStage0);
-            item.Quantity = 1;
-            u->InventoryList(UnifiedInventoryItemType::Log).push_back(item);
-        }
-        u->PropertyChanged();
+        u->SetLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0, 1);
         {
             LevelReport r;
             r.BundleID = engine::DeviceIdentity::shared().appId();
