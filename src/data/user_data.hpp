@@ -52,8 +52,6 @@ struct UserDataServices {
     IGameInterstitialAds* Ads = nullptr;
     // The device's language number (the application object's language code).
     std::function<int32_t()> DeviceLanguage;
-    // Tells every live localized text that the language changed.
-    std::function<void()> LocalizeChanged;
     // The device's persistent identifier, stored as the player's MUID.
     std::function<std::string()> DeviceUniqueId;
     // The stored-settings store; none is the device's shared store.
