@@ -47,7 +47,9 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_Quit();
         return noDisplay(why.c_str());
     }
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    // Presents in step with the display where the renderer offers it; otherwise the loop sleeps.
+    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
         std::fprintf(stderr, "brickvolley: cannot create a renderer: %s\n", SDL_GetError());
@@ -66,6 +68,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     e.screen().resize(w, h);
     boot(e);
 
+    SDL_RendererInfo info{};
+    const bool vsync = SDL_GetRendererInfo(ren, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true;
     while (running) {
@@ -77,6 +81,9 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_RenderClear(ren);
         e.runFrame();
         SDL_RenderPresent(ren);
+        // A synced present has already waited for the display; otherwise the rest of the frame is slept
+        // out (never spun).
+        if (vsync) continue;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq;
         const double frameSeconds = 1.0 / std::max(1, e.options().targetFrameRate);
         if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
