@@ -91,11 +91,9 @@ void SceneStateManager::ChangeStateLazy(SceneState state) {
 }
 
 void SceneStateManager::SendMessage(const IMessage& message) {
-    if (message.TypeName() == "SceneChangeStateMessage") {
-        OnMsg_SceneChangeStateMessage(static_cast<const SceneChangeStateMessage&>(message));
-        return;
-    }
-    engine::logError("SceneStateManager: no handler for message ", message.TypeName());
+    if (!DispatchMessage(message,
+                         [this](const SceneChangeStateMessage& m) { OnMsg_SceneChangeStateMessage(m); }))
+        engine::logError("SceneStateManager: no handler for message ", message.TypeName());
 }
 
 void SceneStateManager::OnMsg_SceneChangeStateMessage(const SceneChangeStateMessage& message) {
