@@ -19,6 +19,7 @@
 #include "data/asset_path.hpp"
 #include "data/codec/serializer.hpp"
 #include "data/data_manager.hpp"
+#include "dev_board.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -30,37 +31,7 @@
 
 namespace {
 
-struct DemoController : GameManagerPort, GameHudPort {
-    KLWorld* world = nullptr;
-    engine::GameObject* host = nullptr;
-    bool fired = false;
-    void SendMessage(const IMessage& m) override {
-        DispatchMessage(m, [this](const AllBallReadyKLWorldMessage&) { BallFirePoint = BallReturnPoint; });
-    }
-    void OnBallReturn(ObjectBall* b) override { world->SendMessage(ReturnBallGameManagerMessage(b)); }
-    void DoScoreDirector(int, engine::Vec3) override {}
-    void OnGameOver(bool) override {}
-    void DoCameraShake(float, float) override {}
-    void DoItemIronBlockDirector(bool) override {}
-    void OnBeginGetCollectCoin(int) override {}
-    void OnEndGetCollectCoin(int) override {}
-    void OnBeginGetMana(int) override {}
-    void OnEndGetMana(int) override {}
-    void UpdateScore(int) override {}
-    void DoGameSpeedAutoUp(bool) override {}
-    void OnReturnBallFirstTouch() override {}
-    void OnReturnBallCommon() override {}
-    engine::GameObject* RoutineHost() override { return host; }
-};
-
-struct Demo {
-    DemoController controller;
-    BoardScene scene;
-    DataManagerBoardContent content;
-    KLWorld world;
-    std::unique_ptr<engine::ObjectPool> balls;
-    BoardEffectPools effects;
-};
+using Demo = DevBoard;
 std::unique_ptr<Demo> gDemo;
 
 // BV_BOARD_FX=1: every board effect goes off once over the lower board at a fixed frame, for a look.
@@ -93,26 +64,6 @@ public:
         }
     }
 };
-
-engine::GameObject* sprite(const char* name, const char* art, engine::Vec3 at, engine::Vec2 size,
-                           const char* layer, int order, engine::GameObject* parent = nullptr) {
-    auto* o = engine::GameObject::create(name, parent);
-    o->transform().setPosition(at);
-    auto* r = o->addComponent<engine::SpriteRenderer>();
-    r->sprite = art;
-    r->size = size;
-    r->sortingLayer = layer;
-    r->orderInLayer = order;
-    return o;
-}
-
-engine::GameObject* wall(float x, float y, float w, float h, int layer) {
-    auto* o = engine::GameObject::create("Bound");
-    o->setLayer(layer);
-    o->transform().setPosition({x, y, 0});
-    o->addComponent<engine::BoxCollider2D>()->size = {w, h};
-    return o;
-}
 
 // Every brick kind, the coloured ones in all five shades (health 5 down to 1).
 StageMapData showcaseMap() {
@@ -151,59 +102,11 @@ StageMapData showcaseMap() {
 }
 
 void boot(engine::Engine&) {
-    engine::registerEngineComponents();
-    engine::registerRenderComponents();
-    engine::registerPhysicsComponents();
-    registerFoundationComponents();
-    RegisterBoardComponents();
-    engine::physics::install();
-    engine::render::install();
+    RegisterDevBoard();
     gDemo = std::make_unique<Demo>();
     Demo& d = *gDemo;
-
-    auto* cam = engine::GameObject::create("Main Camera");
-    cam->setTag("MainCamera");
-    cam->transform().setPosition({0, 0, -10});
-    auto* c = cam->addComponent<engine::Camera>();
-    c->size = Constant::ReferenceCameraSize;
-    c->backgroundColor = engine::Color::fromHex(Constant::SkinNight_GameBG);
-
-    const float top = 5.1f, bottom = -4.12f;
-    sprite("Panel", "board/panel", {0, (top + bottom) / 2, 0}, {7.04f, top - bottom}, "Background", 0);
-    wall(-4.02f, 0, 1, 20, Constant::LayerSideUpBound);
-    wall(4.02f, 0, 1, 20, Constant::LayerSideUpBound);
-    wall(0, top + 0.5f, 10, 1, Constant::LayerSideUpBound);
-    wall(0, bottom - 0.5f, 10, 1, Constant::LayerReturnBound);
-
-    auto* ticker = engine::GameObject::create("Board")->addComponent<DemoTicker>();
-    d.controller.host = ticker->gameObject();
-    d.controller.world = &d.world;
-    auto* dm = DataManager::Instance();
-    if (auto it = dm->RawBallDataCollection.DataDict.find("BAL001");
-        it != dm->RawBallDataCollection.DataDict.end())
-        d.controller.SelectedBallData = *it->second;
-    d.controller.BallStartPoint = d.controller.BallFirePoint = d.controller.BallReturnPoint = {0, -3.97f};
-    d.controller.BallCount = 40;
-
-    auto* ballsRoot = engine::GameObject::create("Balls");
-    d.balls = std::make_unique<engine::ObjectPool>(
-        [](engine::GameObject* parent) {
-            auto* o = engine::GameObject::create("Ball", parent);
-            auto* b = o->addComponent<ObjectBall>();
-            auto* s = sprite("Sprite", "ball/basic", {}, {0.24f, 0.24f}, "Game", 20, o);
-            b->TheRenderer = s->getComponent<engine::SpriteRenderer>();
-            return o;
-        },
-        ballsRoot, 40);
-    d.scene.ObjectBallPool = d.balls.get();
-    d.scene.BallsParent = ballsRoot;
-    d.scene.BricksTransform = engine::GameObject::create("Bricks");
-    d.scene.FirstBallIndicTrans =
-        sprite("Launch", "board/marker", {d.controller.BallStartPoint, 0}, {0.3f, 0.3f}, "Game", 19);
-    // Every effect the board asks for, from its template (as the main scene's registry makes them).
-    d.effects.Setup(d.scene, engine::GameObject::create("Effects"));
-    d.world.Connect(&d.controller, &d.controller, &d.scene, &d.content);
-    d.world.Create();
+    BuildDevBoard(d)->addComponent<DemoTicker>();
+    ConnectDevBoard(d);
 
     const char* fx = std::getenv("BV_BOARD_FX");
     gShowEffects = fx && std::string(fx) == "1";
@@ -215,16 +118,11 @@ void boot(engine::Engine&) {
         return;
     }
     int number = stage ? std::atoi(stage) : 12;
-    std::string name = engine::cat("MapData/stage", number < 1000 ? "0" : "", number < 100 ? "0" : "",
+    std::string name = engine::cat("stage", number < 1000 ? "0" : "", number < 100 ? "0" : "",
                                    number < 10 ? "0" : "", number);
-    std::ifstream in(assetPath(name), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto map = codec::decodeLz4<StageMapData>(bytes);
-    if (!map.ok() || !map.value) {
-        engine::logError("demo map unreadable: ", name, " ", map.error);
-        return;
-    }
-    d.world.InitWithNormalStage(*map.value, StageData{}, 0);
+    auto map = ReadDevStageMap(name);
+    if (!map) return;
+    d.world.InitWithNormalStage(*map, StageData{}, 0);
 }
 
 }  // namespace

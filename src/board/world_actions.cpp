@@ -28,38 +28,33 @@ constexpr const char* kGameItemLaserIDs[] = {"BLK029", "BLK030", "BLK032", "BLK0
 
 enum class Shape { None, Around, Column, Row, Plus, Diagonals };
 
-Shape BombShape(int action) {
-    switch (action) {
-        case Constant::BrickActionTypeBomb:
-            return Shape::Around;
-        case Constant::BrickActionTypeVBomb:
-            return Shape::Column;
-        case Constant::BrickActionTypeHBomb:
-            return Shape::Row;
-        case Constant::BrickActionTypePBomb:
-            return Shape::Plus;
-        case Constant::BrickActionTypeXBomb:
-            return Shape::Diagonals;
-        default:
-            return Shape::None;
-    }
-}
+// The cells a bomb brick's blast and a laser item's beam reach.
+struct ShapeOfType {
+    int type;
+    Shape shape;
+};
+constexpr ShapeOfType kBombShapes[] = {{Constant::BrickActionTypeBomb, Shape::Around},
+                                       {Constant::BrickActionTypeVBomb, Shape::Column},
+                                       {Constant::BrickActionTypeHBomb, Shape::Row},
+                                       {Constant::BrickActionTypePBomb, Shape::Plus},
+                                       {Constant::BrickActionTypeXBomb, Shape::Diagonals}};
+constexpr ShapeOfType kLaserShapes[] = {{Constant::BrickItemTypeVLaser, Shape::Column},
+                                        {Constant::BrickItemTypeHLaser, Shape::Row},
+                                        {Constant::BrickItemTypeCLaser, Shape::Around},
+                                        {Constant::BrickItemTypePLaser, Shape::Plus},
+                                        {Constant::BrickItemTypeXLaser, Shape::Diagonals}};
 
+template <size_t N>
+Shape ShapeOf(const ShapeOfType (&table)[N], int type) {
+    for (const auto& e : table)
+        if (e.type == type) return e.shape;
+    return Shape::None;
+}
+Shape BombShape(int action) {
+    return ShapeOf(kBombShapes, action);
+}
 Shape LaserShape(int item) {
-    switch (item) {
-        case Constant::BrickItemTypeVLaser:
-            return Shape::Column;
-        case Constant::BrickItemTypeHLaser:
-            return Shape::Row;
-        case Constant::BrickItemTypeCLaser:
-            return Shape::Around;
-        case Constant::BrickItemTypePLaser:
-            return Shape::Plus;
-        case Constant::BrickItemTypeXLaser:
-            return Shape::Diagonals;
-        default:
-            return Shape::None;
-    }
+    return ShapeOf(kLaserShapes, item);
 }
 
 const std::vector<GridCoordinate>& AroundOffsets(int depth) {

@@ -15,6 +15,7 @@
 #include "engine/physics/collider_2d.hpp"
 #include "engine/physics/physics_2d.hpp"
 #include "foundation/selector.hpp"
+#include "stepped_board.hpp"
 
 namespace boardtest {
 
@@ -95,10 +96,8 @@ public:
     void update() override { world->Update(engine::Time::deltaTime()); }
 };
 
-class Board {
+class Board : public SteppedBoard {
 public:
-    static constexpr float kDt = 1.0f / 70.0f;
-    engine::ManualClock* clock = nullptr;
     FakeContent content;
     FakeManager gm;
     FakeHud hud;
@@ -109,9 +108,7 @@ public:
     engine::GameObject* bottom = nullptr;
 
     explicit Board(bool walls = true) {
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        resetEngine();
         Selector::SetStateForTesting(7);
         auto* ticker = engine::GameObject::create("World")->addComponent<WorldTicker>();
         ticker->world = &world;
@@ -143,27 +140,6 @@ public:
     }
     ~Board() { engine::Engine::reset(); }
 
-    engine::GameObject* wall(float x, float y, float w, float h, int layer) {
-        auto* o = engine::GameObject::create("Wall");
-        o->setLayer(layer);
-        o->transform().setPosition({x, y, 0});
-        o->addComponent<engine::BoxCollider2D>()->size = {w, h};
-        engine::Physics2D::get().syncTransforms();
-        return o;
-    }
-    void frame() {
-        clock->advance(kDt);
-        engine::Engine::get().runFrame();
-    }
-    // Steps until pred holds; false after `max` frames.
-    template <class P>
-    bool until(P pred, int max = 3000) {
-        for (int i = 0; i < max; ++i) {
-            if (pred()) return true;
-            frame();
-        }
-        return pred();
-    }
     // Lays out a 11 x 13 map with the given cells and waits until the world is ready to shoot.
     struct Cell {
         const char* id;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../board/stepped_board.hpp"
 #include "app/application_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/object_ball.hpp"
@@ -43,11 +44,9 @@ struct Cell {
     int x, y, hp;
 };
 
-class Play {
+class Play : public boardtest::SteppedBoard {
 public:
-    static constexpr float kDt = 1.0f / 70.0f;
     fs::path root;
-    engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
     std::unique_ptr<engine::ObjectPool> balls;
     GameManager* gm = nullptr;
@@ -76,9 +75,7 @@ public:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        resetEngine();
         engine::registerEngineComponents();
         registerFoundationComponents();
         RegisterBoardComponents();
@@ -175,26 +172,10 @@ public:
         panel->setActive(true);
     }
 
-    engine::GameObject* wall(float x, float y, float w, float h, int layer) {
-        auto* o = engine::GameObject::create("Wall");
-        o->setLayer(layer);
-        o->transform().setPosition({x, y, 0});
-        o->addComponent<engine::BoxCollider2D>()->size = {w, h};
-        engine::Physics2D::get().syncTransforms();
-        return o;
-    }
-
-    void frame() {
-        clock->advance(kDt);
-        engine::Engine::get().runFrame();
-    }
+    // A stage's opening takes longer than a bare board's.
     template <class P>
     bool until(P pred, int max = 6000) {
-        for (int i = 0; i < max; ++i) {
-            if (pred()) return true;
-            frame();
-        }
-        return pred();
+        return SteppedBoard::until(pred, max);
     }
     KLWorld& world() { return *gm->TheWorld; }
     KLWorld::State state() { return world().TheState; }
