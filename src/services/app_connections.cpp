@@ -36,14 +36,11 @@ void ConnectApplicationFrame() {
     RegisterBoardComponents();
     RegisterBoardPlayComponents();
     RegisterStageComponents();
+    ConnectStageScreens();
     // Play's timed sequences raise the one blocker the back key respects.
     auto& links = StageLinks::Get();
     links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
     links.PreventEmptyCountHook = [] { return ApplicationManager::Instance()->PreventEmptyCount(); };
-    links.OpenLastChance = [] {
-        // No offer screen yet: the loss stands.
-        if (auto* gm = GameManager::Instance()) gm->OnLastChance(false);
-    };
 
     auto& boot = TitleSceneEntry::Services();
     boot.ConnectAdsRemovedTest = [] { ConnectOnlineServices(); };
