@@ -46,13 +46,16 @@ struct Screens : Play {
         reg->TheUIRewardGetPanel = reward;
         reg->TheUIRatingPanel = rating;
         host->setActive(true);
-        auto& links = StageLinks::Get();
-        links.IsRewardVideoLoaded = [this] { return !rewardAnswers.empty(); };
-        links.ShowRewardVideo = [this](std::function<void(bool)> done) {
-            const bool earned = rewardAnswers.front();
-            rewardAnswers.erase(rewardAnswers.begin());
-            done(earned);
-        };
+        SetRewardedAdForTests({[this] { return !rewardAnswers.empty(); },
+                               [this](std::function<void(bool)> done) {
+                                   const bool earned = rewardAnswers.front();
+                                   rewardAnswers.erase(rewardAnswers.begin());
+                                   done(earned);
+                               }});
+    }
+    ~Screens() {
+        SetRewardedAdForTests({});
+        UIPopup::LastPopupStack().clear();
     }
     int64_t& stars() {
         return (*UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency)[1]).Quantity;

@@ -16,6 +16,7 @@
 #include "foundation/sound_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
 namespace PlayPopupKit {
@@ -181,12 +182,35 @@ void RestartThroughGate(engine::GameObject* host, std::function<void()> next, bo
     });
 }
 
+namespace {
+RewardedAd& rewardedAd() {
+    static RewardedAd ad;
+    return ad;
+}
+}  // namespace
+
+void SetRewardedAdForTests(RewardedAd ad) {
+    rewardedAd() = std::move(ad);
+}
+
+bool RewardLoaded() {
+    if (rewardedAd().loaded) return rewardedAd().loaded();
+    return AdsManager::Instance().IsRewardVideoLoaded();
+}
+
+void ShowReward(std::function<void(bool earned)> onResult) {
+    if (rewardedAd().show) {
+        rewardedAd().show(std::move(onResult));
+        return;
+    }
+    AdsManager::Instance().ShowVideoAds(std::move(onResult));
+}
+
 void OfferAdGold(engine::ui::Button* button, bool logServiceEvent) {
-    auto& links = StageLinks::Get();
-    if (!links.RewardLoaded() || !links.ShowRewardVideo) return;
+    if (!RewardLoaded()) return;
     if (button) button->interactable = false;
     engine::Ref<engine::ui::Button> ref(button);
-    links.ShowRewardVideo([ref, logServiceEvent](bool earned) {
+    ShowReward([ref, logServiceEvent](bool earned) {
         if (!earned) {
             if (ref) ref->interactable = true;
             return;

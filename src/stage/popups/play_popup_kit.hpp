@@ -60,6 +60,15 @@ std::string Loc(const std::string& key);
 
 // ---- acts
 
+// The rewarded ad as the popups use it (the ad manager's); tests put scripted answers in its place.
+bool RewardLoaded();
+void ShowReward(std::function<void(bool earned)> onResult);
+struct RewardedAd {
+    std::function<bool()> loaded;
+    std::function<void(std::function<void(bool)>)> show;
+};
+void SetRewardedAdForTests(RewardedAd ad);
+
 void ActivateAndOpen(UIPopupPanel* popup);
 void PlaySFX(int id);
 // A gold fly-out from a world position, queued on the screen flow.

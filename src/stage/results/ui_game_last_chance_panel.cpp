@@ -75,7 +75,7 @@ void UIGameLastChancePanel::Open() {
             show(GoldLastChanceBtn.get(), true);
             break;
     }
-    if (AdLastChanceBtn) AdLastChanceBtn->interactable = StageLinks::Get().RewardLoaded();
+    if (AdLastChanceBtn) AdLastChanceBtn->interactable = RewardLoaded();
     // The ad button follows the ad's state for as long as the offer is up.
     if (gameObject()->activeInHierarchy()) engine::startRoutine(gameObject(), etorFollowAdState());
     _adSuccessHandled = false;
@@ -83,7 +83,7 @@ void UIGameLastChancePanel::Open() {
 
 engine::Routine UIGameLastChancePanel::etorFollowAdState() {
     for (;;) {
-        if (AdLastChanceBtn) AdLastChanceBtn->interactable = StageLinks::Get().RewardLoaded();
+        if (AdLastChanceBtn) AdLastChanceBtn->interactable = RewardLoaded();
         co_await engine::nextFrame();
     }
 }
@@ -96,13 +96,12 @@ void UIGameLastChancePanel::Continue() {
 }
 
 void UIGameLastChancePanel::OnClickAdLastChanceBtn() {
-    auto& links = StageLinks::Get();
-    if (!links.RewardLoaded() || !links.ShowRewardVideo) {
+    if (!RewardLoaded()) {
         Close();
         return;
     }
     engine::Ref<UIGameLastChancePanel> self(this);
-    links.ShowRewardVideo([self](bool earned) {
+    ShowReward([self](bool earned) {
         if (!earned || !self || !self->open_) return;
         if (UserData* u = player()) {
             if (infinity())

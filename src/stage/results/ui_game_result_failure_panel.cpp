@@ -81,7 +81,7 @@ void UIGameInfinityResultPanel::Open() {
     UIPopupPanel::Open();
     gold_.Lift();
     _retryHandled = false;
-    const bool adLoaded = StageLinks::Get().RewardLoaded();
+    const bool adLoaded = RewardLoaded();
     if (ADGoldBtn) ADGoldBtn->interactable = adLoaded;
     KLWorld* w = World();
     const int score = w ? w->Score : 0;

@@ -59,7 +59,7 @@ void UIGameResultSuccessPanel::Open(int clearRank, int getRankMedalCount) {
     if (TheCanvasGroup) TheCanvasGroup->interactable = false;
     PlaySFX(Constant::AudEffID_UIGameSuccess);
 
-    const bool adLoaded = StageLinks::Get().RewardLoaded();
+    const bool adLoaded = RewardLoaded();
     show(ADGoldBtn.get(), adLoaded);
     if (ADGoldBtn) ADGoldBtn->interactable = adLoaded;
 

@@ -34,7 +34,7 @@ void UIRewardGetPanel::Open(int rewardGold) {
     UIPopupPanel::Open();
     open_ = true;
     _isRewardGoldDouble = false;
-    if (AD2XGetBtn) AD2XGetBtn->gameObject()->setActive(StageLinks::Get().RewardLoaded());
+    if (AD2XGetBtn) AD2XGetBtn->gameObject()->setActive(RewardLoaded());
     // The popup covers the counter's place; it comes back above everything when the gold lands.
     gold_.Drop();
     _rewardGold = rewardGold;
@@ -66,11 +66,10 @@ engine::Routine UIRewardGetPanel::etorOpening() {
 }
 
 void UIRewardGetPanel::OnClickAD2XGetBtn() {
-    auto& links = StageLinks::Get();
-    if (!links.RewardLoaded() || !links.ShowRewardVideo) return;
+    if (!RewardLoaded()) return;
     if (AD2XGetBtn) AD2XGetBtn->gameObject()->setActive(false);
     engine::Ref<UIRewardGetPanel> self(this);
-    links.ShowRewardVideo([self](bool earned) {
+    ShowReward([self](bool earned) {
         if (!earned || !self) return;
         self->_isRewardGoldDouble = true;
         self->Close();
