@@ -6,7 +6,6 @@
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
-#include "app/title_scene_entry.hpp"
 #include "board/world.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
@@ -127,10 +126,6 @@ void AddGold(int64_t delta) {
 
 bool InGameState() {
     return !SceneStateManager::IsInstanceNull() && SceneStateManager::Instance()->TheState == SceneState::Game;
-}
-
-std::string Loc(const std::string& key) {
-    return LocalizedText(key);
 }
 
 void ActivateAndOpen(UIPopupPanel* popup) {

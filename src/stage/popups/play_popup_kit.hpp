@@ -55,9 +55,6 @@ void AddStars(int64_t delta);  // never below 0
 void AddGold(int64_t delta);
 bool InGameState();
 
-// The text of a localization key in the player's language (the key itself when missing).
-std::string Loc(const std::string& key);
-
 // ---- acts
 
 // The rewarded ad as the popups use it (the ad manager's); tests put scripted answers in its place.

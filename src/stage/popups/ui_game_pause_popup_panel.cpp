@@ -61,7 +61,7 @@ void UIGamePausePopupPanel::Open() {
                 const auto& views = DataManager::Instance()->RawDataItemCollection.ViewDict;
                 if (auto it = views.find(row->SpritePath.value_or("")); ItemDescIconImg && it != views.end())
                     ItemDescIconImg->sprite = it->second;
-                if (ItemDescTextLoc) ItemDescTextLoc->text = Loc(row->DescLocKey.value_or(""));
+                if (ItemDescTextLoc) ItemDescTextLoc->ForceKeyChange(row->DescLocKey.value_or(""));
             }
         }
     }
@@ -146,10 +146,10 @@ void UIGameTemplatePopupPanel::Open(const std::string& titleLocKey, const std::s
                                     std::function<void()> yesAction, const std::string& yesLocKey,
                                     const std::string& noLocKey) {
     UIPopupPanel::Open();
-    if (TitleText) TitleText->text = Loc(titleLocKey);
-    if (DescText) DescText->text = Loc(descLocKey);
-    if (YesText) YesText->text = Loc(yesLocKey);
-    if (NoText) NoText->text = Loc(noLocKey);
+    if (TitleText) TitleText->ForceKeyChange(titleLocKey);
+    if (DescText) DescText->ForceKeyChange(descLocKey);
+    if (YesText) YesText->ForceKeyChange(yesLocKey);
+    if (NoText) NoText->ForceKeyChange(noLocKey);
     _yesAciton = std::move(yesAction);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/toggle.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "stage/popups/bound_buttons.hpp"
 
@@ -17,7 +18,7 @@ public:
     engine::Ref<engine::ui::Toggle> SFXToggle;
     engine::Ref<engine::ui::Text> StageStaticText, StageText;
     engine::Ref<engine::ui::Image> ItemDescIconImg;
-    engine::Ref<engine::ui::Text> ItemDescTextLoc;
+    engine::Ref<LocalizeTMText> ItemDescTextLoc;
     engine::Ref<engine::ui::Button> GotoMainBtn, RetryBtn, ResumeBtn;
     float _storedTimeScale = 1;
 
@@ -45,7 +46,7 @@ private:
 class UIGameTemplatePopupPanel : public UIPopupPanel {
 public:
     engine::Ref<engine::ui::Button> YesBtn, NoBtn;
-    engine::Ref<engine::ui::Text> TitleText, DescText, YesText, NoText;
+    engine::Ref<LocalizeTMText> TitleText, DescText, YesText, NoText;
     std::function<void()> _yesAciton;
 
     void OnCreate() override;

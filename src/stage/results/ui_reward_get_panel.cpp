@@ -38,7 +38,7 @@ void UIRewardGetPanel::Open(int rewardGold) {
     // The popup covers the counter's place; it comes back above everything when the gold lands.
     gold_.Drop();
     _rewardGold = rewardGold;
-    if (RewardGoldQuantityTextLoc) RewardGoldQuantityTextLoc->text = engine::cat("+", rewardGold);
+    if (RewardGoldQuantityTextLoc) RewardGoldQuantityTextLoc->ForceKeyChangeWithFormat("COMMON_41", {rewardGold});
     for (auto& c : ConfettiEffSets)
         if (c) c->gameObject()->setActive(false);
     float delay = 0.0667f;

@@ -4,6 +4,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "stage/popups/bound_buttons.hpp"
 #include "stage/popups/play_popup_kit.hpp"
@@ -16,7 +17,7 @@ public:
     static constexpr float kIconGrowTime = 0.334f;
 
     engine::Ref<engine::ui::Button> GetBtn, AD2XGetBtn;
-    engine::Ref<engine::ui::Text> RewardGoldQuantityTextLoc;
+    engine::Ref<LocalizeTMText> RewardGoldQuantityTextLoc;
     engine::Ref<engine::ui::Image> IconImg;
     std::vector<engine::Ref<UIConfettiBurst>> ConfettiEffSets;
     int _rewardGold = 0;
