@@ -15,9 +15,9 @@ public:
     static constexpr float kDt = 1.0f / 70.0f;
     engine::ManualClock* clock = nullptr;
 
-    // A fresh engine whose time moves only by frame().
-    void resetEngine() {
-        auto c = std::make_unique<engine::ManualClock>();
+    // A fresh engine whose time moves only by frame(); its calendar starts at `wallStart` ticks.
+    void resetEngine(int64_t wallStart = 0) {
+        auto c = std::make_unique<engine::ManualClock>(wallStart);
         clock = c.get();
         engine::Engine::reset(std::move(c));
     }

@@ -46,6 +46,8 @@ struct Cell {
 
 class Play : public boardtest::SteppedBoard {
 public:
+    // A real calendar day (2026-12-27): daily flags stored as "never" must not read as today.
+    static constexpr int64_t kWallStart = 639339264000000000;
     fs::path root;
     std::unique_ptr<engine::KeyValueStore> settings;
     std::unique_ptr<engine::ObjectPool> balls;
@@ -75,7 +77,7 @@ public:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        resetEngine();
+        resetEngine(kWallStart);
         engine::registerEngineComponents();
         registerFoundationComponents();
         RegisterBoardComponents();
