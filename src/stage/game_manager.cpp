@@ -491,6 +491,10 @@ void GameManager::SendMessage(const IMessage& message) {
         if (TheHud) TheHud->OnAllBallReady(TheWorld ? TheWorld->TurnCount : 0);
     } else if (name == "GameOverKLWorldMessage") {
         if (UserData* u = player()) u->SetMainMenuFreeGold(false);
+        // The lower controls stay live from the last shot; the play is over (a taken last chance
+        // brings them back at the next aim).
+        if (TheHud && TheHud->UIGatherCanvasGroup) TheHud->UIGatherCanvasGroup->interactable = false;
+        if (TheHud && TheHud->UIShootingCanvasGroup) TheHud->UIShootingCanvasGroup->interactable = false;
         if (static_cast<const GameOverKLWorldMessage&>(message).IsSuccess) {
             OnGameOver(true);
         } else {

@@ -115,7 +115,10 @@ void GameManager::OnGameOver(bool isSuccess) {
         if (PackedUnifiedInventoryItem* touch =
                 u->FindLog(Constant::InventoryItemLogID_StageLastTouchIndex)) {
             first = touch->Quantity < stageIndex;
-            if (first) touch->Quantity += 1;
+            if (first) {
+                touch->Quantity += 1;
+                u->PropertyChanged();  // a loss saves nothing else, so mark it here
+            }
         }
     }
 

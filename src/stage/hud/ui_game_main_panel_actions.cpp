@@ -22,6 +22,11 @@ KLWorld* world() {
     GameManager* gm = GameManager::Instance();
     return gm ? gm->TheWorld.get() : nullptr;
 }
+// After the game over no button of the display acts, whatever screen follows.
+bool playEnded() {
+    KLWorld* w = world();
+    return !w || w->IsPlayEnded();
+}
 ApplicationManager* app() {
     return ApplicationManager::IsInstanceNull() ? nullptr : ApplicationManager::Instance();
 }
@@ -39,7 +44,7 @@ engine::ReleaseGuard blockInput() {
 }  // namespace
 
 void UIGameMainPanel::OnClickItemUseBtn(int index) {
-    if (index < 0 || index >= kItemCount) return;
+    if (index < 0 || index >= kItemCount || playEnded()) return;
     const std::string_view id = ItemID(index);
     if (StageInventory::ItemQuantity(id) <= 0) {
         if (auto* shop = TheUIGameItemPurchasePanel.get()) {
@@ -152,7 +157,7 @@ engine::Routine UIGameMainPanel::etorItemActionDirector(engine::Vec3 from, engin
 void UIGameMainPanel::OnClickFirstChanceBtn() {
     auto& links = StageLinks::Get();
     PlayRecordInfo* r = record();
-    if ((r && r->UseFirstChance) || !links.RewardLoaded() || !links.ShowRewardVideo) return;
+    if ((r && r->UseFirstChance) || !links.RewardLoaded() || !links.ShowRewardVideo || playEnded()) return;
     show(FirstChanceBtn.get(), false);
     engine::Ref<engine::GameObject> self = gameObject();
     links.ShowRewardVideo([this, self](bool earned) {
@@ -224,7 +229,7 @@ void UIGameMainPanel::UpdateUndoTurnBtnState() {
 }
 
 void UIGameMainPanel::OnClickUndoTurnBtn() {
-    if (StageInventory::Gold() < Constant::UndoTurnGoldQuantity) return;
+    if (playEnded() || StageInventory::Gold() < Constant::UndoTurnGoldQuantity) return;
     if (PlayRecordInfo* r = record()) r->Item5UseCount = 1;
     StageInventory::SpendGold(Constant::UndoTurnGoldQuantity);
     if (auto* a = app()) a->LogEventGoldSpend("ITM005");
@@ -266,6 +271,7 @@ engine::Routine UIGameMainPanel::etorItemUndoTurn() {
 }
 
 void UIGameMainPanel::OnClickGatherBtn() {
+    if (playEnded()) return;
     if (KLWorld* w = world()) w->GatherBalls();
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
 }
