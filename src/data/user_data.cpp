@@ -10,6 +10,7 @@
 #include "data/codec/serializer.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
@@ -97,16 +98,34 @@ const InventoryItemList* constListOf(const PackedUserData& data, UnifiedInventor
     return &*it->second;
 }
 
-// Moves an unreadable save out of the way, replacing an older broken copy.
-void keepBroken(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec)
-        engine::logError("UserData: could not keep the unreadable ", from.filename().string(), " as ",
-                         to.filename().string(), ": ", ec.message());
-    else
-        engine::logWarning("UserData: kept the unreadable ", from.filename().string(), " as ",
-                           to.filename().string());
+// Moves an unusable save out of the way; the newest few broken copies are kept.
+void keepBroken(const std::filesystem::path& from, const std::filesystem::path& base) {
+    engine::keepBrokenCopy(from, base);
+}
+
+// Reads a saved file. A file read whole comes back; nothing at the path, nullopt with *readFailed
+// false; a file that exists but could not be read, nullopt with *readFailed true; something other
+// than a file in its place is moved aside and treated as missing.
+std::optional<std::string> readSaved(const std::filesystem::path& path, const std::filesystem::path& base,
+                                     bool* readFailed) {
+    *readFailed = false;
+    switch (engine::pathKind(path)) {
+        case engine::PathKind::Missing:
+            return std::nullopt;
+        case engine::PathKind::Other:
+            engine::logError("UserData: ", path.filename().string(), " is not a file; moving it aside");
+            keepBroken(path, base);
+            return std::nullopt;
+        case engine::PathKind::File:
+            break;
+    }
+    auto text = engine::readAll(path);
+    if (!text) {
+        engine::logError("UserData: ", path.filename().string(),
+                         " exists but cannot be read; it is kept as it is and this run does not write it");
+        *readFailed = true;
+    }
+    return text;
 }
 
 void fillModeMaps(PackedUserData& data) {
@@ -348,15 +367,17 @@ std::vector<uint8_t> UserData::GetThePackedUserData() const {
 
 void UserData::LoadRawData() {
     const auto path = kRawDataPath();
-    if (!engine::fileExists(path)) {
-        engine::logInfo("UserData: no saved data yet; starting a new player");
+    // Left by a kill mid-write; nothing writes before this first load.
+    if (!path.empty()) engine::removeStaleTemporaries(path.parent_path());
+    bool readFailed = false;
+    auto text = readSaved(path, kBrokenRawDataPath(), &readFailed);
+    rawSaveBlocked_ = readFailed;
+    if (!text) {
+        if (!readFailed) engine::logInfo("UserData: no saved data yet; starting a new player");
     } else {
         std::string why = "unreadable";
-        auto text = engine::readAll(path);
-        if (text) {
-            std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-            if (InstallPlayerData(bytes, true, &why)) return;
-        }
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+        if (InstallPlayerData(bytes, true, &why)) return;
         engine::logError("UserData: the saved data cannot be used (", why, "); starting with new data");
         keepBroken(path, kBrokenRawDataPath());
     }
@@ -366,30 +387,29 @@ void UserData::LoadRawData() {
 
 void UserData::LoadLocalOnlyRawData() {
     const auto path = kRawLocalOnlyDataPath();
-    if (!engine::fileExists(path)) {
+    bool readFailed = false;
+    auto text = readSaved(path, kBrokenLocalOnlyDataPath(), &readFailed);
+    localOnlySaveBlocked_ = readFailed;
+    if (!text) {
         CreateDefaultLocalOnlyData();
         return;
     }
-    auto text = engine::readAll(path);
-    std::string why = "unreadable";
-    if (text) {
-        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-        auto decoded = codec::decodePlain<PackedLocalOnlyData>(bytes);
-        if (decoded.ok() && decoded.value) {
-            ThePackedLocalOnlyData = std::move(*decoded.value);
-            if (!ThePackedLocalOnlyData.TheWebAPIRequestQueue)
-                ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace();
-            if (!ThePackedLocalOnlyData.ThePackedMarketProductResultQueue)
-                ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace();
-            if (ThePackedLocalOnlyData.DataVersion != 3) {
-                if (ThePackedLocalOnlyData.DataVersion == 1 || ThePackedLocalOnlyData.DataVersion == 2)
-                    ThePackedLocalOnlyData.DataVersion = 3;
-                IsDirtyLocalOnlyData = true;
-            }
-            return;
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    auto decoded = codec::decodePlain<PackedLocalOnlyData>(bytes);
+    if (decoded.ok() && decoded.value) {
+        ThePackedLocalOnlyData = std::move(*decoded.value);
+        if (!ThePackedLocalOnlyData.TheWebAPIRequestQueue)
+            ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace();
+        if (!ThePackedLocalOnlyData.ThePackedMarketProductResultQueue)
+            ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace();
+        if (ThePackedLocalOnlyData.DataVersion != 3) {
+            if (ThePackedLocalOnlyData.DataVersion == 1 || ThePackedLocalOnlyData.DataVersion == 2)
+                ThePackedLocalOnlyData.DataVersion = 3;
+            IsDirtyLocalOnlyData = true;
         }
-        why = decoded.ok() ? "nil" : decoded.error;
+        return;
     }
+    const std::string why = decoded.ok() ? "nil" : decoded.error;
     engine::logError("UserData: the local-only data cannot be used (", why, "); starting with empty queues");
     keepBroken(path, kBrokenLocalOnlyDataPath());
     CreateDefaultLocalOnlyData();
@@ -471,7 +491,7 @@ bool UserData::SaveRawData() {
     const auto path = kRawDataPath();
     if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                                  bytes.size()))) {
-        engine::logError("UserData: saving the player data failed; trying again next frame");
+        engine::logError("UserData: saving the player data failed; kept for the next try");
         return false;
     }
     return true;
@@ -482,21 +502,39 @@ bool UserData::SaveLocalOnlyRawData() {
     const auto path = kRawLocalOnlyDataPath();
     if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                                  bytes.size()))) {
-        engine::logError("UserData: saving the local-only data failed; trying again next frame");
+        engine::logError("UserData: saving the local-only data failed; kept for the next try");
         return false;
     }
     return true;
 }
 
+namespace {
+// One try when due; the outcome feeds the back-off.
+template <class Save>
+bool saveWhenDue(engine::RetryBackoff& backoff, Save&& save) {
+    const double now = engine::Engine::get().clock().realSeconds();
+    if (!backoff.due(now)) return false;
+    if (!save()) {
+        backoff.failed(now);
+        return false;
+    }
+    backoff.succeeded();
+    return true;
+}
+}  // namespace
+
 void UserData::CheckDirtyUserData() {
-    if (IsDirtyUserData && SaveRawData()) IsDirtyUserData = false;
+    if (IsDirtyUserData && !rawSaveBlocked_ && saveWhenDue(rawBackoff_, [this] { return SaveRawData(); }))
+        IsDirtyUserData = false;
 }
 
 void UserData::CheckDirtyLocalOnlyData() {
-    if (IsDirtyLocalOnlyData && SaveLocalOnlyRawData()) IsDirtyLocalOnlyData = false;
+    if (IsDirtyLocalOnlyData && !localOnlySaveBlocked_ &&
+        saveWhenDue(localOnlyBackoff_, [this] { return SaveLocalOnlyRawData(); }))
+        IsDirtyLocalOnlyData = false;
     // Stored settings that could not be written are retried at the same moment.
     auto& settings = Settings();
-    if (settings.dirty()) settings.save();
+    if (settings.dirty()) saveWhenDue(settingsBackoff_, [&settings] { return settings.save(); });
 }
 
 bool UserData::IsSubscriptionActive() const {

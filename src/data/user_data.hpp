@@ -13,6 +13,7 @@
 
 #include "data/packed_records.hpp"
 #include "engine/core/event.hpp"
+#include "engine/io/retry_backoff.hpp"
 
 namespace engine {
 class KeyValueStore;
@@ -86,7 +87,8 @@ public:
     // Mark the saved state for the next late step; as often as callers like, one write per frame.
     void PropertyChanged() { IsDirtyUserData = true; }
     void DirtyLocalOnlyData() { IsDirtyLocalOnlyData = true; }
-    // Late step: write each file whose flag is set. A failed write is logged and stays dirty.
+    // Late step: write each file whose flag is set. A failed write stays dirty and is tried again after
+    // a pause that grows while the writes keep failing.
     void CheckDirtyUserData();
     void CheckDirtyLocalOnlyData();
 
@@ -174,6 +176,10 @@ private:
 
     std::optional<int64_t> lastAdsPlayCount_;
     PlayRecordInfo lastPlayRecordInfo_;
+    // A file that exists but could not be read is never written over in this run.
+    bool rawSaveBlocked_ = false, localOnlySaveBlocked_ = false;
+    engine::RetryBackoff rawBackoff_{"UserData: player data"}, localOnlyBackoff_{"UserData: local-only data"},
+        settingsBackoff_{"UserData: stored settings"};
 };
 
 // Language keywords of the texts ("en", "ko", ...); nullopt for a language without one.
