@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
@@ -162,10 +164,24 @@ BuildSettings BuildSettings::fromFile(const std::filesystem::path& file) {
     return fromJson(*text);
 }
 
+namespace {
+std::optional<BuildSettings>& sharedSlot() {
+    static std::optional<BuildSettings> slot;
+    return slot;
+}
+}  // namespace
+
 const BuildSettings& BuildSettings::shared() {
-    static const BuildSettings settings =
-        fromFile(std::filesystem::path(BV_ASSET_DIR) / "config" / "settings.json");
-    return settings;
+    static std::once_flag once;
+    auto& slot = sharedSlot();
+    std::call_once(once, [&slot] {
+        if (!slot) slot = fromFile(std::filesystem::path(BV_ASSET_DIR) / "config" / "settings.json");
+    });
+    return *slot;
+}
+
+void BuildSettings::replaceShared(BuildSettings settings) {
+    sharedSlot() = std::move(settings);
 }
 
 }  // namespace engine

@@ -45,8 +45,12 @@ struct BuildSettings {
     static BuildSettings fromJson(std::string_view text);
     static BuildSettings fromFile(const std::filesystem::path& file);
 
-    // The baked file of this build ("<assets>/config/settings.json"), read once.
+    // The baked file of this build ("<assets>/config/settings.json"), read once, unless a run
+    // replaced it first (the headless runner's --settings): then every reader sees the replacement,
+    // the device's app id and country included.
     static const BuildSettings& shared();
+    // Call before anything reads shared().
+    static void replaceShared(BuildSettings settings);
 };
 
 }  // namespace engine

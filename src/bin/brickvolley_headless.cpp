@@ -1,15 +1,13 @@
-// The game without a window. Besides the runner's own options it takes --settings FILE: the online
-// services read their servers and keys from FILE instead of the baked settings (tests point them at a
-// loopback server).
+// The game without a window. Besides the runner's own options it takes --settings FILE: every build
+// setting (servers, keys, app id, the device's country) comes from FILE instead of the baked one (tests
+// point the services at a loopback server, or play another country).
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
-#include "services/app_connections.hpp"
+#include "game/game_boot.hpp"
 #include "services/service_settings.hpp"
-#include "stage/play_dump.hpp"
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -32,14 +30,10 @@ int main(int argc, char** argv) {
                          settings.problems.front().c_str());
             return 2;
         }
+        // Before anything reads the settings: the device stand-in's app id and country follow too.
+        engine::BuildSettings::replaceShared(settings);
         ServiceSettings() = std::move(settings);
     }
-    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(), [](engine::Engine& e) {
-        BootGame(e, ConnectApplicationFrame);
-        engine::front::setDumpProvider([] {
-            nlohmann::json state = DumpAppState();
-            state.update(DumpPlayState());
-            return state;
-        });
-    });
+    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(),
+                                      [](engine::Engine& e) { BootGame(e); });
 }

@@ -7,10 +7,10 @@
 #include "data/user_data.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/io/key_value_store.hpp"
+#include "game/connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
-#include "services/online_services.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "services_fixture.hpp"
 
@@ -59,9 +59,24 @@ protected:
     }
     // A finished normal-mode game of the given stage.
     void report(int level, std::function<void(bool)> done) {
-        AccountManager::Instance().LevelSet("com.brickvolley.test", "0f3c9a", "1.0.0.3", level, true, 42, 7,
-                                            "BAL003", 120, "ignored", "US", 1, 30, 31, 2450, 1, 0, 2, 0, 0,
-                                            std::move(done));
+        LevelReport r;
+        r.BundleID = "com.brickvolley.test";
+        r.MUID = "0f3c9a";
+        r.Version = "1.0.0.3";
+        r.Level = level;
+        r.IsSuccess = true;
+        r.BallCount = 42;
+        r.TurnCount = 7;
+        r.BallDataID = "BAL003";
+        r.LevelGold = 120;
+        r.Nation = "US";
+        r.LastChanceCount = 1;
+        r.DestroyedBlockCount = 30;
+        r.TotalBlockCount = 31;
+        r.Score = 2450;
+        r.ItemUseCounts[0] = 1;
+        r.ItemUseCounts[2] = 2;
+        AccountManager::Instance().LevelSet(r, std::move(done));
     }
     size_t sent() const { return server->received("/api3/").size(); }
 
@@ -242,7 +257,7 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     services = UserDataServices{};
     services.Settings = &settings;
     services.DeviceUniqueId = [] { return std::string("device-1"); };
-    ConnectOnlineServices();
+    ConnectGame();
     DataManager::Initialize();
     engine::setNetworkReachableForTests(false);
 
@@ -265,9 +280,7 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     EXPECT_TRUE(user->IsDirtyLocalOnlyData);
 
     UserData::DetroySingleton();
-    services = UserDataServices{};
-    AdsManager::IsRemoveADFunc = nullptr;
-    BannerManager::SetCountryCodeSource(nullptr);
+    DisconnectGame();
 }
 
 TEST(LevelSetAnswer, ResultFromTheAnswerText) {
@@ -291,3 +304,27 @@ TEST(LevelSetAnswer, ResultFromTheAnswerText) {
 }
 
 }  // namespace
+
+// Without a server every queue check fails: one error when the streak starts, one line when it ends.
+TEST_F(WebApiTest, ANoServerStreakIsLoggedOnceAndItsEndOnce) {
+    std::vector<std::string> apiErrors, apiInfos;
+    int tries = 0;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
+        if (line.find("POST failed") != std::string_view::npos) ++tries;
+        if (line.find("web api:") == std::string_view::npos) return;
+        (level == engine::LogLevel::Error ? apiErrors : apiInfos).emplace_back(line);
+    });
+    const std::string live = ServiceSettings().webApiUrl;
+    ServiceSettings().webApiUrl = "http://127.0.0.1:1";  // nothing listens there
+    report(1, nullptr);
+    NetworkHelper::Instance();
+    ASSERT_TRUE(runUntil([&] { return tries >= 4; }, 20.0, 0.5));
+    EXPECT_EQ(apiErrors.size(), 1u);
+    EXPECT_EQ(store.queued(), 1u);
+    ServiceSettings().webApiUrl = live;
+    ASSERT_TRUE(runUntil([&] { return store.queued() == 0; }, 20.0, 0.5));
+    EXPECT_EQ(apiErrors.size(), 1u);
+    ASSERT_EQ(apiInfos.size(), 1u);
+    EXPECT_NE(apiInfos[0].find("answers again"), std::string::npos);
+    engine::setLogSink(nullptr);
+}

@@ -26,12 +26,13 @@ TEST(GameManagerScenario, AStageClearedWritesRecordsStarsAndReportsOnce) {
     ASSERT_TRUE(p.until([&] { return !p.successes.empty(); }));
     p.frame();
 
-    ASSERT_EQ(p.reports.size(), 1u);
-    const LevelReport& r = p.reports[0];
-    EXPECT_EQ(r.Level, 6);
-    EXPECT_TRUE(r.IsSuccess);
-    EXPECT_EQ(r.Score, p.world().Score);
-    EXPECT_EQ(r.BallDataID, "BAL001");
+    const auto reports = p.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& r = reports[0];
+    EXPECT_EQ(r["level"], 6);
+    EXPECT_EQ(r["sueccessyn"], "Y");
+    EXPECT_EQ(r["score"], p.world().Score);
+    EXPECT_EQ(r["balltype"], "BAL001");
 
     // No records yet: the five skipped stages get one star each, the played one its rank.
     auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
@@ -88,8 +89,8 @@ TEST(GameManagerScenario, ALostStageShakesWithTheBlockerUpThenOffersTheLastChanc
     // The first loss at a stage moves the touch index: saved at once, not at the next start.
     EXPECT_EQ(touchIndex(), touchBefore + 1);
     EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
-    ASSERT_EQ(p.reports.size(), 1u);
-    EXPECT_FALSE(p.reports[0].IsSuccess);
+    ASSERT_EQ(p.reports().size(), 1u);
+    EXPECT_EQ(p.reports()[0]["sueccessyn"], "N");
     EXPECT_EQ(p.gm->ManaBrickCreateStep, 1);
     EXPECT_EQ(p.gm->LastStageFailIndex, 5);
 }

@@ -1,9 +1,10 @@
-#include "app/game_boot.hpp"
+#include "game/game_boot.hpp"
 
 #include "app/application_manager.hpp"
+#include "app/app_dump.hpp"
 #include "app/main_menu_play_panel.hpp"
-#include "app/scene_state_manager.hpp"
-#include "data/user_data.hpp"
+#include "board/board_components.hpp"
+#include "board/board_play_components.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -15,53 +16,36 @@
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_components.hpp"
+#include "game/connections.hpp"
+#include "stage/play_dump.hpp"
+#include "stage/stage_components.hpp"
 
-namespace {
-
-const char* stateName(SceneState s) {
-    switch (s) {
-        case SceneState::Title:
-            return "Title";
-        case SceneState::Main:
-            return "Main";
-        case SceneState::Game:
-            return "Game";
-    }
-    return "Title";
-}
-
-}  // namespace
-
-nlohmann::json DumpAppState() {
-    nlohmann::json state = nlohmann::json::object();
-    state["scene"] =
-        SceneStateManager::IsInstanceNull() ? "Title" : stateName(SceneStateManager::Instance()->TheState);
-    if (!UserData::IsInstanceNull()) {
-        state["gold"] = UserData::Instance()->Gold();
-        state["stars"] = UserData::Instance()->Stars();
-    }
-    nlohmann::json popups = nlohmann::json::array();
-    for (const auto& p : UIPopup::LastPopupStack())
-        if (auto* popup = p.get()) popups.push_back(popup->gameObject()->name());
-    state["popups"] = popups;
-    return state;
-}
-
-void BootGame(engine::Engine& e, const std::function<void()>& connect) {
+void PrepareGame() {
     engine::registerEngineComponents();
     engine::registerRenderComponents();
     engine::registerPhysicsComponents();
     registerFoundationComponents();
     RegisterFoundationUiComponents();
     registerAppComponents();
+    RegisterBoardComponents();
+    RegisterBoardPlayComponents();
+    RegisterStageComponents();
     engine::physics::install();
     engine::render::install();
     engine::ui::install();
     engine::installPlatformFrameHooks();
-    if (connect) connect();
+    ConnectGame();
+}
+
+void BootGame(engine::Engine& e) {
+    PrepareGame();
     auto& library = engine::content::Library::shared();
     if (!library.registerScene(kMainSceneName)) engine::logError("boot: the main scene cannot be read");
-    engine::front::setDumpProvider(DumpAppState);
+    engine::front::setDumpProvider([] {
+        nlohmann::json state = DumpAppState();
+        state.update(DumpPlayState());
+        return state;
+    });
     engine::Scene* title = library.loadScene(kTitleSceneName);
     if (!title) {
         engine::logError("boot: the title scene cannot be read; starting without it");
