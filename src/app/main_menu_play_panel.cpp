@@ -25,9 +25,7 @@ int MainMenuPlayPanel::NextStageIndex() {
 void MainMenuPlayPanel::visitFields(engine::FieldVisitor& v) {
     UIPanel::visitFields(v);
     v.field("PlayButton", PlayButton);
-    v.field("TitleText", TitleText);
     v.field("StageText", StageText);
-    v.field("PlayText", PlayText);
     v.field("GoldText", GoldText);
     v.field("StarText", StarText);
 }
@@ -65,14 +63,7 @@ std::string MainMenuPlayPanel::GroupedNumber(int64_t value) {
 }
 
 void MainMenuPlayPanel::Refresh() {
-    if (auto* t = TitleText.get()) t->text = LocalizedText("GAME_TITLE");
-    if (auto* t = PlayText.get()) t->text = LocalizedText("MAIN_PLAY");
-    if (auto* t = StageText.get()) {
-        std::string format = LocalizedText("MAIN_STAGE");
-        const auto at = format.find("{0}");
-        const std::string number = std::to_string(NextStageIndex() + 1);
-        t->text = at == std::string::npos ? number : format.replace(at, 3, number);
-    }
+    if (auto* t = StageText.get()) t->ForceKeyChangeWithFormat("MAIN_STAGE", {NextStageIndex() + 1});
     update();
 }
 

@@ -5,14 +5,13 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/ui_panel.hpp"
 
 class MainMenuPlayPanel : public UIPanel {
 public:
     engine::Ref<engine::ui::Button> PlayButton;
-    engine::Ref<engine::ui::Text> TitleText;
-    engine::Ref<engine::ui::Text> StageText;
-    engine::Ref<engine::ui::Text> PlayText;
+    engine::Ref<LocalizeTMText> StageText;  // "Stage {0}" with the next stage
     engine::Ref<engine::ui::Text> GoldText;
     engine::Ref<engine::ui::Text> StarText;
 

@@ -9,6 +9,8 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "services/house_banners/banner_manager.hpp"
 
 namespace {
 
@@ -89,11 +91,9 @@ void SceneStateManager::ChangeStateLazy(SceneState state) {
 }
 
 void SceneStateManager::SendMessage(const IMessage& message) {
-    if (message.TypeName() == "SceneChangeStateMessage") {
-        OnMsg_SceneChangeStateMessage(static_cast<const SceneChangeStateMessage&>(message));
-        return;
-    }
-    engine::logError("SceneStateManager: no handler for message ", message.TypeName());
+    if (!DispatchMessage(message,
+                         [this](const SceneChangeStateMessage& m) { OnMsg_SceneChangeStateMessage(m); }))
+        engine::logError("SceneStateManager: no handler for message ", message.TypeName());
 }
 
 void SceneStateManager::OnMsg_SceneChangeStateMessage(const SceneChangeStateMessage& message) {
@@ -111,7 +111,6 @@ void SceneStateManager::OnMsg_SceneChangeStateMessage(const SceneChangeStateMess
 }
 
 void SceneStateManager::actEnterMainState(const std::optional<std::string>& openMethod) {
-    auto& services = Services();
     auto* reg = registry();
     if (_isFirstMainState) {
         if (!UserData::IsInstanceNull()) {
@@ -126,18 +125,18 @@ void SceneStateManager::actEnterMainState(const std::optional<std::string>& open
                 if (reg) activateAndOpen(reg->TheUISubscriptionVIPPanel);
             }
         }
-    } else if (openMethod != kNoInterstitialAds && services.ShowBackInterstitial) {
-        services.ShowBackInterstitial();
+    } else if (openMethod != kNoInterstitialAds) {
+        AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::BACK);
     }
 
-    if (services.RequestHouseBanners) services.RequestHouseBanners();
-    if (services.CheckAds) services.CheckAds();
+    BannerManager::Instance()->RequestBannerInternal();
+    AdsManager::Instance().CheckAds();
     if (!UserData::IsInstanceNull()) {
         const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
         if (queue && queue->TheQueue && !queue->TheQueue->empty() && reg)
             activateAndOpen(reg->TheUIRestorePurchasePanel);
     }
-    if (services.NextPromotionBanner) services.NextPromotionBanner();
+    BannerManager::Instance()->GetNextBanner();
     _isFirstMainState = false;
     TheState = SceneState::Main;
     if (reg) {
@@ -152,7 +151,7 @@ void SceneStateManager::actEnterGameState() {
     auto& services = Services();
     auto* reg = registry();
     TheState = SceneState::Game;
-    if (services.CheckAds) services.CheckAds();
+    AdsManager::Instance().CheckAds();
 
     if (!_isCachingGameScene) {
         _isCachingGameScene = true;
@@ -263,14 +262,7 @@ void SceneStateManager::CheckDeveloperKeys() {
             if (services.DoCameraShake) services.DoCameraShake(0.334f);
             break;
         case 5:
-            if (!UserData::IsInstanceNull()) {
-                auto* u = UserData::Instance();
-                auto& currencies = u->InventoryList(UnifiedInventoryItemType::Currency);
-                if (currencies.size() > 1 && currencies[1]) {
-                    currencies[1]->Quantity = 999;
-                    u->PropertyChanged();
-                }
-            }
+            if (!UserData::IsInstanceNull()) UserData::Instance()->SetCurrencyQuantity(1, 999);
             break;
         case 6:
         case 7:

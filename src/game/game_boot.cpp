@@ -5,6 +5,7 @@
 #include "app/main_menu_play_panel.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
+#include "data/localization_source.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -30,6 +31,7 @@ void PrepareGame() {
     RegisterBoardComponents();
     RegisterBoardPlayComponents();
     RegisterStageComponents();
+    InstallLocalizeTextSource();
     engine::physics::install();
     engine::render::install();
     engine::ui::install();
