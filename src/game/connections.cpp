@@ -8,6 +8,7 @@
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
+#include "services/service_settings.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
