@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
 #include "engine/front/sdl_input.hpp"
@@ -14,12 +15,13 @@ namespace engine::front {
 
 namespace {
 int noDisplay(const char* why) {
+    const char* name = appInfo().program.c_str();
     std::fprintf(stderr,
-                 "brickvolley: no display available (%s).\n"
-                 "  Run the headless runner instead (build/bin/brickvolley-headless --frames 300 --shot "
+                 "%s: no display available (%s).\n"
+                 "  Run the headless runner instead (build/bin/%s-headless --frames 300 --shot "
                  "299:shot.png),\n"
-                 "  or start the game under a virtual display: xvfb-run build/bin/brickvolley\n",
-                 why);
+                 "  or start it under a virtual display: xvfb-run build/bin/%s\n",
+                 name, why, name, name);
     return 2;
 }
 }  // namespace
@@ -39,7 +41,7 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     int winH = 900;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) winH = std::min(1280, mode.h * 85 / 100);
     int winW = winH * 9 / 16;
-    SDL_Window* win = SDL_CreateWindow("Brick Volley", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+    SDL_Window* win = SDL_CreateWindow(appInfo().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
                                        winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         std::string why = SDL_GetError();
@@ -49,7 +51,7 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
-        std::fprintf(stderr, "brickvolley: cannot create a renderer: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot create a renderer: %s\n", appInfo().program.c_str(), SDL_GetError());
         SDL_DestroyWindow(win);
         SDL_Quit();
         return 1;

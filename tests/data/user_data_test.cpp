@@ -103,7 +103,7 @@ protected:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        folder = root / "data" / "brickvolley";
+        folder = engine::dataFolder();
         auto c = std::make_unique<engine::ManualClock>(kLateEvening);
         clock = c.get();
         engine::Engine::reset(std::move(c));
