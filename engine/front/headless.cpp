@@ -8,6 +8,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
+#include "engine/io/file_writer.hpp"
 
 namespace engine::front {
 
@@ -91,6 +92,8 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     }
     if (!a.dump.empty() && !writeDump(a.dump)) rc = 1;
     Engine::reset();
+    // Saves still on their way to the disk are finished before the process ends.
+    FileWriter::shared().flush();
     SDL_DestroyRenderer(ren);
     SDL_FreeSurface(target);
     IMG_Quit();

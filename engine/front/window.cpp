@@ -9,6 +9,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/front/sdl_input.hpp"
 
 namespace engine::front {
@@ -48,7 +49,9 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_Quit();
         return noDisplay(why.c_str());
     }
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    // Presents in step with the display where the renderer offers it; otherwise the loop sleeps.
+    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
         std::fprintf(stderr, "%s: cannot create a renderer: %s\n", appInfo().program.c_str(), SDL_GetError());
@@ -67,6 +70,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     e.screen().resize(w, h);
     boot(e);
 
+    SDL_RendererInfo info{};
+    const bool vsync = SDL_GetRendererInfo(ren, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true;
     while (running) {
@@ -78,11 +83,16 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_RenderClear(ren);
         e.runFrame();
         SDL_RenderPresent(ren);
+        // A synced present has already waited for the display; otherwise the rest of the frame is slept
+        // out (never spun).
+        if (vsync) continue;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq;
         const double frameSeconds = 1.0 / std::max(1, e.options().targetFrameRate);
         if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
     Engine::reset();
+    // Saves still on their way to the disk are finished before the process ends.
+    FileWriter::shared().flush();
     Engine::get().renderer = nullptr;
     SDL_DestroyRenderer(ren);
     SDL_DestroyWindow(win);

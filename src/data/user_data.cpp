@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/build_settings.hpp"
 #include "engine/platform/device_identity.hpp"
@@ -183,6 +184,8 @@ bool UserData::IsInstanceNull() {
 
 void UserData::DetroySingleton() {
     instancePtr().reset();
+    // Whoever loads the player next reads what was saved.
+    engine::FileWriter::shared().flush();
 }
 
 engine::KeyValueStore& UserData::Settings() const {
@@ -465,30 +468,52 @@ void UserData::CreateDefaultData() {
     FireDataLoaded();
 }
 
-bool UserData::SaveRawData() {
-    const auto bytes = codec::encodePlain(ThePackedUserData);
-    const auto path = kRawDataPath();
-    if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                 bytes.size()))) {
-        engine::logError("UserData: saving the player data failed; kept for the next try");
+namespace {
+// Encodes here; the file work runs on the writer's thread. False when there is nowhere to write.
+template <class Data>
+bool queueSave(const Data& data, const std::filesystem::path& path, const char* what) {
+    if (path.empty()) {
+        engine::logError("UserData: saving the ", what, " failed: no data folder; kept for the next try");
         return false;
     }
+    const auto bytes = codec::encodePlain(data);
+    engine::FileWriter::shared().write(path, std::string(bytes.begin(), bytes.end()));
     return true;
+}
+
+// A write that failed on the writer's thread leaves the data unsaved: dirty again.
+bool lastWriteFailed(const std::filesystem::path& path, const char* what) {
+    if (path.empty() || !engine::FileWriter::shared().takeFailure(path)) return false;
+    engine::logError("UserData: saving the ", what, " failed; kept for the next try");
+    return true;
+}
+}  // namespace
+
+bool UserData::SaveRawData() {
+    return queueSave(ThePackedUserData, kRawDataPath(), "player data");
 }
 
 bool UserData::SaveLocalOnlyRawData() {
-    const auto bytes = codec::encodePlain(ThePackedLocalOnlyData);
-    const auto path = kRawLocalOnlyDataPath();
-    if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                 bytes.size()))) {
-        engine::logError("UserData: saving the local-only data failed; kept for the next try");
-        return false;
-    }
-    return true;
+    return queueSave(ThePackedLocalOnlyData, kRawLocalOnlyDataPath(), "local-only data");
 }
 
 namespace {
-// One try when due; the outcome feeds the back-off.
+// Learns how the last queued write of `path` ended: a failure (true) or a finished write feed the
+// back-off, whichever thread wrote.
+bool settle(UserData::SaveTrack& t, const std::filesystem::path& path, const char* what, double now) {
+    if (lastWriteFailed(path, what)) {
+        t.queued = false;
+        t.backoff.failed(now);
+        return true;
+    }
+    if (t.queued && !engine::FileWriter::shared().pending(path)) {
+        t.queued = false;
+        t.backoff.succeeded();
+    }
+    return false;
+}
+
+// One synchronous try when due; the outcome feeds the back-off.
 template <class Save>
 bool saveWhenDue(engine::RetryBackoff& backoff, Save&& save) {
     const double now = engine::Engine::get().clock().realSeconds();
@@ -503,14 +528,29 @@ bool saveWhenDue(engine::RetryBackoff& backoff, Save&& save) {
 }  // namespace
 
 void UserData::CheckDirtyUserData() {
-    if (IsDirtyUserData && !rawSaveBlocked_ && saveWhenDue(rawBackoff_, [this] { return SaveRawData(); }))
-        IsDirtyUserData = false;
+    const double now = engine::Engine::get().clock().realSeconds();
+    if (settle(rawWrite_, kRawDataPath(), "player data", now)) IsDirtyUserData = true;
+    if (IsDirtyUserData && !rawSaveBlocked_ && rawWrite_.backoff.due(now)) {
+        if (SaveRawData()) {
+            IsDirtyUserData = false;
+            rawWrite_.queued = true;
+        } else {
+            rawWrite_.backoff.failed(now);
+        }
+    }
 }
 
 void UserData::CheckDirtyLocalOnlyData() {
-    if (IsDirtyLocalOnlyData && !localOnlySaveBlocked_ &&
-        saveWhenDue(localOnlyBackoff_, [this] { return SaveLocalOnlyRawData(); }))
-        IsDirtyLocalOnlyData = false;
+    const double now = engine::Engine::get().clock().realSeconds();
+    if (settle(localOnlyWrite_, kRawLocalOnlyDataPath(), "local-only data", now)) IsDirtyLocalOnlyData = true;
+    if (IsDirtyLocalOnlyData && !localOnlySaveBlocked_ && localOnlyWrite_.backoff.due(now)) {
+        if (SaveLocalOnlyRawData()) {
+            IsDirtyLocalOnlyData = false;
+            localOnlyWrite_.queued = true;
+        } else {
+            localOnlyWrite_.backoff.failed(now);
+        }
+    }
     // Stored settings that could not be written are retried at the same moment.
     auto& settings = Settings();
     if (settings.dirty()) saveWhenDue(settingsBackoff_, [&settings] { return settings.save(); });

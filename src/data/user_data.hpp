@@ -185,6 +185,12 @@ public:
 
     UserData();  // use Instance(); public for std::make_unique
 
+    // A file's retry pause and whether a write of it is queued and not yet known to have ended.
+    struct SaveTrack {
+        engine::RetryBackoff backoff;
+        bool queued = false;
+    };
+
 private:
     bool InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalOnly, std::string* error);
     void HookCallbacks();
@@ -196,8 +202,9 @@ private:
     PlayRecordInfo lastPlayRecordInfo_;
     // A file that exists but could not be read is never written over in this run.
     bool rawSaveBlocked_ = false, localOnlySaveBlocked_ = false;
-    engine::RetryBackoff rawBackoff_{"UserData: player data"}, localOnlyBackoff_{"UserData: local-only data"},
-        settingsBackoff_{"UserData: stored settings"};
+    SaveTrack rawWrite_{engine::RetryBackoff("UserData: player data")},
+        localOnlyWrite_{engine::RetryBackoff("UserData: local-only data")};
+    engine::RetryBackoff settingsBackoff_{"UserData: stored settings"};
 };
 
 // Language keywords of the texts ("en", "ko", ...); nullopt for a language without one.

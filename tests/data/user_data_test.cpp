@@ -17,6 +17,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
@@ -139,6 +140,7 @@ protected:
     void lateStep(UserData* u) {
         u->CheckDirtyUserData();
         u->CheckDirtyLocalOnlyData();
+        engine::FileWriter::shared().flush();
     }
 
     fs::path root, folder;
@@ -307,18 +309,19 @@ TEST_F(UserDataTest, AnInterruptedSaveKeepsThePreviousFileAndStaysDirty) {
         engine::injectWriteFaultForTests(fault);
         errors.clear();
         u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
         EXPECT_FALSE(errors.empty());
-        EXPECT_TRUE(u->IsDirtyUserData);
         EXPECT_EQ(
             decodeUpd(upd())
                 .ThePackedUserUnifiedInventory->UnifiedInventoryDict->at(UnifiedInventoryItemType::Currency)
                 ->at(0)
                 ->Quantity,
             gold - 10);
-        u->CheckDirtyUserData();  // too soon: the retry waits
+        u->CheckDirtyUserData();  // the next late step finds the write failed: dirty, the retry waits
         EXPECT_TRUE(u->IsDirtyUserData);
         clock->advance(1.01);
         u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
         EXPECT_FALSE(u->IsDirtyUserData);
         EXPECT_EQ(
             decodeUpd(upd())
@@ -349,6 +352,7 @@ TEST_F(UserDataTest, AFailingSaveBacksOffAndLogsTheStreakOnce) {
     for (int frame = 0; frame < 70 * 200; ++frame) {  // 200 s of frames
         clock->advance(1.0 / 70);
         u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
     }
     EXPECT_TRUE(u->IsDirtyUserData);
     // Tries at 0, 1, 3, 7, 15, 31, 63, 123, 183 s.
@@ -364,6 +368,7 @@ TEST_F(UserDataTest, AFailingSaveBacksOffAndLogsTheStreakOnce) {
     for (int frame = 0; frame < 70 * 61; ++frame) {
         clock->advance(1.0 / 70);
         u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
     }
     EXPECT_FALSE(u->IsDirtyUserData);
     EXPECT_EQ(decodeUpd(upd()).DataVersion, 3);
