@@ -8,7 +8,6 @@
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
-#include "services/service_settings.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
@@ -50,7 +49,6 @@ void connectPlayerStore() {
 }  // namespace
 
 void ConnectGame() {
-    ApplyConstantSettings();
     connectPlayerStore();
     // Play's timed sequences raise the one blocker the back key respects.
     auto& links = StageLinks::Get();

@@ -5,6 +5,7 @@
 #include "app/main_menu_play_panel.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
+#include "data/game_settings.hpp"
 #include "data/localization_source.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/app_info.hpp"
@@ -18,6 +19,7 @@
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_components.hpp"
+#include "data/constant.hpp"
 #include "game/connections.hpp"
 #include "stage/play_dump.hpp"
 #include "stage/stage_components.hpp"
@@ -27,6 +29,12 @@ void NameTheGame(const char* program) {
     info.program = program;
     info.folderName = "brickvolley";
     info.title = "Brick Volley";
+    const auto& settings = GameSettings::Current();
+    info.appId = settings.appId;
+    info.appVersion = settings.appVersion;
+    info.country = settings.country;
+    // The store, share, privacy and editor addresses the game opens come from the same settings.
+    Constant::ApplySettings(ConstantSettingsFrom(settings));
 }
 
 void PrepareGame() {

@@ -314,14 +314,14 @@ TEST_F(WebApiTest, ANoServerStreakIsLoggedOnceAndItsEndOnce) {
         if (line.find("web api:") == std::string_view::npos) return;
         (level == engine::LogLevel::Error ? apiErrors : apiInfos).emplace_back(line);
     });
-    const std::string live = ServiceSettings().webApiUrl;
-    ServiceSettings().webApiUrl = "http://127.0.0.1:1";  // nothing listens there
+    const std::string live = GameSettings::Current().webApiUrl;
+    GameSettings::Current().webApiUrl = "http://127.0.0.1:1";  // nothing listens there
     report(1, nullptr);
     NetworkHelper::Instance();
     ASSERT_TRUE(runUntil([&] { return tries >= 4; }, 20.0, 0.5));
     EXPECT_EQ(apiErrors.size(), 1u);
     EXPECT_EQ(store.queued(), 1u);
-    ServiceSettings().webApiUrl = live;
+    GameSettings::Current().webApiUrl = live;
     ASSERT_TRUE(runUntil([&] { return store.queued() == 0; }, 20.0, 0.5));
     EXPECT_EQ(apiErrors.size(), 1u);
     ASSERT_EQ(apiInfos.size(), 1u);
