@@ -20,8 +20,8 @@
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
+#include "data/game_settings.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
-#include "services/service_settings.hpp"
 
 namespace {
 
@@ -117,7 +117,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
 
     while (!DataManager::IsAsyncLoadCompleted)
         co_await engine::nextFrame();
-    engine::StringMapAnalytics::shared().start(ServiceSettings().analyticsKey, true, false);
+    engine::StringMapAnalytics::shared().start(GameSettings::Current().analyticsKey, true, false);
     step_ = BootStep::CrashAnalytics;
     co_await engine::nextFrame();
 
