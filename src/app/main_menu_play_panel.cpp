@@ -6,6 +6,7 @@
 #include "app/scene_state_manager.hpp"
 #include "app/title_scene_entry.hpp"
 #include "data/user_data.hpp"
+#include "data/user_reward_item.hpp"
 #include "engine/core/fields.hpp"
 
 int MainMenuPlayPanel::NextStageIndex() {
@@ -75,4 +76,5 @@ void registerAppComponents() {
     engine::ComponentTypes::add<SceneInstanceManager>("SceneInstanceManager");
     engine::ComponentTypes::add<TitleSceneEntry>("TitleSceneEntry");
     engine::ComponentTypes::add<MainMenuPlayPanel>("MainMenuPlayPanel");
+    engine::ComponentTypes::add<UserRewardItem>("UserRewardItem");
 }
