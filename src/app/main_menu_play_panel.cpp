@@ -5,6 +5,7 @@
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "app/title_scene_entry.hpp"
+#include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "data/user_reward_item.hpp"
 #include "engine/core/fields.hpp"
@@ -16,7 +17,10 @@ int MainMenuPlayPanel::NextStageIndex() {
     if (infos)
         for (const auto& info : *infos)
             if (info && info->ClearCount() > 0) next = std::max(next, info->StageIndex() + 1);
-    return next;
+    // After the last stage row play wraps to the first, as the result screen's next does.
+    const auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
+    const int count = rows ? static_cast<int>(rows->size()) : 0;
+    return count > 0 ? next % count : 0;
 }
 
 void MainMenuPlayPanel::visitFields(engine::FieldVisitor& v) {
