@@ -1,10 +1,12 @@
-# Templates, scenes (assets/ui/) and animator controllers and clips (assets/anim/): checked by
+# Templates, scenes (assets/ui/), animator controllers and clips (assets/anim/) and the font assets and
+# text styles (assets/fonts/): checked by
 # bv-content-check and copied as they are into the baked asset folder.
 add_executable(bv-content-check ${CMAKE_SOURCE_DIR}/tools/content_demo/check.cpp)
 target_link_libraries(bv-content-check PRIVATE bv_engine)
 
 file(GLOB_RECURSE bv_content_files CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/assets/ui/*.json ${CMAKE_SOURCE_DIR}/assets/anim/*.json)
+  ${CMAKE_SOURCE_DIR}/assets/ui/*.json ${CMAKE_SOURCE_DIR}/assets/anim/*.json
+  ${CMAKE_SOURCE_DIR}/assets/fonts/*.json)
 set(bv_content_outputs)
 foreach(f IN LISTS bv_content_files)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${f})

@@ -13,6 +13,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/bake_cache.hpp"
+#include "engine/render/font_assets.hpp"
 #include "engine/render/renderer_generation.hpp"
 #include "engine/render/painter.hpp"
 
@@ -41,21 +42,11 @@ namespace engine {
 
 namespace {
 
+// The styles of fonts/materials.json, "" drawn plain; set() adds to them at run time.
 std::map<std::string, TextMaterial>& materialTable() {
     static std::map<std::string, TextMaterial> t = [] {
-        std::map<std::string, TextMaterial> m;
-        Color dark = Color::fromHex("#1F2427");
-        Color shade{0, 0, 0, 0.45f};
+        std::map<std::string, TextMaterial> m = textMaterialData();
         m[""] = {};
-        m["Outline"] = {3, dark, {0, 0}, {0, 0, 0, 0}};
-        m["Shadow"] = {0, dark, {0, -3}, shade};
-        m["Shadow2"] = {2, dark, {0, 0}, {0, 0, 0, 0}};
-        m["Shadow3"] = {3, dark, {0, -3}, shade};
-        m["Shadow4"] = {3, Color::fromHex("#6B3F0A"), {0, -2}, shade};
-        m["Shadow5"] = {3, Color::fromHex("#1D3B8B"), {0, -2}, shade};
-        m["Shadow6"] = {3, Color::fromHex("#17572F"), {0, -2}, shade};
-        m["Shadow7"] = {3, Color::fromHex("#8A1F1F"), {0, -2}, shade};
-        m["Shadow8"] = {4, Color::fromHex("#3F1172"), {0, -4}, shade};
         return m;
     }();
     return t;
@@ -90,32 +81,21 @@ void TextMaterials::set(const std::string& name, TextMaterial m) {
 
 namespace {
 
-enum class Script { Latin, Thai, Japanese, Korean, ChineseSimplified, ChineseTraditional };
+using Script = FontScript;
 
 struct Asset {
     bool bold;
     Script script;  // the script the asset was made for; CJK faces pick their regional variant from it
+    const FontAssetInfo* data = nullptr;
 };
 
+// Names of fonts/fonts.json; anything else is drawn with "Body".
 Asset assetFor(const std::string& name) {
-    std::string base =
-        name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
-    static const std::map<std::string, Asset> table{
-        {"Title", {true, Script::Latin}},
-        {"Body", {false, Script::Latin}},
-        {"NotoSans-Medium", {true, Script::Latin}},
-        {"Titillium-Bold", {true, Script::Latin}},
-        {"GodoB", {true, Script::Korean}},
-        {"NotoSansCJKjp-Medium", {true, Script::Japanese}},
-        {"LeelawUI", {true, Script::Thai}},
-        {"NotoSansCJKsc-Medium", {true, Script::ChineseSimplified}},
-        {"NotoSansCJKtc-Medium", {true, Script::ChineseTraditional}},
-    };
-    auto it = table.find(base);
-    if (it != table.end()) return it->second;
+    if (const FontAssetInfo* info = fontAssetInfo(name)) return {info->bold, info->script, info};
     static std::set<std::string> warned;
     if (warned.insert(name).second) logError("unknown font '", name, "', using Body");
-    return {false, Script::Latin};
+    if (const FontAssetInfo* body = fontAssetInfo("Body")) return {body->bold, body->script, body};
+    return {false, Script::Latin, nullptr};
 }
 
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
@@ -174,7 +154,9 @@ FontFace Fonts::face(const std::string& assetName, const std::string& text) {
         s = Script::Japanese;
     else if (!cjk && s != Script::Thai)
         s = Script::Latin;
-    // Latin digits and letters look best in the Latin face even for a CJK asset.
+    // The asset's own face draws its own script; other scripts (and Latin digits and letters in a CJK
+    // asset) come from that script's face.
+    if (a.data && a.data->fileExists && s == a.script) return {a.data->file, a.data->index};
     switch (s) {
         case Script::Latin:
             return {a.bold ? BV_FONT_SANS_BOLD : BV_FONT_SANS_REGULAR, 0};

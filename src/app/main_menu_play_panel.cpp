@@ -7,6 +7,7 @@
 #include "app/title_scene_entry.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
+#include "data/user_reward_item.hpp"
 #include "engine/core/fields.hpp"
 
 int MainMenuPlayPanel::NextStageIndex() {
@@ -79,4 +80,5 @@ void registerAppComponents() {
     engine::ComponentTypes::add<SceneInstanceManager>("SceneInstanceManager");
     engine::ComponentTypes::add<TitleSceneEntry>("TitleSceneEntry");
     engine::ComponentTypes::add<MainMenuPlayPanel>("MainMenuPlayPanel");
+    engine::ComponentTypes::add<UserRewardItem>("UserRewardItem");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/user_reward_item.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -155,4 +156,27 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("Stage1HelpTextMesh", Stage1HelpTextMesh);
     v.field("EffUseImpactBall", EffUseImpactBall.Root);
     v.field("EffUseImpactBallParticles", EffUseImpactBall.Particles);
+}
+
+bool SceneInstanceManager::FlyUserReward(engine::Vec3 from, engine::Vec3 to,
+                                         std::optional<PackedUnifiedInventoryItem> item,
+                                         std::function<void()> onComplete) {
+    engine::ObjectPool* pool = UserRewardPool.get();
+    if (!pool) {
+        engine::logError("SceneInstanceManager: no reward icon pool in the scene");
+        return false;
+    }
+    engine::GameObject* go = pool->take(from, 0, UserRewardRoot.get());
+    auto* icon = go ? go->getComponent<UserRewardItem>() : nullptr;
+    if (!icon) {
+        engine::logError("SceneInstanceManager: the reward pool's template has no UserRewardItem");
+        if (go) pool->giveBack(go);
+        return false;
+    }
+    engine::Ref<engine::GameObject> ref(go);
+    icon->ReturnAction = [pool, ref] {
+        if (auto* o = ref.get()) pool->giveBack(o);
+    };
+    icon->Open(from, to, std::move(item), std::move(onComplete));
+    return true;
 }

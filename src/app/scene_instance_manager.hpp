@@ -1,10 +1,13 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/fields.hpp"
+#include "data/packed_records.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/pool.hpp"
 #include "engine/render/camera.hpp"
@@ -53,6 +56,10 @@ public:
 
     ScenePool UserRewardPool;
     engine::Ref<engine::GameObject> UserRewardRoot;
+    // Takes a reward icon from UserRewardPool at `from` under UserRewardRoot and flies it to `to`; it
+    // goes back to the pool on arrival. False (logged) when the scene has no reward pool.
+    bool FlyUserReward(engine::Vec3 from, engine::Vec3 to, std::optional<PackedUnifiedInventoryItem> item,
+                       std::function<void()> onComplete);
     ScenePool GetRewardInfoItemPool;
     engine::Ref<engine::ui::RectTransform> GetRewardInfoItemRoot;
     ScenePool UICommonNotificationPool;

@@ -256,7 +256,7 @@ void SceneStateManager::CheckDeveloperKeys() {
             if (reg) activateAndOpen(reg->TheUIDailyRewardPanel);
             break;
         case 3:
-            if (services.FlyRewardIcon) services.FlyRewardIcon({0, 0, 0}, {4, 7, 0});
+            if (reg) reg->FlyUserReward({0, 0, 0}, {4, 7, 0}, std::nullopt, nullptr);
             break;
         case 4:
             if (services.DoCameraShake) services.DoCameraShake(0.334f);

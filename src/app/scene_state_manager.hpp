@@ -46,7 +46,6 @@ struct SceneFlowServices {
     std::function<void()> SetupMainMenu;
     std::function<void(const UserRewardInfo&)> DirectorUserRewardInfo;
     std::function<void(int64_t gold)> OpenStarReward;
-    std::function<void(engine::Vec3 from, engine::Vec3 to)> FlyRewardIcon;
     std::function<void(int count, engine::Vec3 position)> ShowExtraBallText;
     // The heads-up display's pause button, for the back key in play.
     std::function<void()> OnClickPauseBtn;

@@ -11,6 +11,7 @@
 #include "data/localization_source.hpp"
 #include "data/tables/table_assets.hpp"
 #include "data/user_data.hpp"
+#include "foundation/async_loader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/io/file_system.hpp"
@@ -432,16 +433,35 @@ void DataManager::AssignSpriteWithHP(engine::SpriteRenderer& aSpriteRenderer, in
 void DataManager::InitFonts() {
     LanguageFontMaterialsDict.clear();
     TMFontLanguagesDict.clear();
+    auto* loader = FontAsyncLoader::Instance();
+    engine::Ref<DataManager> self(this);
     for (const auto& info : TheBuildLocalizationFontInfo()) {
         for (LanguageNumber language : info.Languages) {
             LanguageFontMaterials m;
             m.Language = language;
-            m.FontAsset = info.ResourceOutputFontAssetPath;
-            TMFontLanguagesDict.emplace(m.FontAsset, language);
-            m.Materials[0] = info.ResourceMaterialPathNameOnly + " Shadow";
-            for (int i = 1; i < 8; ++i)
-                m.Materials[i] = info.ResourceMaterialPathNameOnly + " Shadow" + std::to_string(i + 1);
             LanguageFontMaterialsDict[language] = std::move(m);
+            // Every language asks for itself; the engine shares one face per file.
+            loader->RegistLoader(engine::loadFontAsync(info.ResourceOutputFontAssetPath),
+                                 [self, language](const FontAsyncLoader::Request& r) {
+                                     auto* dm = self.get();
+                                     if (!dm) return;
+                                     if (!r->ok) {
+                                         engine::logError("DataManager: font ", r->name, " did not load");
+                                         return;
+                                     }
+                                     dm->LanguageFontMaterialsDict[language].FontAsset = r->name;
+                                     dm->TMFontLanguagesDict.emplace(r->name, language);
+                                 });
+            for (int i = 0; i < 8; ++i) {
+                const std::string name =
+                    info.ResourceMaterialPathNameOnly + " Shadow" + (i == 0 ? std::string() : std::to_string(i + 1));
+                loader->RegistLoader(engine::loadTextMaterialAsync(name),
+                                     [self, language, i](const FontAsyncLoader::Request& r) {
+                                         if (auto* dm = self.get())
+                                             dm->LanguageFontMaterialsDict[language].Materials[static_cast<size_t>(i)] =
+                                                 r->ok ? r->name : std::string();
+                                     });
+            }
         }
     }
 }

@@ -214,7 +214,8 @@ public:
     // Empty: the stage-editor server of the settings.
     static void SetEditorBaseUrlForTests(std::string url);
 
-    // Fonts for every language (synchronous: the engine opens faces on first draw).
+    // Starts the 14 x 9 font and style loads through the font loader; the dictionaries fill as they
+    // complete over the next frames.
     void InitFonts();
 
     void awake() override;

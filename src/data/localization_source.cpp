@@ -43,7 +43,7 @@ public:
         return it->second;
     }
     int PendingLoads() override {
-        return ResourceAsyncLoader::IsInstanceNull() ? 0 : ResourceAsyncLoader::Instance()->AsyncCount();
+        return PendingAsyncLoads();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
+#include "engine/render/font_assets.hpp"
 
 // Watches asynchronous loads and calls each completion once, in the first frame its request reports
 // done (never inside RegistLoader). T is the concrete loader, U the request kind (anything with `done`).
@@ -79,3 +80,15 @@ class ResourceAsyncLoader
 public:
     static constexpr const char* kObjectName = "ResourceAsyncLoader";
 };
+
+// Loader over the engine's font and text-style loads (the per-language fonts).
+class FontAsyncLoader : public AssetAsyncLoaderBase<FontAsyncLoader, engine::AssetLoadRequest> {
+public:
+    static constexpr const char* kObjectName = "FontAsyncLoader";
+};
+
+// Loads still pending in both loaders; localized texts wait for 0 before their font step.
+inline int PendingAsyncLoads() {
+    return (ResourceAsyncLoader::IsInstanceNull() ? 0 : ResourceAsyncLoader::Instance()->AsyncCount()) +
+           (FontAsyncLoader::IsInstanceNull() ? 0 : FontAsyncLoader::Instance()->AsyncCount());
+}

@@ -8,6 +8,7 @@
 
 #include "data/codec/serializer.hpp"
 #include "data/tables/table_assets.hpp"
+#include "foundation/async_loader.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -301,6 +302,15 @@ TEST_F(DataManagerTest, FontsForEveryLanguage) {
     auto* dm = make();
     const auto& d = dm->LanguageFontMaterialsDict;
     EXPECT_EQ(d.size(), 14u);
+    // The loads are asynchronous: texts wait for the loader, which empties over the next frames.
+    EXPECT_GT(PendingAsyncLoads(), 0);
+    EXPECT_TRUE(d.at(9).FontAsset.empty());
+    for (int i = 0; i < 3; ++i)
+        engine::Engine::get().runFrame();
+    EXPECT_EQ(PendingAsyncLoads(), 0);
+    for (const auto& [language, m] : d)
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FALSE(m.Materials[i].empty()) << language << " slot " << i;
     EXPECT_EQ(d.at(34).FontAsset, d.at(9).FontAsset);
     EXPECT_EQ(d.at(39).FontAsset, d.at(9).FontAsset);
     EXPECT_EQ(d.at(10).FontAsset, "Fonts & Materials/Titillium-Bold");

@@ -146,7 +146,10 @@ TEST_F(GalleryTest, SceneHoldsEveryWidgetKindWithItsReferences) {
     auto* opener = all<gallery::PopupOpener>().front();
     EXPECT_TRUE(opener->button && opener->parent);
 
-    // Fourteen language rows from the row template, each in its own language and style.
+    // Fourteen language rows from the row template, each in its own language and style once the
+    // fonts have loaded.
+    for (int i = 0; i < 3; ++i)
+        frame();
     GameObject* grid = find("Canvas/Layout/Languages/Grid");
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->childCount(), 14u);

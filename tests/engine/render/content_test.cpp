@@ -126,7 +126,9 @@ TEST(FontChoice, ScriptPicksTheFace) {
         {"Fonts & Materials/LeelawUI", "ผ่านด่าน", "Thai", 0},
         {"Fonts & Materials/NotoSans-Medium", "ผ่านด่าน", "Thai", 0},  // wrong font for the text: fall back
         {"Fonts & Materials/NotoSansCJKjp-Medium", "ステージ", "CJK", 0},
-        {"Fonts & Materials/GodoB", "스테이지", "CJK", 1},
+        {"Fonts & Materials/GodoB", "스테이지", "NanumSquareRound", 0},
+        {"Fonts & Materials/Titillium-Bold", "Stage 1", "LeagueSpartan-Bold", 0},
+        {"Fonts & Materials/Titillium-Bold", "스테이지", "CJK", 1},  // another script: its own face
         {"Fonts & Materials/NotoSansCJKsc-Medium", "关卡", "CJK", 2},
         {"Fonts & Materials/NotoSansCJKtc-Medium", "關卡", "CJK", 3},
         {"Fonts & Materials/NotoSansCJKsc-Medium", "150", "NotoSans-Bold", 0},
