@@ -1,10 +1,12 @@
 #include "app/game_boot.hpp"
 
 #include "app/application_manager.hpp"
-#include "app/main_menu_play_panel.hpp"
+#include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
+#include "app/title_scene_entry.hpp"
 #include "data/user_data.hpp"
 #include "engine/content/library.hpp"
+#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/front/front.hpp"
@@ -17,6 +19,11 @@
 #include "foundation/ui_components.hpp"
 
 namespace {
+
+void registerAppComponents() {
+    engine::ComponentTypes::add<SceneInstanceManager>("SceneInstanceManager");
+    engine::ComponentTypes::add<TitleSceneEntry>("TitleSceneEntry");
+}
 
 const char* stateName(SceneState s) {
     switch (s) {

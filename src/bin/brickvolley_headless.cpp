@@ -7,6 +7,7 @@
 
 #include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
+#include "meta/meta_connections.hpp"
 #include "services/app_connections.hpp"
 #include "services/service_settings.hpp"
 #include "stage/play_dump.hpp"
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
         ServiceSettings() = std::move(settings);
     }
     return engine::front::runHeadless(static_cast<int>(args.size()), args.data(), [](engine::Engine& e) {
-        BootGame(e, ConnectApplicationFrame);
+        BootGame(e, [] {
+            ConnectApplicationFrame();
+            ConnectMetaScreens();
+        });
         engine::front::setDumpProvider([] {
             nlohmann::json state = DumpAppState();
             state.update(DumpPlayState());

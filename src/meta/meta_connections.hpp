@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the menu screens' component types and connects them to the scene flow, play and the ads
+// (the main menu's layout and fly-outs, the gold counter in play, the short-of-gold toast, the banner
+// that makes the menu lay itself out again). The programs call it before the title scene loads.
+void ConnectMetaScreens();
