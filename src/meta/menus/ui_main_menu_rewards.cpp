@@ -23,6 +23,10 @@ std::function<void(const UserRewardInfo& info, std::function<void()> onArrive)>&
     return launcher;
 }
 
+namespace {
+constexpr float kRewardInfoDrop = 0.8f;  // world units
+}  // namespace
+
 std::string GroupedThousands(int64_t value) {
     const std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out;
@@ -83,7 +87,8 @@ void UIMainMenuPanel::OnChangeCurrencyGold() {
         if (auto* go = reg->GetRewardInfoItemPool->take({}, 0, root))
             if (auto* label = go->getComponent<UIGetRewardInfoItemPanel>()) {
                 const engine::Vec3 at = WorldPositionOf(GoldQuantityText ? GoldQuantityText->gameObject() : nullptr);
-                label->Open({at.x, at.y + 1, at.z}, 0, "+" + GroupedThousands(d));
+                // Just under the counter: the counter sits at the top edge, so a label above it would be off screen.
+                label->Open({at.x, at.y - kRewardInfoDrop, at.z}, 0, "+" + GroupedThousands(d));
             }
     }
     _prevCurrencyGold = gold;
