@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ui/ui_dump.hpp"
+
 namespace engine::front {
 
 namespace {
@@ -33,6 +35,8 @@ nlohmann::json dumpState() {
     nlohmann::json j = gDump ? gDump() : nlohmann::json::object();
     if (!j.is_object()) j = nlohmann::json{{"state", j}};
     j["frame"] = Time::frameCount();
+    if (!j.contains("buttons")) j["buttons"] = ui::dumpButtons();
+    if (!j.contains("texts")) j["texts"] = ui::dumpTexts();
     return j;
 }
 
@@ -90,6 +94,9 @@ std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& te
         if (ls >> extra) return fail("unexpected '" + extra + "'");
         out.push_back(e);
     }
+    // The runner consumes events in frame order; lines with the same frame keep their order.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptedEvent& x, const ScriptedEvent& y) { return x.frame < y.frame; });
     return out;
 }
 
@@ -131,9 +138,6 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             auto events = parseInputScript(ss.str(), error);
             if (!events) return std::nullopt;
             a.input = std::move(*events);
-            std::stable_sort(
-                a.input.begin(), a.input.end(),
-                [](const ScriptedEvent& x, const ScriptedEvent& y) { return x.frame < y.frame; });
         } else if (k == "--shot") {
             if (!(v = value())) return fail("--shot needs FRAME:FILE.png");
             auto c = v->find(':');
@@ -142,8 +146,16 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
                 return fail("--shot needs FRAME:FILE.png");
             a.shots.emplace_back(f, v->substr(c + 1));
         } else if (k == "--dump") {
-            if (!(v = value())) return fail("--dump needs a file");
-            a.dump = *v;
+            // FRAME:FILE writes after that frame (repeatable); a plain FILE at the end of the run.
+            if (!(v = value()) || v->empty()) return fail("--dump needs FILE or FRAME:FILE");
+            auto c = v->find(':');
+            uint64_t f;
+            if (c != std::string::npos && parseUint(v->substr(0, c), f)) {
+                if (c + 1 >= v->size()) return fail("--dump needs FRAME:FILE");
+                a.dumps.emplace_back(f, v->substr(c + 1));
+            } else {
+                a.dump = *v;
+            }
         } else {
             return fail("unknown option " + k);
         }

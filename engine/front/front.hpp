@@ -35,11 +35,13 @@ struct HeadlessArgs {
     int width = 720, height = 1280;
     std::vector<ScriptedEvent> input;
     std::vector<std::pair<uint64_t, std::string>> shots;
-    std::string dump;
+    std::vector<std::pair<uint64_t, std::string>> dumps;  // --dump FRAME:FILE
+    std::string dump;                                      // --dump FILE: after the last frame
 };
 // Parses the runner's arguments; nullopt (with the reason in *error) on bad ones.
 std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& args, std::string* error);
-// Parses an input script ("FRAME down|move|up X Y" or "FRAME key back|space|0..9" per line; '#' comments).
+// Parses an input script ("FRAME down|move|up X Y" or "FRAME key back|space|0..9" per line; '#' comments),
+// answering the events sorted by frame (stable).
 std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& text, std::string* error);
 
 // The same game without a window, one fixed-delta frame at a time; returns the exit code.

@@ -10,6 +10,16 @@
 
 namespace engine::front {
 
+namespace {
+bool writeDump(const std::string& file) {
+    std::ofstream out(file);
+    out << dumpState().dump(2) << "\n";
+    if (out) return true;
+    std::fprintf(stderr, "brickvolley-headless: cannot write %s\n", file.c_str());
+    return false;
+}
+}  // namespace
+
 int runHeadless(int argc, char** argv, const Boot& boot) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -17,7 +27,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     if (!parsed) {
         std::fprintf(stderr,
                      "brickvolley-headless: %s\nusage: brickvolley-headless [--frames N] [--dt S] [--seed N] "
-                     "[--screen WxH] [--input FILE] [--shot FRAME:FILE.png]... [--dump FILE.json]\n",
+                     "[--screen WxH] [--input FILE] [--shot FRAME:FILE.png]... [--dump [FRAME:]FILE.json]...\n",
                      error.c_str());
         return 2;
     }
@@ -75,15 +85,10 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
                              SDL_GetError());
                 rc = 1;
             }
+        for (auto& [frame, file] : a.dumps)
+            if (frame == static_cast<uint64_t>(f) && !writeDump(file)) rc = 1;
     }
-    if (!a.dump.empty()) {
-        std::ofstream out(a.dump);
-        out << dumpState().dump(2) << "\n";
-        if (!out) {
-            std::fprintf(stderr, "brickvolley-headless: cannot write %s\n", a.dump.c_str());
-            rc = 1;
-        }
-    }
+    if (!a.dump.empty() && !writeDump(a.dump)) rc = 1;
     Engine::reset();
     SDL_DestroyRenderer(ren);
     SDL_FreeSurface(target);

@@ -11,6 +11,7 @@
 #include "board/data_manager_board_content.hpp"
 #include "board/object_ball.hpp"
 #include "board/world.hpp"
+#include "board/world_dump.hpp"
 #include "data/asset_path.hpp"
 #include "data/codec/serializer.hpp"
 #include "data/data_manager.hpp"
@@ -157,6 +158,12 @@ void boot(engine::Engine&) {
     d.scene.GameEnvironment = engine::GameObject::create("GameEnvironment");
     d.world.Connect(&d.controller, &d.controller, &d.scene, &d.content);
     d.world.Create();
+
+    engine::front::setDumpProvider([] {
+        nlohmann::json state = DumpWorldState(gDemo->world);
+        state["balls"] = gDemo->controller.BallCount;
+        return state;
+    });
 
     const char* stageID = "stage0012";
     std::ifstream in(assetPath(engine::cat("MapData/", stageID)), std::ios::binary);

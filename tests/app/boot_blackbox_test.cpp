@@ -21,6 +21,7 @@ protected:
         if (!fs::exists(runner)) GTEST_SKIP() << "no headless runner beside the tests";
         std::string tmpl = (fs::temp_directory_path() / "bv_boot_XXXXXX").string();
         root = ::mkdtemp(tmpl.data());
+        data = root / "data";
 
         std::ifstream in(fs::path(BV_ASSET_DIR) / "config" / "settings.json");
         settings = nlohmann::json::parse(in);
@@ -39,17 +40,18 @@ protected:
     }
 
     // Runs the game for `frames` frames and answers its dump.
-    nlohmann::json run(int frames, const std::string& name, const std::string& input = "") {
+    nlohmann::json run(int frames, const std::string& name, const std::string& input = "",
+                       const std::string& extra = "") {
         const fs::path dump = root / (name + ".json");
         std::string inputArg;
         if (!input.empty()) {
             std::ofstream(root / (name + ".txt")) << input;
             inputArg = " --input '" + (root / (name + ".txt")).string() + "'";
         }
-        const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
+        const std::string cmd = "env XDG_DATA_HOME='" + data.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() +
                                 "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + runner.string() +
-                                "' --frames " + std::to_string(frames) + inputArg + " --settings '" +
+                                "' --frames " + std::to_string(frames) + inputArg + extra + " --settings '" +
                                 (root / "settings.json").string() + "' --dump '" + dump.string() + "' > '" +
                                 (root / (name + ".log")).string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (root / (name + ".log"));
@@ -58,7 +60,20 @@ protected:
         return nlohmann::json::parse(f, nullptr, false);
     }
 
-    fs::path runner, root;
+    // A button of a dump by its scene name; null when it is not shown.
+    static nlohmann::json button(const nlohmann::json& dump, const std::string& name) {
+        for (const auto& b : dump.value("buttons", nlohmann::json::array()))
+            if (b.value("name", "") == name) return b;
+        return nullptr;
+    }
+    // A tap at a dump's button: down on `frame`, up two frames later.
+    static std::string tap(const nlohmann::json& b, int frame) {
+        const std::string at = " " + std::to_string(b["center"][0].get<float>()) + " " +
+                               std::to_string(b["center"][1].get<float>()) + "\n";
+        return std::to_string(frame) + " down" + at + std::to_string(frame + 2) + " up" + at;
+    }
+
+    fs::path runner, root, data;
     nlohmann::json settings;
     std::unique_ptr<devserver::DevServer> server;
 };
@@ -97,6 +112,27 @@ TEST_F(BootBlackBox, TheMainSceneWaitsTwoSecondsAfterTheIntro) {
     const auto early = run(130, "early");
     EXPECT_EQ(early.value("scene", ""), "Title");
     EXPECT_TRUE(server->received("/api3/").empty());
+}
+
+TEST_F(BootBlackBox, AScriptFindsTheMenuPlayButtonByNameInTheDumpAndTapsIt) {
+    run(1000, "first");
+    // Two runs from the same saved state: one looks, the other taps where the first saw the button.
+    fs::copy(data, root / "data-copy", fs::copy_options::recursive);
+    const auto look = run(300, "look", "", " --dump 250:'" + (root / "look250.json").string() + "'");
+    std::ifstream in(root / "look250.json");
+    const auto seen = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_EQ(seen.value("scene", ""), "Main");
+    const auto play = button(seen, "PlayButton");
+    ASSERT_FALSE(play.is_null()) << seen["buttons"].dump();
+    EXPECT_TRUE(play.value("interactable", false));
+    EXPECT_TRUE(play.value("reachable", false));
+    EXPECT_EQ(look.value("scene", ""), "Main");
+
+    fs::remove_all(data);
+    fs::rename(root / "data-copy", data);
+    const auto tapped = run(600, "tapped", tap(play, 251));
+    EXPECT_EQ(tapped.value("scene", ""), "Game");
+    EXPECT_FALSE(button(tapped, "PauseBtn").is_null());
 }
 
 }  // namespace

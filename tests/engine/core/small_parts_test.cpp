@@ -165,7 +165,8 @@ TEST(ScreenTest, LayoutScalesToHeightAndWidensOnNarrowScreens) {
 TEST(HeadlessArgsTest, ParsesAndRejects) {
     std::string err;
     auto a = front::parseHeadlessArgs({"--frames", "30", "--dt", "0.02", "--seed", "7", "--screen",
-                                       "1080x1920", "--shot", "29:/tmp/x.png", "--dump", "d.json"},
+                                       "1080x1920", "--shot", "29:/tmp/x.png", "--dump", "d.json", "--dump",
+                                       "12:/tmp/a.json", "--dump", "40:b.json"},
                                       &err);
     ASSERT_TRUE(a) << err;
     EXPECT_EQ(a->frames, 30);
@@ -174,11 +175,16 @@ TEST(HeadlessArgsTest, ParsesAndRejects) {
     EXPECT_EQ(a->width, 1080);
     ASSERT_EQ(a->shots.size(), 1u);
     EXPECT_EQ(a->shots[0].second, "/tmp/x.png");
+    EXPECT_EQ(a->dump, "d.json");
+    using Dumps = std::vector<std::pair<uint64_t, std::string>>;
+    EXPECT_EQ(a->dumps, (Dumps{{12, "/tmp/a.json"}, {40, "b.json"}}));
     for (auto bad : std::vector<std::vector<std::string>>{{"--frames"},
                                                           {"--frames", "-3"},
                                                           {"--dt", "0"},
                                                           {"--screen", "10x10"},
                                                           {"--shot", "x.png"},
+                                                          {"--dump"},
+                                                          {"--dump", "5:"},
                                                           {"--what"}})
         EXPECT_FALSE(front::parseHeadlessArgs(bad, &err)) << bad[0];
 }
@@ -193,6 +199,14 @@ TEST(HeadlessArgsTest, InputScript) {
     EXPECT_FLOAT_EQ((*ev)[1].pointer.position.x, 300.5f);
     EXPECT_TRUE((*ev)[4].isKey);
     EXPECT_EQ((*ev)[4].key, digitKey(4));
+    // Out of frame order: sorted by frame, same-frame lines keep their order.
+    auto sorted = front::parseInputScript("9 up 1 1\n2 down 5 5\n9 key back\n2 move 6 6\n", &err);
+    ASSERT_TRUE(sorted) << err;
+    ASSERT_EQ(sorted->size(), 4u);
+    EXPECT_EQ((*sorted)[0].pointer.kind, PointerEvent::Kind::Down);
+    EXPECT_EQ((*sorted)[1].pointer.kind, PointerEvent::Kind::Move);
+    EXPECT_EQ((*sorted)[2].pointer.kind, PointerEvent::Kind::Up);
+    EXPECT_TRUE((*sorted)[3].isKey);
     EXPECT_FALSE(front::parseInputScript("1 jump 3 4\n", &err));
     EXPECT_NE(err.find("line 1"), std::string::npos);
 }
