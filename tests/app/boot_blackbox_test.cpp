@@ -60,10 +60,11 @@ protected:
         return nlohmann::json::parse(f, nullptr, false);
     }
 
-    // A button of a dump by its scene name; null when it is not shown.
-    static nlohmann::json button(const nlohmann::json& dump, const std::string& name) {
+    // A button of a dump by its scene name (the first in the dump's order that is interactable when
+    // `interactable` is set); null when it is not shown.
+    static nlohmann::json button(const nlohmann::json& dump, const std::string& name, bool interactable = false) {
         for (const auto& b : dump.value("buttons", nlohmann::json::array()))
-            if (b.value("name", "") == name) return b;
+            if (b.value("name", "") == name && (!interactable || b.value("interactable", false))) return b;
         return nullptr;
     }
     // A tap at a dump's button: down on `frame`, up two frames later.
@@ -114,7 +115,7 @@ TEST_F(BootBlackBox, TheMainSceneWaitsTwoSecondsAfterTheIntro) {
     EXPECT_TRUE(server->received("/api3/").empty());
 }
 
-TEST_F(BootBlackBox, AScriptFindsTheMenuPlayButtonByNameInTheDumpAndTapsIt) {
+TEST_F(BootBlackBox, AScriptFindsTheCurrentStageButtonByNameInTheDumpAndTapsIt) {
     run(1000, "first");
     // Two runs from the same saved state: one looks, the other taps where the first saw the button.
     fs::copy(data, root / "data-copy", fs::copy_options::recursive);
@@ -122,7 +123,9 @@ TEST_F(BootBlackBox, AScriptFindsTheMenuPlayButtonByNameInTheDumpAndTapsIt) {
     std::ifstream in(root / "look250.json");
     const auto seen = nlohmann::json::parse(in, nullptr, false);
     ASSERT_EQ(seen.value("scene", ""), "Main");
-    const auto play = button(seen, "PlayButton");
+    // Stage buttons are all named SelectBtn; the locked ones are not interactable, so the first one
+    // that is, after a first run that did not clear stage 1, is stage 1's.
+    const auto play = button(seen, "SelectBtn", true);
     ASSERT_FALSE(play.is_null()) << seen["buttons"].dump();
     EXPECT_TRUE(play.value("interactable", false));
     EXPECT_TRUE(play.value("reachable", false));

@@ -217,9 +217,9 @@ void UIMainMenuPanel::Setup() {
     const MainMenuLayout l = MainMenuLayout::Compute(screen.pixelWidth, screen.pixelHeight, banner, canvasHeight);
     bannerHeight = l.bannerHeight;
     scaleFactorForBanner = l.scaleFactorForBanner;
-    RectTransformExt::SetRectLTRB(StageListRoot.get(), l.listLeft, l.listTop, l.listRight, l.listBottom);
+    if (auto* list = StageListRoot.get()) RectTransformExt::SetRectLTRB(list, l.listLeft, l.listTop, l.listRight, l.listBottom);
     if (l.gameRootPosition && GameCanvasRoot) GameCanvasRoot->anchoredPosition = *l.gameRootPosition;
-    RectTransformExt::SetRectLTRB(OverlayPopupRoot.get(), 0, 0, 0, 0);
+    if (auto* popups = OverlayPopupRoot.get()) RectTransformExt::SetRectLTRB(popups, 0, 0, 0, 0);
     if (l.gameRootHeight && l.boardScaleY) {
         if (auto* root = GameCanvasRoot.get()) root->setSize({720, *l.gameRootHeight});
         if (auto* board = GameRoot.get()) board->transform().setLocalScale({1, *l.boardScaleY, 1});
