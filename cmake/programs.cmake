@@ -9,3 +9,8 @@ if(NOT TARGET bv_assets)
 endif()
 add_dependencies(brickvolley bv_assets)
 add_dependencies(brickvolley-headless bv_assets)
+
+# A developer look at the prototype scene of the earlier actor layer (not part of the game).
+add_executable(brickvolley-first-play ${CMAKE_SOURCE_DIR}/src/bin/first_play_demo.cpp)
+target_link_libraries(brickvolley-first-play PRIVATE bv_game)
+add_dependencies(brickvolley-first-play bv_assets)

@@ -69,6 +69,8 @@ struct RunOptions {
     bool headless = false;
     bool seedFixed = false;
     uint64_t seed = 0;
+    // Frames per second the window paces to; the headless runner steps its fixed delta instead.
+    int targetFrameRate = 70;
 };
 
 // The running engine: one per process, reset by tests.

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,8 +13,6 @@
 namespace engine::front {
 
 namespace {
-constexpr double kFrameSeconds = 1.0 / 70.0;
-
 int noDisplay(const char* why) {
     std::fprintf(stderr,
                  "brickvolley: no display available (%s).\n"
@@ -78,7 +77,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         e.runFrame();
         SDL_RenderPresent(ren);
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq;
-        if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
+        const double frameSeconds = 1.0 / std::max(1, e.options().targetFrameRate);
+        if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
     Engine::reset();
     Engine::get().renderer = nullptr;

@@ -154,6 +154,15 @@ public:
     PlayRecordInfo& LastPlayRecordInfo() { return lastPlayRecordInfo_; }
     void InitPlayRecordInfo() { lastPlayRecordInfo_ = PlayRecordInfo{}; }
 
+    // String hashes over the UTF-8 bytes of text. GetHashLong: the seeded 32-bit xxHash in the high half,
+    // a seeded Wang hash of the little-endian 32-bit words (trailing 0 to 3 bytes left out) in the low
+    // half; it keeps one hasher of each kind and renews it when the seed changes. GetHashInt and
+    // GetHashUInt take the kept xxHash hasher as it stands (seed 0 when none was made yet), so their seed
+    // is not read. Main thread only.
+    static int64_t GetHashLong(const std::string& text, int seed);
+    static int32_t GetHashInt(const std::string& text, int seed);
+    static uint32_t GetHashUInt(const std::string& text, int seed);
+
     UserData();  // use Instance(); public for std::make_unique
 
 private:
