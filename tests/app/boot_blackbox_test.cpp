@@ -115,25 +115,44 @@ TEST_F(BootBlackBox, TheMainSceneWaitsTwoSecondsAfterTheIntro) {
     EXPECT_TRUE(server->received("/api3/").empty());
 }
 
-TEST_F(BootBlackBox, AScriptFindsTheCurrentStageButtonByNameInTheDumpAndTapsIt) {
+TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByNameAndPlaysIt) {
     run(1000, "first");
-    // Two runs from the same saved state: one looks, the other taps where the first saw the button.
-    fs::copy(data, root / "data-copy", fs::copy_options::recursive);
-    const auto look = run(300, "look", "", " --dump 250:'" + (root / "look250.json").string() + "'");
-    std::ifstream in(root / "look250.json");
-    const auto seen = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_EQ(seen.value("scene", ""), "Main");
+    // Runs from the same saved state: each looks one step further, the last taps all the way.
+    fs::copy(data, root / "data-start", fs::copy_options::recursive);
+    auto fresh = [&] {
+        fs::remove_all(data);
+        fs::copy(root / "data-start", data, fs::copy_options::recursive);
+    };
+    auto seenAt = [&](const std::string& name) {
+        std::ifstream in(root / (name + ".json"));
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+
+    run(300, "look", "", " --dump 250:'" + (root / "look250.json").string() + "'");
+    const auto menu = seenAt("look250");
+    ASSERT_EQ(menu.value("scene", ""), "Main");
+    // The first Main entry of a day opens the daily reward over the menu.
+    ASSERT_EQ(menu.value("popups", nlohmann::json::array()), nlohmann::json::array({"DailyRewardPopup"}));
+    const auto claim = button(menu, "GetBtn");
+    ASSERT_FALSE(claim.is_null()) << menu["buttons"].dump();
+    EXPECT_TRUE(claim.value("reachable", false));
+    EXPECT_FALSE(button(menu, "SelectBtn", true).value("reachable", true));  // under the board
+
+    fresh();
+    run(460, "claimed", tap(claim, 251), " --dump 440:'" + (root / "claimed440.json").string() + "'");
+    const auto claimed = seenAt("claimed440");
+    EXPECT_EQ(claimed.value("popups", nlohmann::json::array()), nlohmann::json::array());
+    EXPECT_GT(claimed.value("gold", 0), menu.value("gold", 0));
     // Stage buttons are all named SelectBtn; the locked ones are not interactable, so the first one
     // that is, after a first run that did not clear stage 1, is stage 1's.
-    const auto play = button(seen, "SelectBtn", true);
-    ASSERT_FALSE(play.is_null()) << seen["buttons"].dump();
-    EXPECT_TRUE(play.value("interactable", false));
+    const auto play = button(claimed, "SelectBtn", true);
+    ASSERT_FALSE(play.is_null()) << claimed["buttons"].dump();
     EXPECT_TRUE(play.value("reachable", false));
-    EXPECT_EQ(look.value("scene", ""), "Main");
 
-    fs::remove_all(data);
-    fs::rename(root / "data-copy", data);
-    const auto tapped = run(600, "tapped", tap(play, 251));
+    fresh();
+    const auto tapped = run(700, "tapped", tap(claim, 251) + tap(play, 441),
+                            " --dump 440:'" + (root / "before.json").string() + "'");
+    EXPECT_EQ(seenAt("before").value("scene", ""), "Main");
     EXPECT_EQ(tapped.value("scene", ""), "Game");
     EXPECT_FALSE(button(tapped, "PauseBtn").is_null());
 }
