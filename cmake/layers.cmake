@@ -1,13 +1,25 @@
-# One static library per layer, built from every .cpp under its folder.
-# A lower layer never includes a higher one; see ARCHITECTURE.md.
+# One static library per layer, built from every .cpp under its folder (docs/ARCHITECTURE.md):
+#
+#   engine <- foundation <- data <- services <- app, board <- stage <- meta <- game
+#
+# A layer sees its own folder and the layers below it, nothing else: its include root (under
+# build/layers/) holds a link to its own folder only, and linking a lower layer brings that layer's
+# root. An include that climbs does not compile; scripts/ci.d/layers.sh names it.
 function(bv_layer name dir)
+  get_filename_component(folder ${dir} NAME)
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${folder} SYMBOLIC)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${dir}/..)
+    target_include_directories(${name} PUBLIC ${root})
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
     add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${root})
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()
@@ -15,26 +27,14 @@ endfunction()
 bv_layer(bv_engine engine
   PkgConfig::SDL2 PkgConfig::LZ4 PkgConfig::XXHASH
   nlohmann_json::nlohmann_json msgpackc-cxx OpenSSL::Crypto CURL::libcurl Threads::Threads)
-target_include_directories(bv_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(bv_engine PUBLIC BV_ASSET_DIR="${BV_ASSET_OUT}" BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 bv_layer(bv_foundation src/foundation bv_engine)
 bv_layer(bv_data src/data bv_foundation)
-bv_layer(bv_app src/app bv_data)
-bv_layer(bv_board src/board bv_app)
-bv_layer(bv_stage src/stage bv_board)
-bv_layer(bv_services src/services bv_stage)
-bv_layer(bv_meta src/meta bv_services)
-
-foreach(lib bv_foundation bv_data bv_app bv_board bv_stage bv_services bv_meta)
-  get_target_property(t ${lib} TYPE)
-  if(t STREQUAL "STATIC_LIBRARY")
-    target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  else()
-    target_include_directories(${lib} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-  endif()
-endforeach()
-
-# Everything the game is made of, top layer last.
-add_library(bv_game INTERFACE)
-target_link_libraries(bv_game INTERFACE bv_meta bv_services bv_stage bv_board bv_app bv_data bv_foundation bv_engine)
+bv_layer(bv_services src/services bv_data)
+bv_layer(bv_app src/app bv_services)
+bv_layer(bv_board src/board bv_services)
+bv_layer(bv_stage src/stage bv_app bv_board)
+bv_layer(bv_meta src/meta bv_stage)
+# The front door: creates and connects everything below; the programs, tests and benchmarks link it.
+bv_layer(bv_game src/game bv_meta)

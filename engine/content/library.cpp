@@ -1,6 +1,7 @@
 #include "engine/content/library.hpp"
 
 #include <fstream>
+#include <functional>
 
 #include "engine/anim/animator.hpp"
 #include "engine/content/json_field_reader.hpp"
@@ -16,10 +17,19 @@ namespace engine::content {
 
 namespace {
 
+// A component's data as written in one file. A template placed in a scene carries its own layer and then
+// the scene's overrides; each layer's references resolve in the file it was written in: `scope` is where
+// that file's paths start in the built tree ("" at the top; `rooted` when "." names the object at `scope`).
+struct DataLayer {
+    nlohmann::json data;
+    std::string file, scope;
+    bool rooted = false;
+};
+
 struct ProtoComponent {
     std::string type;
     bool enabled = true;
-    nlohmann::json data;
+    std::vector<DataLayer> layers;
 };
 
 struct ProtoObject {
@@ -29,7 +39,7 @@ struct ProtoObject {
     Vec3 position{}, scale{1, 1, 1};
     float rotation = 0;
     bool hasRect = false;
-    nlohmann::json rect;
+    std::vector<DataLayer> rect;
     std::vector<ProtoComponent> components;
     std::vector<ProtoObject> children;
     std::string path;  // from the top of the file
@@ -39,21 +49,53 @@ std::string shown(const std::string& path) {
     return path.empty() ? "." : path;
 }
 
-bool prepareObject(const nlohmann::json& j, const std::string& file, const std::string& parentPath,
-                   bool isTemplateRoot, ProtoObject& out, std::vector<std::string>& errors) {
+std::string joinPath(const std::string& scope, std::string_view path) {
+    if (scope.empty()) return std::string(path);
+    if (path.empty()) return scope;
+    return cat(scope, "/", path);
+}
+
+}  // namespace
+
+struct Library::Prepared {
+    std::string file;
+    bool scene = false;
+    bool several = false;  // a template of several objects: placed in scenes, never instantiated alone
+    std::vector<ProtoObject> roots;
+};
+
+namespace {
+
+using TemplateLoader =
+    std::function<std::shared_ptr<const Library::Prepared>(const std::string& name, std::string* error)>;
+
+// What every object of one file is read with.
+struct PrepareContext {
+    std::string file;
+    bool rooted;  // "." names the top object (a one-object template)
+    std::vector<std::string>& errors;
+    const TemplateLoader& loadTemplate;
+};
+
+bool prepareObjects(const nlohmann::json& j, const std::string& parentPath, bool isTemplateRoot,
+                    PrepareContext& ctx, std::vector<ProtoObject>& out);
+
+bool prepareObject(const nlohmann::json& j, const std::string& parentPath, bool isTemplateRoot,
+                   PrepareContext& ctx, ProtoObject& out) {
     std::string here = parentPath.empty() ? "(root)" : parentPath;
+    const std::string& file = ctx.file;
+    auto& errors = ctx.errors;
     auto err = [&](const std::string& where, const std::string& what) {
         errors.push_back(cat(file, ": object '", where, "': ", what));
         return false;
     };
-    if (!j.is_object()) return err(here, "not a JSON object");
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string() || it->get<std::string>().empty())
             return err(here, "'name' must be a non-empty string");
         out.name = it->get<std::string>();
     }
     if (out.name.find('/') != std::string::npos) return err(here, "names may not hold '/'");
-    out.path = isTemplateRoot ? "" : parentPath.empty() ? out.name : parentPath + "/" + out.name;
+    out.path = isTemplateRoot ? "" : joinPath(parentPath, out.name);
     std::string where = isTemplateRoot ? "." : out.path;
     bool ok = true;
     for (auto& [k, v] : j.items()) {
@@ -92,7 +134,7 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
                 continue;
             }
             out.hasRect = true;
-            out.rect = v;
+            out.rect.push_back({v, file, "", ctx.rooted});
         } else if (k == "components") {
             if (!v.is_array()) {
                 ok = err(where, "'components' must be an array");
@@ -115,7 +157,7 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
                     else
                         ok = err(where, cat("component '", pc.type, "': 'enabled' must be true or false"));
                 }
-                pc.data = cj;
+                pc.layers.push_back({cj, file, "", ctx.rooted});
                 out.components.push_back(std::move(pc));
             }
         } else if (k == "children") {
@@ -123,11 +165,8 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
                 ok = err(where, "'children' must be an array");
                 continue;
             }
-            for (auto& cj : v) {
-                ProtoObject child;
-                ok = prepareObject(cj, file, out.path, false, child, errors) && ok;
-                out.children.push_back(std::move(child));
-            }
+            for (auto& cj : v)
+                ok = prepareObjects(cj, out.path, false, ctx, out.children) && ok;
         } else {
             ok = err(where, cat("unknown member '", k, "'"));
         }
@@ -135,23 +174,144 @@ bool prepareObject(const nlohmann::json& j, const std::string& file, const std::
     return ok;
 }
 
-}  // namespace
+// Moves a template's objects to where they are placed: paths and the scopes its references resolve in.
+void rebase(ProtoObject& o, const std::string& scope) {
+    o.path = joinPath(scope, o.path);
+    for (auto& l : o.rect)
+        l.scope = joinPath(scope, l.scope);
+    for (auto& c : o.components)
+        for (auto& l : c.layers)
+            l.scope = joinPath(scope, l.scope);
+    for (auto& ch : o.children)
+        rebase(ch, scope);
+}
 
-struct Library::Prepared {
-    std::string file;
-    bool scene = false;
-    std::vector<ProtoObject> roots;
-};
+ProtoObject* findPlaced(std::vector<ProtoObject>& objects, size_t first, const std::string& path) {
+    for (size_t i = first; i < objects.size(); ++i) {
+        ProtoObject& o = objects[i];
+        if (o.path == path) return &o;
+        if (path.rfind(o.path + "/", 0) == 0)
+            if (ProtoObject* found = findPlaced(o.children, 0, path)) return found;
+    }
+    return nullptr;
+}
 
-namespace {
+// One entry of a placement's "overrides": "Path" sets members of that object ("active"), "Path:Type" fields
+// of its first component of that type. Paths are the template's; references in the values are the
+// placing file's, so a template's objects can be bound to the scene around them.
+bool applyOverride(const std::string& key, const nlohmann::json& v, const std::string& templ,
+                   const std::string& scope, bool several, std::vector<ProtoObject>& placed, size_t first,
+                   PrepareContext& ctx) {
+    auto err = [&](const std::string& what) {
+        ctx.errors.push_back(cat(ctx.file, ": template '", templ, "' override '", key, "': ", what));
+        return false;
+    };
+    if (!v.is_object()) return err("must be an object");
+    size_t colon = key.rfind(':');
+    std::string path = colon == std::string::npos ? key : key.substr(0, colon);
+    std::string type = colon == std::string::npos ? "" : key.substr(colon + 1);
+    if (path == ".") path.clear();
+    if (path.empty() && several) return err("a template of several objects has no '.'");
+    ProtoObject* o = findPlaced(placed, first, joinPath(scope, path));
+    if (!o) return err("no such object in the template");
+    if (type.empty()) {
+        bool ok = true;
+        for (auto& [k, m] : v.items()) {
+            if (k == "active" && m.is_boolean())
+                o->active = m.get<bool>();
+            else if (k != "comment")
+                ok = err(cat("'", k, "': an object override sets only \"active\" (true or false)"));
+        }
+        return ok;
+    }
+    DataLayer layer{v, ctx.file, "", ctx.rooted};
+    if (type == "RectTransform" && o->hasRect) {
+        o->rect.push_back(std::move(layer));
+        return true;
+    }
+    for (auto& c : o->components) {
+        if (c.type != type) continue;
+        if (auto e = v.find("enabled"); e != v.end()) {
+            if (!e->is_boolean()) return err("'enabled' must be true or false");
+            c.enabled = e->get<bool>();
+        }
+        c.layers.push_back(std::move(layer));
+        return true;
+    }
+    return err(cat("the object has no ", type));
+}
 
+// {"template": "name", "name"?: "...", "overrides"?: {...}} in a list of objects: the template's objects
+// in its place. The name renames the root of a one-object template.
+bool placeTemplate(const nlohmann::json& j, const std::string& parentPath, PrepareContext& ctx,
+                   std::vector<ProtoObject>& out) {
+    auto err = [&](const std::string& what) {
+        std::string where = !parentPath.empty() ? parentPath : ctx.rooted ? "." : "(root)";
+        ctx.errors.push_back(cat(ctx.file, ": object '", where, "': ", what));
+        return false;
+    };
+    const auto& tv = j["template"];
+    if (!tv.is_string()) return err("'template' must be a template name");
+    std::string name = tv.get<std::string>();
+    std::string why;
+    auto t = ctx.loadTemplate(name, &why);
+    if (!t) return err(cat("template '", name, "': ", why));
+    if (t->scene) return err(cat("template '", name, "' is a scene"));
+    std::string rename;
+    const nlohmann::json* overrides = nullptr;
+    for (auto& [k, v] : j.items()) {
+        if (k == "template" || k == "comment") continue;
+        if (k == "overrides" && v.is_object()) {
+            overrides = &v;
+        } else if (k == "name" && !t->several && v.is_string() && !v.get<std::string>().empty() &&
+                   v.get<std::string>().find('/') == std::string::npos) {
+            rename = v.get<std::string>();
+        } else {
+            return err(cat("template '", name, "': '", k,
+                           "' is not a member of a placement (\"overrides\": {...}; \"name\" for a one-object "
+                           "template)"));
+        }
+    }
+    size_t first = out.size();
+    std::string scope;
+    for (const ProtoObject& r : t->roots) {
+        ProtoObject o = r;
+        if (!rename.empty()) o.name = rename;
+        scope = t->several ? parentPath : joinPath(parentPath, o.name);
+        rebase(o, scope);
+        out.push_back(std::move(o));
+    }
+    bool ok = true;
+    if (overrides)
+        for (auto& [key, v] : overrides->items())
+            ok = applyOverride(key, v, name, t->several ? parentPath : scope, t->several, out, first, ctx) && ok;
+    return ok;
+}
+
+bool prepareObjects(const nlohmann::json& j, const std::string& parentPath, bool isTemplateRoot,
+                    PrepareContext& ctx, std::vector<ProtoObject>& out) {
+    if (!j.is_object()) {
+        ctx.errors.push_back(
+            cat(ctx.file, ": object '", parentPath.empty() ? "(root)" : parentPath, "': not a JSON object"));
+        return false;
+    }
+    if (j.contains("template") && !isTemplateRoot) return placeTemplate(j, parentPath, ctx, out);
+    ProtoObject o;
+    bool ok = prepareObject(j, parentPath, isTemplateRoot, ctx, o);
+    out.push_back(std::move(o));
+    return ok;
+}
+
+// A scene, or a template of several objects, is {"objects": [...]}; a template of one object is that object.
 std::shared_ptr<Library::Prepared> prepare(const nlohmann::json& doc, const std::string& file, bool scene,
-                                           std::vector<std::string>& errors) {
+                                           const TemplateLoader& loadTemplate, std::vector<std::string>& errors) {
     auto p = std::make_shared<Library::Prepared>();
     p->file = file;
     p->scene = scene;
+    p->several = !scene && doc.is_object() && doc.contains("objects");
+    PrepareContext ctx{file, !scene && !p->several, errors, loadTemplate};
     bool ok = true;
-    if (scene) {
+    if (scene || p->several) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
             errors.push_back(cat(file, ": a scene is {\"objects\": [...]}"));
             return nullptr;
@@ -161,22 +321,17 @@ std::shared_ptr<Library::Prepared> prepare(const nlohmann::json& doc, const std:
                 errors.push_back(cat(file, ": unknown member '", k, "'"));
                 ok = false;
             }
-        for (auto& oj : doc["objects"]) {
-            ProtoObject o;
-            ok = prepareObject(oj, file, "", false, o, errors) && ok;
-            p->roots.push_back(std::move(o));
-        }
+        for (auto& oj : doc["objects"])
+            ok = prepareObjects(oj, "", false, ctx, p->roots) && ok;
     } else {
-        ProtoObject o;
-        ok = prepareObject(doc, file, "", true, o, errors);
-        p->roots.push_back(std::move(o));
+        ok = prepareObjects(doc, "", true, ctx, p->roots);
     }
     return ok ? p : nullptr;
 }
 
 struct BuildItem {
     Component* component;
-    const nlohmann::json* data;
+    const std::vector<DataLayer>* layers;
     const std::string* path;
     const std::string* type;
 };
@@ -221,7 +376,7 @@ void buildObject(const ProtoObject& p, GameObject* parent, bool isRoot, BuildCon
             continue;
         }
         if (!pc.enabled) c->setEnabled(false);
-        ctx.items.push_back({c, &pc.data, &p.path, &pc.type});
+        ctx.items.push_back({c, &pc.layers, &p.path, &pc.type});
     }
     for (auto& ch : p.children)
         buildObject(ch, o, false, ctx, roots);
@@ -241,8 +396,20 @@ void Library::clear() {
     cache_.clear();
 }
 
+std::shared_ptr<const Library::Prepared> Library::loadTemplateFile(const std::string& name, std::string* error) {
+    if (!isSafeAssetName(name)) {
+        *error = "not a template name";
+        return nullptr;
+    }
+    return load(cat("ui/", name, ".json"), error);
+}
+
 std::shared_ptr<const Library::Prepared> Library::load(const std::string& relPath, std::string* error) {
     if (auto it = cache_.find(relPath); it != cache_.end()) return it->second;
+    if (loading_.count(relPath)) {
+        *error = cat(relPath, ": placed inside itself");
+        return nullptr;
+    }
     std::string path = cat(root_, "/", relPath);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -256,7 +423,12 @@ std::shared_ptr<const Library::Prepared> Library::load(const std::string& relPat
     }
     std::vector<std::string> errors;
     bool scene = relPath.rfind("ui/scenes/", 0) == 0;
-    auto p = prepare(doc, path, scene, errors);
+    TemplateLoader loadTemplate = [this](const std::string& name, std::string* why) {
+        return loadTemplateFile(name, why);
+    };
+    loading_.insert(relPath);
+    auto p = prepare(doc, path, scene, loadTemplate, errors);
+    loading_.erase(relPath);
     if (!p) {
         *error = errors.empty() ? cat(path, ": invalid") : errors.front();
         for (size_t i = 1; i < errors.size(); ++i)
@@ -272,20 +444,27 @@ GameObject* Library::build(const Prepared& p, GameObject* parent, std::vector<st
     BuildContext ctx{p, *errors, {}, {}};
     for (auto& r : p.roots)
         buildObject(r, parent, true, ctx, roots);
-    auto resolve = [&ctx, scene = p.scene](std::string_view path) -> GameObject* {
-        if (!scene && (path.empty() || path == ".")) path = "";
-        auto it = ctx.paths.find(path);
-        return it == ctx.paths.end() ? nullptr : it->second;
-    };
     using Pass = JsonFieldReader::Pass;
     for (Pass pass : {Pass::Values, Pass::References, Pass::Check}) {
         // A reference that did not resolve needs no second message about its type.
         if (pass == Pass::Check && !errors->empty()) break;
-        for (auto& item : ctx.items) {
-            JsonFieldReader r(*item.data, pass, {p.file, *item.path, *item.type}, resolve, errors);
-            item.component->visitFields(r);
-            if (pass == Pass::Values) r.reportUnknown();
-        }
+        for (auto& item : ctx.items)
+            for (const DataLayer& layer : *item.layers) {
+                auto resolve = [&ctx, &layer](std::string_view path) -> GameObject* {
+                    std::string full;
+                    if (path.empty() || path == ".") {
+                        if (!layer.rooted) return nullptr;
+                        full = layer.scope;
+                    } else {
+                        full = joinPath(layer.scope, path);
+                    }
+                    auto it = ctx.paths.find(full);
+                    return it == ctx.paths.end() ? nullptr : it->second;
+                };
+                JsonFieldReader r(layer.data, pass, {layer.file, *item.path, *item.type}, resolve, errors);
+                item.component->visitFields(r);
+                if (pass == Pass::Values) r.reportUnknown();
+            }
     }
     if (!errors->empty()) {
         for (GameObject* r : *roots)
@@ -309,8 +488,8 @@ GameObject* Library::instantiate(const std::string& name, GameObject* parent) {
         logError("template '", name, "': ", error);
         return nullptr;
     }
-    if (p->scene) {
-        logError("template '", name, "': ", p->file, " is a scene");
+    if (p->scene || p->several) {
+        logError("template '", name, "': ", p->file, p->scene ? " is a scene" : " holds several objects: place it in a scene");
         return nullptr;
     }
     std::vector<std::string> errors;
@@ -324,12 +503,28 @@ GameObject* Library::instantiate(const std::string& name, GameObject* parent) {
 GameObject* Library::instantiateDocument(const nlohmann::json& doc, const std::string& file,
                                          GameObject* parent) {
     std::vector<std::string> errors;
-    auto p = prepare(doc, file, false, errors);
+    TemplateLoader loadTemplate = [this](const std::string& name, std::string* why) {
+        return loadTemplateFile(name, why);
+    };
+    auto p = prepare(doc, file, false, loadTemplate, errors);
     std::vector<GameObject*> roots;
     GameObject* o = p ? build(*p, parent, &errors, &roots) : nullptr;
     for (auto& e : errors)
         logError(e);
     return o;
+}
+
+std::vector<GameObject*> Library::buildFile(const std::string& relPath, GameObject* parent,
+                                           std::vector<std::string>* errors) {
+    std::string error;
+    std::vector<GameObject*> roots;
+    auto p = load(relPath, &error);
+    if (!p) {
+        errors->push_back(error);
+        return roots;
+    }
+    build(*p, parent, errors, &roots);
+    return roots;
 }
 
 std::shared_ptr<InstantiateRequest> Library::instantiateAsync(const std::string& name, GameObject* parent) {

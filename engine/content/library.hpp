@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct InstantiateRequest {
 // value, ...}], "children": [object, ...]}. References are paths within the same file: in a template
 // "." is the root and "Panel/Close" a descendant; in a scene paths start at a root ("Canvas/Panel").
 // A component reference is "path:TypeName" (or "path" for the field's exact type).
+// A template may also hold several objects, {"objects": [...]}, like a scene. Any list of objects (a scene's
+// "objects", an object's "children") may place a template: {"template": "name", "overrides": {"Path":
+// {"active": false}, "Path:TypeName": {field: value, ...}}} puts the template's objects there, under
+// their own names ("name" renames a one-object template's root). Override paths are the template's;
+// references in override values are the placing file's, which is how a template's objects are bound to
+// the scene around them. Paths of the placing file reach into a placed template as into its own objects.
 // Files are parsed once and kept; each instance is built from the prepared tree, its fields set, its
 // references resolved, and only then switched on, so awake and onEnable see the data.
 class Library {
@@ -57,6 +64,11 @@ public:
     // Builds from a document in memory; `file` names it in messages (tests, tools).
     GameObject* instantiateDocument(const nlohmann::json& doc, const std::string& file,
                                     GameObject* parent = nullptr);
+    // Builds the objects of any template or scene file ("ui/scenes/main.json") under `parent` as they
+    // would be built, every problem appended to `errors`; the roots made (none when it failed). Checks
+    // shipped content: under an inactive parent nothing wakes.
+    std::vector<GameObject*> buildFile(const std::string& relPath, GameObject* parent,
+                                       std::vector<std::string>* errors);
     // Drops the parsed files (after changing them on disk).
     void clear();
     const std::string& root() const { return root_; }
@@ -65,11 +77,13 @@ public:
 
 private:
     std::shared_ptr<const Prepared> load(const std::string& relPath, std::string* error);
+    std::shared_ptr<const Prepared> loadTemplateFile(const std::string& name, std::string* error);
     GameObject* build(const Prepared& p, GameObject* parent, std::vector<std::string>* errors,
                       std::vector<GameObject*>* roots);
 
     std::string root_;
     std::map<std::string, std::shared_ptr<const Prepared>> cache_;
+    std::set<std::string> loading_;  // files being read, so a template placed inside itself is refused
     std::shared_ptr<bool> alive_;
 };
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/core/engine.hpp"
+#include "engine/render/renderer_generation.hpp"
 
 namespace engine::bake {
 
@@ -21,10 +22,16 @@ struct Baked {
     std::list<std::string>::iterator age;
 };
 
+struct Source {
+    SDL_Surface* pixels;
+    bool opaque;
+};
+
 struct State {
+    uint64_t generation = 0;
     SDL_Renderer* owner = nullptr;
     bool software = false;
-    std::unordered_map<SDL_Texture*, SDL_Surface*> sources;
+    std::unordered_map<SDL_Texture*, Source> sources;
     std::unordered_map<std::string, Baked> baked;
     std::list<std::string> ages;  // most recent first
     size_t pixels = 0;
@@ -33,7 +40,7 @@ struct State {
     std::unordered_set<std::string> seenBefore, seenNow;
     ~State() {
         for (auto& [t, s] : sources)
-            SDL_FreeSurface(s);
+            SDL_FreeSurface(s.pixels);
     }
 };
 State& st() {
@@ -41,13 +48,27 @@ State& st() {
     return s;
 }
 
+// A different renderer (or a new one at an old address) owns none of what is kept: forget it all.
 void adopt(SDL_Renderer* r) {
     auto& s = st();
-    if (r == s.owner) return;
+    const uint64_t g = render::rendererGeneration();
+    if (g == s.generation && r == s.owner) return;
     dropAll();
+    s.generation = g;
     s.owner = r;
     SDL_RendererInfo info{};
     s.software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// Whether every pixel of an ARGB8888 surface is fully opaque.
+bool allOpaque(SDL_Surface* p) {
+    if (SDL_MUSTLOCK(p)) return false;
+    for (int y = 0; y < p->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p->pixels) + y * p->pitch);
+        for (int x = 0; x < p->w; ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
 }
 
 void evict(const std::string& key) {
@@ -115,15 +136,22 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     if (!copy) return;
     auto& s = st();
     auto it = s.sources.find(tex);
-    if (it != s.sources.end()) SDL_FreeSurface(it->second);
-    s.sources[tex] = copy;
+    if (it != s.sources.end()) SDL_FreeSurface(it->second.pixels);
+    s.sources[tex] = {copy, allOpaque(copy)};
+}
+
+bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
+    if (!enabled(r)) return false;
+    auto it = st().sources.find(tex);
+    return it != st().sources.end() && it->second.opaque;
 }
 
 void forget(SDL_Texture* tex) {
+    adopt(Engine::get().renderer);
     auto& s = st();
     auto it = s.sources.find(tex);
     if (it == s.sources.end()) return;
-    SDL_FreeSurface(it->second);
+    SDL_FreeSurface(it->second.pixels);
     s.sources.erase(it);
     std::vector<std::string> dead;
     for (auto& [k, b] : s.baked)
@@ -135,7 +163,7 @@ void forget(SDL_Texture* tex) {
 void dropAll() {
     auto& s = st();
     for (auto& [t, surf] : s.sources)
-        SDL_FreeSurface(surf);
+        SDL_FreeSurface(surf.pixels);
     s.sources.clear();
     s.baked.clear();
     s.ages.clear();
@@ -144,6 +172,7 @@ void dropAll() {
     s.seenNow.clear();
     s.owner = nullptr;
     s.software = false;
+    s.generation = 0;
 }
 
 size_t count() {
@@ -156,7 +185,7 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     auto& s = st();
     auto srcIt = s.sources.find(tex);
     if (srcIt == s.sources.end()) return nullptr;
-    SDL_Surface* from = srcIt->second;
+    SDL_Surface* from = srcIt->second.pixels;
     uint32_t rgba = (tint.r8() << 24) | (tint.g8() << 16) | (tint.b8() << 8) | tint.a8();
     // Already a plain 1:1 copy of the whole texture.
     if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
@@ -188,7 +217,8 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, surf);
     SDL_FreeSurface(surf);
     if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // An opaque source at full alpha stays opaque: copied without blending.
+    SDL_SetTextureBlendMode(t, srcIt->second.opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     size_t px = static_cast<size_t>(w) * h;
     while (s.pixels + px > s.maxPixels && !s.ages.empty())
         evict(s.ages.back());

@@ -16,9 +16,12 @@ namespace engine::bake {
 bool enabled(SDL_Renderer* r);
 // Keeps a copy of the pixels a texture was made from (only on the software renderer).
 void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels);
-// Before a kept texture is destroyed.
+// Whether every pixel of a kept texture is opaque (false when not kept).
+bool opaque(SDL_Renderer* r, SDL_Texture* tex);
+// Before a kept texture is destroyed or forgotten by its cache; also destroys what was baked from it.
 void forget(SDL_Texture* tex);
-// The renderer went away: forget everything without destroying (the renderer freed its textures).
+// Forgets everything without destroying (a renderer that went away freed its textures). A new renderer
+// generation does this by itself.
 void dropAll();
 
 struct Slices {

@@ -99,6 +99,8 @@ void drawFrame() {
         std::sort(list.begin(), list.end(), before);
         if (sdl && cam->clearBackground) {
             Color c = cam->backgroundColor;
+            // Opaque: a plain fill, whatever blend mode the last drawing left on.
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(sdl, c.r8(), c.g8(), c.b8(), 255);
             SDL_RenderFillRect(sdl, nullptr);
         }

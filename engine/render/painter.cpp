@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/render/bake_cache.hpp"
+#include "engine/render/sprites.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +65,11 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     if (SDL_Texture* baked = flip ? nullptr : bake::get(r_, tex, src, dst.w, dst.h, tint, nullptr)) {
         SDL_SetTextureColorMod(baked, 255, 255, 255);
         SDL_SetTextureAlphaMod(baked, 255);
+        if (baked == tex) SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(r_, baked, nullptr, &dst);
         return true;
     }
+    SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
     SDL_SetTextureAlphaMod(tex, tint.a8());
     if (flip == 0)
@@ -74,6 +77,29 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     else
         SDL_RenderCopyEx(r_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     return true;
+}
+
+bool Painter::opaqueDraw(SDL_Texture* tex, Color tint) const {
+    return tint.a8() == 255 && bake::opaque(r_, tex);
+}
+
+void Painter::fill(const Affine2& m, Rect rect, Color c) {
+    if (!r_ || c.a8() == 0) return;
+    if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f) {
+        quad(Sprites::white(), m, rect, c);
+        return;
+    }
+    // The same whole-pixel rectangle a copy of the white texture would cover.
+    Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
+    int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))),
+        x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x)));
+    int y0 = static_cast<int>(std::lround(std::min(p0.y, p1.y))),
+        y1 = static_cast<int>(std::lround(std::max(p0.y, p1.y)));
+    SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_SetRenderDrawBlendMode(r_, c.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r8(), c.g8(), c.b8(), c.a8());
+    SDL_RenderFillRect(r_, &dst);
 }
 
 void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {

@@ -23,6 +23,8 @@ public:
 
     // The whole texture (or `uv`, in 0..1 with v down) stretched over `rect`.
     void quad(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Rect uv = {0, 0, 1, 1});
+    // A plain colour over `rect`: a filled rectangle where unturned (no texture, no blending when opaque).
+    void fill(const Affine2& toScreen, Rect rect, Color color);
     // Nine slices: `border` = left, bottom, right, top in local units; `texBorder` the same in uv units.
     void sliced(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Vec2 borderLB,
                 Vec2 borderRT, Vec2 uvBorderLB, Vec2 uvBorderRT);
@@ -42,6 +44,8 @@ public:
 
 private:
     bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv);
+    // Whether the texture can be copied without blending at this tint.
+    bool opaqueDraw(SDL_Texture* tex, Color tint) const;
     SDL_Renderer* r_;
 };
 

@@ -22,7 +22,7 @@ void SpriteRenderer::draw(DrawContext& ctx) {
     Rect local{-pivot.x * sz.x, -pivot.y * sz.y, sz.x, sz.y};
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     if (sprite.empty()) {
-        ctx.painter->quad(Sprites::white(), m, local, color);
+        ctx.painter->fill(m, local, color);
         return;
     }
     const SpriteInfo* info = Sprites::info(sprite);

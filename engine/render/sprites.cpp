@@ -14,6 +14,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/bake_cache.hpp"
+#include "engine/render/renderer_generation.hpp"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ struct State {
     std::map<std::string, std::optional<SpriteInfo>> infos;
     std::map<std::string, std::string> sources;
     std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures;
-    SDL_Renderer* owner = nullptr;
+    uint64_t generation = 0;
     SDL_Texture* white = nullptr;
     SDL_Texture* dot = nullptr;
 };
@@ -33,14 +34,16 @@ State& st() {
     return s;
 }
 
-// The renderer the cache belongs to; a different one means the old textures are gone.
+// The renderer the cache belongs to; a different one means the old textures are gone with it.
 SDL_Renderer* current() {
-    SDL_Renderer* r = Engine::get().renderer;
-    if (r != st().owner) {
-        Sprites::dropTextures();
-        st().owner = r;
+    const uint64_t g = render::rendererGeneration();
+    if (g != st().generation) {
+        st().textures.clear();
+        st().white = nullptr;
+        st().dot = nullptr;
+        st().generation = g;
     }
-    return r;
+    return Engine::get().renderer;
 }
 
 // The root <svg ...> start tag's [begin, end) in the text.
@@ -116,8 +119,11 @@ void Sprites::setRoot(const std::string& dir) {
 }
 
 void Sprites::dropTextures() {
-    // The renderer frees its own textures; here they are only forgotten.
-    bake::dropAll();
+    // The renderer frees its own textures; here they are only forgotten, with what was baked from them.
+    for (auto& [key, t] : st().textures)
+        if (t) bake::forget(t);
+    for (SDL_Texture* t : {st().white, st().dot})
+        if (t) bake::forget(t);
     st().textures.clear();
     st().white = nullptr;
     st().dot = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/bake_cache.hpp"
+#include "engine/render/renderer_generation.hpp"
 #include "engine/render/painter.hpp"
 
 #ifndef BV_FONT_SANS_REGULAR
@@ -244,7 +245,7 @@ struct CacheState {
     std::list<std::string> ages;  // most recent first
     size_t capacity = 768;
     uint64_t renders = 0;
-    SDL_Renderer* owner = nullptr;
+    uint64_t generation = 0;
 };
 CacheState& cache() {
     static CacheState c;
@@ -301,8 +302,9 @@ bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent
 }
 
 void TextCache::dropTextures() {
-    bake::dropAll();
     auto& c = cache();
+    for (auto& [key, slot] : c.map)
+        if (slot.e.texture) bake::forget(slot.e.texture);
     c.map.clear();
     c.ages.clear();
 }
@@ -362,9 +364,11 @@ SDL_Surface* renderLine(const FontFace& face, int px, int outline, const std::st
 TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const std::string& text) {
     auto& c = cache();
     SDL_Renderer* r = Engine::get().renderer;
-    if (r != c.owner) {
-        dropTextures();
-        c.owner = r;
+    // A different renderer freed the old textures: forget them (only ours).
+    if (const uint64_t g = render::rendererGeneration(); g != c.generation) {
+        c.map.clear();
+        c.ages.clear();
+        c.generation = g;
     }
     if (!r || text.empty()) return {};
     std::string key = cat(face.path, '#', face.index, '#', px, '#', outline, '#', text);

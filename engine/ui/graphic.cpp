@@ -37,7 +37,7 @@ void Image::drawGraphic(Painter& painter, const Affine2& m, float alpha) {
         if (type == ImageType::Filled)
             painter.filled(Sprites::white(), m, r, c, fillMethod, fillOrigin, fillAmount, fillClockwise);
         else
-            painter.quad(Sprites::white(), m, r, c);
+            painter.fill(m, r, c);
         return;
     }
     const SpriteInfo* info = Sprites::info(sprite);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/message.hpp"
+#include "foundation/message.hpp"
 #include "data/game_enums.hpp"
 #include "data/packed_records.hpp"
 #include "engine/core/behaviour_tree.hpp"

@@ -81,14 +81,14 @@ void TitleSceneEntry::DoFirstRunStart() {
         }
         u->PropertyChanged();
         if (auto& levelSet = Services().LevelSet) {
-            BootLevelReport r;
-            r.bundleID = engine::DeviceIdentity::shared().appId();
+            LevelReport r;
+            r.BundleID = engine::DeviceIdentity::shared().appId();
             const auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
-            r.muid = personal && personal->MUID() ? *personal->MUID() : std::string();
-            r.version = u->GetAppFullVersion();
-            r.level = 0;
-            r.isSuccess = true;
-            r.nation = ApplicationManager::Instance()->GetCountryCode();
+            r.MUID = personal && personal->MUID() ? *personal->MUID() : std::string();
+            r.Version = u->GetAppFullVersion();
+            r.Level = 0;
+            r.IsSuccess = true;
+            r.Nation = ApplicationManager::Instance()->GetCountryCode();
             levelSet(r, [](bool result) {
                 engine::logInfo("AccountManager.LevelSet[SendFirstUserStage0] result: ",
                                 result ? "True" : "False");

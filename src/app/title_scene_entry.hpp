@@ -8,19 +8,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
-
-// One level report as the web API takes it.
-struct BootLevelReport {
-    std::string bundleID, muid, version;
-    int level = 0;
-    bool isSuccess = false;
-    int ballCount = 0, turnDownCount = 0;
-    std::string ballDataID;
-    int levelgold = 0;
-    std::string userData, nation;
-    int lastChanceCount = 0, destroyedBlockCount = 0, totalBlockCount = 0, score = 0;
-    int item1UseCount = 0, item2UseCount = 0, item3UseCount = 0, item4UseCount = 0, item5UseCount = 0;
-};
+#include "services/level_report/account_manager.hpp"
 
 // What the boot starts in the layers above it; each is filled at boot and skipped while empty.
 struct TitleBootServices {
@@ -37,7 +25,7 @@ struct TitleBootServices {
     std::function<void()> ScheduleReminders;
     std::function<void()> NextPromotionBanner;
     std::function<void()> RequestHouseBanners;
-    std::function<void(const BootLevelReport&, std::function<void(bool)> onComplete)> LevelSet;
+    std::function<void(const LevelReport&, std::function<void(bool)> onComplete)> LevelSet;
 };
 
 class TitleSceneEntry : public engine::Component {

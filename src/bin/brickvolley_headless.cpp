@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_boot.hpp"
 #include "engine/front/front.hpp"
-#include "meta/meta_connections.hpp"
-#include "services/app_connections.hpp"
+#include "game/game_boot.hpp"
 #include "services/service_settings.hpp"
-#include "stage/play_dump.hpp"
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -35,15 +32,6 @@ int main(int argc, char** argv) {
         }
         ServiceSettings() = std::move(settings);
     }
-    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(), [](engine::Engine& e) {
-        BootGame(e, [] {
-            ConnectApplicationFrame();
-            ConnectMetaScreens();
-        });
-        engine::front::setDumpProvider([] {
-            nlohmann::json state = DumpAppState();
-            state.update(DumpPlayState());
-            return state;
-        });
-    });
+    return engine::front::runHeadless(static_cast<int>(args.size()), args.data(),
+                                      [](engine::Engine& e) { BootGame(e); });
 }

@@ -7,51 +7,24 @@
 
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
-#include "board/board_components.hpp"
-#include "board/board_play_components.hpp"
 #include "board/object_brick.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
-#include "engine/physics/physics_2d.hpp"
-#include "engine/platform/frame_hooks.hpp"
-#include "engine/render/draw_system.hpp"
-#include "engine/ui/ui.hpp"
-#include "foundation/components.hpp"
 #include "foundation/popup.hpp"
-#include "foundation/ui_components.hpp"
-#include "services/stage_service_links.hpp"
+#include "game/game_boot.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/play_dump.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
-#include "stage/stage_components.hpp"
-#include "stage/stage_links.hpp"
 
 namespace {
 
 void boot(engine::Engine&) {
-    engine::registerEngineComponents();
-    engine::registerRenderComponents();
-    engine::registerPhysicsComponents();
-    registerFoundationComponents();
-    RegisterFoundationUiComponents();
-    RegisterBoardComponents();
-    RegisterBoardPlayComponents();
-    RegisterStageComponents();
-    engine::physics::install();
-    engine::render::install();
-    engine::ui::install();
-    engine::installPlatformFrameHooks();
+    PrepareGame();
     ApplicationManager::Initialize();
-    ConnectStageServices();
-    auto& links = StageLinks::Get();
-    links.OpenLastChance = [] {
-        // No offer screen yet: the loss stands.
-        if (GameManager* gm = GameManager::Instance()) gm->OnLastChance(false);
-    };
     auto* scene = engine::content::Library::shared().loadScene("game");
     if (!scene) {
         engine::logError("game scene could not be built");

@@ -13,7 +13,7 @@
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
-void ConnectMetaScreens() {
+void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIMainMenuPanel>("UIMainMenuPanel");
     engine::ComponentTypes::add<UIStageSelectCellViewItemPanel>("UIStageSelectCellViewItemPanel");
     engine::ComponentTypes::add<UIStageSelectItemPanel>("UIStageSelectItemPanel");
@@ -23,7 +23,9 @@ void ConnectMetaScreens() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+}
 
+void ConnectMetaScreens() {
     auto& flow = SceneStateManager::Services();
     flow.SetupMainMenu = [] {
         if (auto* menu = UIMainMenuPanel::Instance()) {

@@ -12,6 +12,7 @@
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
+#include "services/level_report/account_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/stage_links.hpp"
@@ -80,8 +81,7 @@ void GameManager::OnGameOver(bool isSuccess) {
     UserData* u = player();
     PlayRecordInfo rec = u ? u->LastPlayRecordInfo() : PlayRecordInfo{};
     auto& links = StageLinks::Get();
-
-    if (normal && links.LevelSet) {
+    if (normal) {
         LevelReport r;
         r.BundleID = engine::DeviceIdentity::shared().appId();
         if (u && u->ThePackedUserData.ThePackedUserPersonalData &&
@@ -102,7 +102,8 @@ void GameManager::OnGameOver(bool isSuccess) {
         const int items[5] = {rec.Item1UseCount, rec.Item2UseCount, rec.Item3UseCount, rec.Item4UseCount,
                               rec.Item5UseCount};
         std::copy(std::begin(items), std::end(items), r.ItemUseCounts);
-        links.LevelSet(r);
+        AccountManager::Instance().LevelSet(
+            r, [](bool ok) { engine::logInfo("AccountManager.LevelSet result: ", ok ? "True" : "False"); });
     }
 
     const std::string stageText = std::to_string(stageIndex + 1);

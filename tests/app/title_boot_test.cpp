@@ -63,7 +63,7 @@ protected:
         b.ClearAllReminders = note("clearReminders");
         b.NextPromotionBanner = note("nextBanner");
         b.RequestHouseBanners = note("houseBanners");
-        b.LevelSet = [this](const BootLevelReport& r, std::function<void(bool)>) { reports.push_back(r); };
+        b.LevelSet = [this](const LevelReport& r, std::function<void(bool)>) { reports.push_back(r); };
         SceneStateManager::Services().StartStage = [this](int i) { started.push_back(i); };
     }
     void TearDown() override {
@@ -131,7 +131,7 @@ protected:
     engine::Ref<TitleSceneEntry> entry;
     engine::Ref<TermsPopup> terms;
     std::map<std::string, uint64_t> steps;
-    std::vector<BootLevelReport> reports;
+    std::vector<LevelReport> reports;
     std::vector<int> started;
 };
 
@@ -164,10 +164,10 @@ TEST_F(TitleBootTest, FirstRunReportsLevelZeroAndStartsStageZeroThenTheNextRunGo
     ASSERT_GE(runUntilMainActive(400), 0);
     runFrames(2);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].level, 0);
-    EXPECT_TRUE(reports[0].isSuccess);
-    EXPECT_EQ(reports[0].nation, "AA");
-    EXPECT_EQ(reports[0].muid, "device-1");
+    EXPECT_EQ(reports[0].Level, 0);
+    EXPECT_TRUE(reports[0].IsSuccess);
+    EXPECT_EQ(reports[0].Nation, "AA");
+    EXPECT_EQ(reports[0].MUID, "device-1");
     EXPECT_EQ(started, std::vector<int>{0});
     EXPECT_EQ(SceneStateManager::Instance()->TheState, SceneState::Game);
     EXPECT_EQ(steps.count("houseBanners"), 1u);
@@ -195,7 +195,7 @@ TEST_F(TitleBootTest, KoreanFirstRunWaitsForTheTerms) {
     // Accepting the terms does the first-run start.
     TitleSceneEntry::DoFirstRunStart();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].nation, "KR");
+    EXPECT_EQ(reports[0].Nation, "KR");
     EXPECT_EQ(started, std::vector<int>{0});
 }
 

@@ -78,6 +78,7 @@ public:
         engine::registerRenderComponents();
         registerFoundationComponents();
         RegisterFoundationUiComponents();
+        RegisterMetaComponents();
         ConnectMetaScreens();
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
         UserData::Services().Settings = settings.get();

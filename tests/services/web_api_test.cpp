@@ -7,10 +7,10 @@
 #include "data/user_data.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/io/key_value_store.hpp"
+#include "game/connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
-#include "services/online_services.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "services_fixture.hpp"
 
@@ -59,9 +59,24 @@ protected:
     }
     // A finished normal-mode game of the given stage.
     void report(int level, std::function<void(bool)> done) {
-        AccountManager::Instance().LevelSet("com.brickvolley.test", "0f3c9a", "1.0.0.3", level, true, 42, 7,
-                                            "BAL003", 120, "ignored", "US", 1, 30, 31, 2450, 1, 0, 2, 0, 0,
-                                            std::move(done));
+        LevelReport r;
+        r.BundleID = "com.brickvolley.test";
+        r.MUID = "0f3c9a";
+        r.Version = "1.0.0.3";
+        r.Level = level;
+        r.IsSuccess = true;
+        r.BallCount = 42;
+        r.TurnCount = 7;
+        r.BallDataID = "BAL003";
+        r.LevelGold = 120;
+        r.Nation = "US";
+        r.LastChanceCount = 1;
+        r.DestroyedBlockCount = 30;
+        r.TotalBlockCount = 31;
+        r.Score = 2450;
+        r.ItemUseCounts[0] = 1;
+        r.ItemUseCounts[2] = 2;
+        AccountManager::Instance().LevelSet(r, std::move(done));
     }
     size_t sent() const { return server->received("/api3/").size(); }
 
@@ -242,7 +257,7 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     services = UserDataServices{};
     services.Settings = &settings;
     services.DeviceUniqueId = [] { return std::string("device-1"); };
-    ConnectOnlineServices();
+    ConnectGame();
     DataManager::Initialize();
     engine::setNetworkReachableForTests(false);
 
@@ -265,9 +280,7 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     EXPECT_TRUE(user->IsDirtyLocalOnlyData);
 
     UserData::DetroySingleton();
-    services = UserDataServices{};
-    AdsManager::IsRemoveADFunc = nullptr;
-    BannerManager::SetCountryCodeSource(nullptr);
+    DisconnectGame();
 }
 
 TEST(LevelSetAnswer, ResultFromTheAnswerText) {

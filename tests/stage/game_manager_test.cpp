@@ -25,12 +25,13 @@ TEST(GameManagerScenario, AStageClearedWritesRecordsStarsAndReportsOnce) {
     ASSERT_TRUE(p.until([&] { return !p.successes.empty(); }));
     p.frame();
 
-    ASSERT_EQ(p.reports.size(), 1u);
-    const LevelReport& r = p.reports[0];
-    EXPECT_EQ(r.Level, 6);
-    EXPECT_TRUE(r.IsSuccess);
-    EXPECT_EQ(r.Score, p.world().Score);
-    EXPECT_EQ(r.BallDataID, "BAL001");
+    const auto reports = p.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& r = reports[0];
+    EXPECT_EQ(r["level"], 6);
+    EXPECT_EQ(r["sueccessyn"], "Y");
+    EXPECT_EQ(r["score"], p.world().Score);
+    EXPECT_EQ(r["balltype"], "BAL001");
 
     // No records yet: the five skipped stages get one star each, the played one its rank.
     auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
@@ -82,8 +83,8 @@ TEST(GameManagerScenario, ALostStageShakesWithTheBlockerUpThenOffersTheLastChanc
     EXPECT_EQ(p.camera->transform().localPosition().x, 0);
     EXPECT_EQ(p.camera->transform().localPosition().z, -10);
     ASSERT_TRUE(p.until([&] { return p.failures > 0; }, 200));
-    ASSERT_EQ(p.reports.size(), 1u);
-    EXPECT_FALSE(p.reports[0].IsSuccess);
+    ASSERT_EQ(p.reports().size(), 1u);
+    EXPECT_EQ(p.reports()[0]["sueccessyn"], "N");
     EXPECT_EQ(p.gm->ManaBrickCreateStep, 1);
     EXPECT_EQ(p.gm->LastStageFailIndex, 5);
 }

@@ -4,7 +4,6 @@
 
 #include "engine/platform/ads_stand_in.hpp"
 #include "services/ads/ads_manager.hpp"
-#include "services/stage_service_links.hpp"
 #include "stage_fixture.hpp"
 
 using namespace stagetest;
@@ -113,9 +112,6 @@ TEST_P(FirstChance, RewardedOrNot) {
     auto& ads = AdsManager::ResetInstanceForTests(sdk, queue);
     ads.pauseEffects = [] {};
     ads.resumeEffects = [] {};
-    ConnectStageServices();
-    auto& links = StageLinks::Get();
-    links.LevelSet = nullptr;
     ASSERT_TRUE(p.until([&] { return ads.IsRewardVideoLoaded(); }, 20));
     ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
     EXPECT_TRUE(p.hud->FirstChanceShown());
@@ -172,8 +168,9 @@ TEST(HudPause, NoPauseWhileBlockedOrAnAdShows) {
     StageLinks::Get().SetPreventEmpty(true);
     engine::Engine::get().applicationPause.invoke(true);
     StageLinks::Get().SetPreventEmpty(false);
-    StageLinks::Get().IsShowingAd = [] { return true; };
+    AdsManager::Instance().IsShowingInterstitial = true;
     engine::Engine::get().applicationPause.invoke(true);
+    AdsManager::DestroyInstanceForTests();
     EXPECT_EQ(p.pauses, 0);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/application_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/object_ball.hpp"
@@ -25,6 +27,7 @@
 #include "engine/physics/physics_2d.hpp"
 #include "foundation/components.hpp"
 #include "foundation/selector.hpp"
+#include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
@@ -51,7 +54,16 @@ public:
     UIGameMainPanel* hud = nullptr;
     UIGameItemPurchasePanel* shop = nullptr;
     engine::GameObject* camera = nullptr;
-    std::vector<LevelReport> reports;
+    // The level reports queued for the web API, as the bodies that will be sent.
+    std::vector<nlohmann::json> reports() const {
+        std::vector<nlohmann::json> out;
+        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue;
+        if (!queue || !queue->TheQueue) return out;
+        for (const auto& item : *queue->TheQueue)
+            if (item && item->URL && *item->URL == NetworkHelper::API_LevelSet)
+                out.push_back(nlohmann::json::parse(item->BodyJsonString ? *item->BodyJsonString : "{}"));
+        return out;
+    }
     std::vector<int> sounds;
     std::vector<std::pair<int, int>> successes;
     int failures = 0, lastChanceOffers = 0, pauses = 0, goldShops = 0;
@@ -79,7 +91,6 @@ public:
         UserData::Instance();
         StageLinks::ResetForTests();
         auto& links = StageLinks::Get();
-        links.LevelSet = [this](const LevelReport& r) { reports.push_back(r); };
         links.OpenSuccess = [this](int rank, int stars) { successes.emplace_back(rank, stars); };
         links.OpenFailure = [this] { ++failures; };
         links.OpenLastChance = [this] {

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "app/message.hpp"
+#include "foundation/message.hpp"
 #include "board/legacy/actor.hpp"
 
 // A ball of the actor layer: a physics record and nothing that moves it.

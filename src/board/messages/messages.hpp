@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "app/message.hpp"
+#include "foundation/message.hpp"
 #include "engine/core/math.hpp"
 
 class ObjectBall;

@@ -49,6 +49,13 @@ public:
     void RequestInterstitial(InterstitialADTYPE adtype);
 
     void ShowVideoAds();
+    // Shows the rewarded ad; onResult gets whether the reward was earned (its slot is cleared first).
+    void ShowVideoAds(std::function<void(bool)> onResult) {
+        OnRewardVideoSucess = std::move(onResult);
+        ShowVideoAds();
+    }
+    // An interstitial or a rewarded ad is on screen.
+    bool IsShowingAd() const { return IsShowingInterstitial || IsShowingRewardBasedVideo; }
     bool IsRewardVideoLoaded() const;
     void RequestRewardBasedVideo();
 

@@ -11,33 +11,27 @@ AccountManager& AccountManager::Instance() {
     return manager;
 }
 
-void AccountManager::LevelSet(const std::string& bundleID, const std::string& muid,
-                              const std::string& version, int level, bool isSuccess, int ballCount,
-                              int turnDownCount, const std::string& ballDataID, int levelgold,
-                              const std::string& /*userData*/, const std::string& nation, int lastChanceCount,
-                              int destroyedBlockCount, int totalBlockCount, int score, int item1UseCount,
-                              int item2UseCount, int item3UseCount, int item4UseCount, int item5UseCount,
-                              std::function<void(bool)> onComplete) {
+void AccountManager::LevelSet(const LevelReport& r, std::function<void(bool)> onComplete) {
     nlohmann::json body = {
-        {"bundle_id", bundleID},
-        {"muid", muid},
-        {"version", version},
-        {"level", level},
-        {"sueccessyn", isSuccess ? "Y" : "N"},
-        {"ballcnt", ballCount},
-        {"downcnt", turnDownCount},
-        {"balltype", ballDataID},
-        {"levelgold", levelgold},
-        {"nation", nation},
-        {"lastchance", lastChanceCount},
-        {"breakblock", destroyedBlockCount},
-        {"totalblock", totalBlockCount},
-        {"score", score},
-        {"item1", item1UseCount},
-        {"item2", item2UseCount},
-        {"item3", item3UseCount},
-        {"item4", item4UseCount},
-        {"item5", item5UseCount},
+        {"bundle_id", r.BundleID},
+        {"muid", r.MUID},
+        {"version", r.Version},
+        {"level", r.Level},
+        {"sueccessyn", r.IsSuccess ? "Y" : "N"},
+        {"ballcnt", r.BallCount},
+        {"downcnt", r.TurnCount},
+        {"balltype", r.BallDataID},
+        {"levelgold", r.LevelGold},
+        {"nation", r.Nation},
+        {"lastchance", r.LastChanceCount},
+        {"breakblock", r.DestroyedBlockCount},
+        {"totalblock", r.TotalBlockCount},
+        {"score", r.Score},
+        {"item1", r.ItemUseCounts[0]},
+        {"item2", r.ItemUseCounts[1]},
+        {"item3", r.ItemUseCounts[2]},
+        {"item4", r.ItemUseCounts[3]},
+        {"item5", r.ItemUseCounts[4]},
     };
     // Texts from the device may hold anything; never let a bad byte throw out of the report.
     std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

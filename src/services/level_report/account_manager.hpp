@@ -2,6 +2,19 @@
 #include <functional>
 #include <string>
 
+// One finished game as the web API's level report takes it.
+struct LevelReport {
+    std::string BundleID, MUID, Version;
+    int Level = 0;
+    bool IsSuccess = false;
+    int BallCount = 0, TurnCount = 0;
+    std::string BallDataID;
+    int LevelGold = 0;
+    std::string Nation;
+    int LastChanceCount = 0, DestroyedBlockCount = 0, TotalBlockCount = 0, Score = 0;
+    int ItemUseCounts[5] = {0, 0, 0, 0, 0};
+};
+
 // Builds the level report, the one request the game makes of the web API, and queues it.
 class AccountManager {
 public:
@@ -9,13 +22,8 @@ public:
 
     // Queues one report and returns at once. onComplete(true) when the server accepted it,
     // onComplete(false) after each failed attempt or an answer that cannot be read; no call when the
-    // server answered STATUS false. `userData` is not sent.
-    void LevelSet(const std::string& bundleID, const std::string& muid, const std::string& version, int level,
-                  bool isSuccess, int ballCount, int turnDownCount, const std::string& ballDataID,
-                  int levelgold, const std::string& userData, const std::string& nation, int lastChanceCount,
-                  int destroyedBlockCount, int totalBlockCount, int score, int item1UseCount,
-                  int item2UseCount, int item3UseCount, int item4UseCount, int item5UseCount,
-                  std::function<void(bool)> onComplete);
+    // server answered STATUS false.
+    void LevelSet(const LevelReport& r, std::function<void(bool)> onComplete);
 
     // The answer handler of a report, given the answer text.
     static void HandleLevelSetAnswer(const std::string& text, const std::function<void(bool)>& onComplete);

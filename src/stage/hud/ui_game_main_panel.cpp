@@ -16,6 +16,7 @@
 #include "engine/core/tween.hpp"
 #include "foundation/sound_manager.hpp"
 #include "foundation/tween.hpp"
+#include "services/ads/ads_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
 #include "stage/stage_inventory.hpp"
@@ -161,7 +162,7 @@ void UIGameMainPanel::Open() {
     else
         OnChargeMana();
     show(ImpactBallBtn.get(), false);
-    show(FirstChanceBtn.get(), StageLinks::Get().RewardLoaded() && FirstChanceUnused());
+    show(FirstChanceBtn.get(), AdsManager::Instance().IsRewardVideoLoaded() && FirstChanceUnused());
     for (auto& o : InfinityModeRTTrans)
         if (o) o->setActive(mode == 1);
     for (auto& o : NormalModeRTTrans)
@@ -431,7 +432,7 @@ void UIGameMainPanel::OnAllBallReady(int turnCount) {
     // The offer stands only while this play's first chance is unused.
     const bool firstChanceUsed = !FirstChanceUnused();
     if (turnCount == 0) {
-        if (StageLinks::Get().RewardLoaded() && !firstChanceUsed) {
+        if (AdsManager::Instance().IsRewardVideoLoaded() && !firstChanceUsed) {
             show(ImpactBallBtn.get(), false);
             show(FirstChanceBtn.get(), true);
             ShowItemButtons(false);
@@ -576,7 +577,7 @@ void UIGameMainPanel::OverayGoldBtn(bool isOverlay, bool needButton) {
 void UIGameMainPanel::OnApplicationPause(bool pause) {
     if (!pause || !gameObject()->activeInHierarchy()) return;
     auto& links = StageLinks::Get();
-    if (links.AdShowing()) return;
+    if (AdsManager::Instance().IsShowingAd()) return;
     if (links.IsBlockingScreenOpen && links.IsBlockingScreenOpen()) return;
     if (links.PreventEmptyCount() > 0) return;
     for (auto& p : UIPopup::LastPopupStack()) {

@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "services/ads/ads_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
@@ -150,12 +151,12 @@ engine::Routine UIGameMainPanel::etorItemActionDirector(engine::Vec3 from, engin
 }
 
 void UIGameMainPanel::OnClickFirstChanceBtn() {
-    auto& links = StageLinks::Get();
+    auto& ads = AdsManager::Instance();
     PlayRecordInfo* r = record();
-    if ((r && r->UseFirstChance) || !links.RewardLoaded() || !links.ShowRewardVideo) return;
+    if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded()) return;
     show(FirstChanceBtn.get(), false);
     engine::Ref<engine::GameObject> self = gameObject();
-    links.ShowRewardVideo([this, self](bool earned) {
+    ads.ShowVideoAds([this, self](bool earned) {
         if (!self) return;
         if (!earned) {
             show(FirstChanceBtn.get(), true);

@@ -195,7 +195,24 @@ TEST_F(LibraryTest, BrokenTemplatesFailWithAMessageNamingFileAndPath) {
         {"BadMember", R"({"name": "R", "childs": []})", {"unknown member 'childs'"}},
         {"NotJson", "{", {"not valid JSON"}},
         {"../Escape", nullptr, {"not a template name"}},
+        {"fx/Pair", nullptr, {"holds several objects"}},
+        {"PlaceGone", R"({"name": "R", "children": [{"template": "Gone"}]})",
+         {"PlaceGone.json", "object '.'", "template 'Gone'", "no such file"}},
+        {"PlaceSelf", R"({"name": "R", "children": [{"template": "PlaceSelf"}]})", {"placed inside itself"}},
+        {"PlaceRenamed", R"({"name": "R", "children": [{"template": "fx/Pair", "name": "P"}]})",
+         {"'name' is not a member of a placement"}},
+        {"OverrideNowhere",
+         R"({"name": "R", "children": [{"template": "fx/Pair", "overrides": {"A/Nope:Probe": {"count": 1}}}]})",
+         {"template 'fx/Pair' override 'A/Nope:Probe'", "no such object"}},
+        {"OverrideNoComponent",
+         R"({"name": "R", "children": [{"template": "fx/Pair", "overrides": {"B:DemoBox": {}}}]})",
+         {"override 'B:DemoBox'", "has no DemoBox"}},
+        // The override's reference is the placing file's, so its file is named.
+        {"OverrideRefOutside",
+         R"({"name": "R", "children": [{"template": "fx/Pair", "overrides": {"B:Probe": {"target": "Gone"}}}]})",
+         {"OverrideRefOutside.json", "object 'B'", "field 'target'", "'Gone' does not resolve"}},
     };
+    write("ui/fx/Pair.json", R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe"}]}]})");
     Library lib(dir.string());
     for (auto& c : cases) {
         if (c.json) write(std::string("ui/") + c.name + ".json", c.json);
@@ -245,6 +262,54 @@ TEST_F(LibraryTest, ScenesBuildEveryRootWithReferencesAcrossRoots) {
     EXPECT_FALSE(manager->activeSelf());
     EXPECT_EQ(s->find("Canvas/Panel")->getComponent<Probe>()->target.get(), manager);
     EXPECT_FALSE(lib.registerScene("Nope"));
+}
+
+// A template of several objects placed in a scene, and a one-object template renamed under a scene object:
+// overrides set fields, references cross the boundary both ways, and all of it is in place before awake.
+TEST_F(LibraryTest, ScenesPlaceTemplatesWithOverridesAndBindingsAcrossTheBoundary) {
+    write("ui/screens/Pair.json", R"({"objects": [
+      {"name": "Board", "children": [{"name": "Balls"}],
+       "components": [{"type": "Probe", "count": 1, "label": "board", "target": "Board/Balls", "peer": "Hud:Probe"}]},
+      {"name": "Hud", "components": [{"type": "Probe"}]}
+    ]})");
+    write("ui/Badge.json", R"({"name": "Badge", "components": [{"type": "Probe", "count": 5, "target": "."}],
+      "children": [{"name": "Icon"}]})");
+    write("ui/scenes/Main.json", R"({"objects": [
+      {"name": "Camera"},
+      {"template": "screens/Pair", "overrides": {
+        "Board:Probe": {"count": 2, "targets": ["Camera", "Board/Balls"]},
+        "Hud": {"active": false}}},
+      {"name": "Menu", "components": [{"type": "Probe", "target": "Board/Balls"}],
+       "children": [{"template": "Badge", "name": "Star", "overrides": {".:Probe": {"peer": "Menu:Probe"}}}]}
+    ]})");
+    Library lib(dir.string());
+    Scene* s = lib.loadScene("Main");
+    ASSERT_NE(s, nullptr) << errors;
+    ASSERT_EQ(s->rootCount(), 4u) << "the template's objects stand in the scene in its place";
+    GameObject* camera = s->find("Camera");
+    GameObject* balls = s->find("Board/Balls");
+    GameObject* hud = s->find("Hud");
+    ASSERT_TRUE(camera && balls && hud);
+    auto* board = s->find("Board")->getComponent<Probe>();
+    EXPECT_EQ(board->count, 2) << "overridden";
+    EXPECT_EQ(board->label, "board") << "kept from the template";
+    EXPECT_EQ(board->target.get(), balls);
+    EXPECT_EQ(board->peer.get(), hud->getComponent<Probe>());
+    ASSERT_EQ(board->targets.size(), 2u);
+    EXPECT_EQ(board->targets[0].get(), camera) << "an override binds the template to the scene";
+    EXPECT_EQ(board->targets[1].get(), balls);
+    EXPECT_FALSE(hud->activeSelf());
+    auto* menu = s->find("Menu")->getComponent<Probe>();
+    EXPECT_EQ(menu->target.get(), balls) << "the scene reaches into the template";
+    GameObject* star = s->find("Menu/Star");
+    ASSERT_NE(star, nullptr);
+    ASSERT_NE(star->find("Icon"), nullptr);
+    auto* badge = star->getComponent<Probe>();
+    EXPECT_EQ(badge->count, 5);
+    EXPECT_EQ(badge->target.get(), star);
+    EXPECT_EQ(badge->peer.get(), menu);
+    EXPECT_TRUE(badge->awakeSawPeer);
+    EXPECT_TRUE(errors.empty()) << errors;
 }
 
 // The committed popup: its controller opens on "Open" and, after "Close", leaves the Close state once the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/bake_cache.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/text_block.hpp"
@@ -177,6 +178,29 @@ TEST_F(DrawTest, TextCacheDropsTheLeastRecentlyUsed) {
     TextCache::get(f, 20, 0, "b");
     EXPECT_EQ(TextCache::renders(), n + 1);
     TextCache::setCapacity(768);
+}
+
+TEST_F(DrawTest, ASpriteDrawnBeforeAnyTextIsServedBakedFromTheSecondFrameOn) {
+    if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
+    camera(1.6f, Color::black());
+    // Tinted and resized: drawn from a baked copy once the same request comes on a second frame.
+    SpriteRenderer* brick = rect({0, 0}, {1.3f, 1.1f}, Color::fromHex("#40C0FF"), "Default", 0);
+    brick->sprite = "game/brick";
+    auto* t = GameObject::create("n")->addComponent<TextRenderer>();
+    t->text = "12";
+    t->sortingLayer = "Default";
+    t->orderInLayer = 1;
+    frame();
+    EXPECT_EQ(bake::count(), 0u);
+    frame();
+    const size_t baked = bake::count();
+    EXPECT_EQ(baked, 1u);  // the brick; the white number is copied as it was rendered
+    const SDL_Color before = pixel(60, 160);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(bake::count(), baked);
+    const SDL_Color after = pixel(60, 160);
+    EXPECT_EQ(std::tie(before.r, before.g, before.b), std::tie(after.r, after.g, after.b));
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
-#include "services/app_connections.hpp"
+#include "game/connections.hpp"
 
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "app/title_scene_entry.hpp"
-#include "board/board_components.hpp"
-#include "board/board_play_components.hpp"
 #include "data/game_enums.hpp"
+#include "data/user_data.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
 #include "engine/platform/notifications_stand_in.hpp"
+#include "meta/meta_connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
-#include "services/online_services.hpp"
 #include "services/promotion/lumeo_manager.hpp"
 #include "services/service_settings.hpp"
-#include "services/stage_service_links.hpp"
+#include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
-#include "stage/stage_components.hpp"
 #include "stage/stage_links.hpp"
 
 namespace {
@@ -28,14 +26,36 @@ UIGameMainPanel* hud() {
     return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
 }
 
+// The interstitial gate of the player store over the ad manager's GAME slot.
+class GameInterstitialAds : public IGameInterstitialAds {
+public:
+    bool IsGameInterstitialLoaded() override {
+        return AdsManager::Instance().IsInterstitialLoaded(InterstitialADTYPE::GAME);
+    }
+    void SetOnInterstitialAdClose(std::function<void()> onClose) override {
+        AdsManager::Instance().OnInterstitialAdClose = std::move(onClose);
+    }
+    void ShowGameInterstitial() override { AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::GAME); }
+};
+
+void connectPlayerStore() {
+    static GameInterstitialAds gameInterstitial;
+    auto& services = UserData::Services();
+    services.StartWebApiClient = [] { NetworkHelper::Instance()->Init(); };
+    services.AdShowPlayCount = [] { return int64_t(LumeoManager::Instance()->AdShowPlayCount()); };
+    services.Ads = &gameInterstitial;
+    AdsManager::IsRemoveADFunc = [] { return !UserData::IsInstanceNull() && UserData::Instance()->IsRemoveAD(); };
+    BannerManager::SetCountryCodeSource([] {
+        return ApplicationManager::IsInstanceNull() ? std::string("AA")
+                                                    : ApplicationManager::Instance()->GetCountryCode();
+    });
+}
+
 }  // namespace
 
-void ConnectApplicationFrame() {
-    ConnectOnlineServices();
-    ConnectStageServices();
-    RegisterBoardComponents();
-    RegisterBoardPlayComponents();
-    RegisterStageComponents();
+void ConnectGame() {
+    connectPlayerStore();
+    ConnectMetaScreens();
     // Play's timed sequences raise the one blocker the back key respects.
     auto& links = StageLinks::Get();
     links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
@@ -46,7 +66,7 @@ void ConnectApplicationFrame() {
     };
 
     auto& boot = TitleSceneEntry::Services();
-    boot.ConnectAdsRemovedTest = [] { ConnectOnlineServices(); };
+    boot.ConnectAdsRemovedTest = [] { connectPlayerStore(); };
     boot.StartPromotion = [] { LumeoManager::Instance()->Init(); };
     boot.StartAds = [] { AdsManager::Instance().Init(); };
     boot.StartCrashAnalytics = [] {
@@ -56,12 +76,8 @@ void ConnectApplicationFrame() {
     boot.ClearAllReminders = [] { engine::NotificationsStandIn::shared().cancelAll(); };
     boot.NextPromotionBanner = [] { BannerManager::Instance()->GetNextBanner(); };
     boot.RequestHouseBanners = [] { BannerManager::Instance()->RequestBannerInternal(); };
-    boot.LevelSet = [](const BootLevelReport& r, std::function<void(bool)> onComplete) {
-        AccountManager::Instance().LevelSet(r.bundleID, r.muid, r.version, r.level, r.isSuccess, r.ballCount,
-                                            r.turnDownCount, r.ballDataID, r.levelgold, r.userData, r.nation,
-                                            r.lastChanceCount, r.destroyedBlockCount, r.totalBlockCount,
-                                            r.score, r.item1UseCount, r.item2UseCount, r.item3UseCount,
-                                            r.item4UseCount, r.item5UseCount, std::move(onComplete));
+    boot.LevelSet = [](const LevelReport& r, std::function<void(bool)> onComplete) {
+        AccountManager::Instance().LevelSet(r, std::move(onComplete));
     };
 
     auto& flow = SceneStateManager::Services();
@@ -84,4 +100,13 @@ void ConnectApplicationFrame() {
         if (auto* h = hud()) h->OnClickPauseBtn();
     };
     flow.NextPromotionBanner = boot.NextPromotionBanner;
+}
+
+void DisconnectGame() {
+    UserData::Services() = UserDataServices{};
+    AdsManager::IsRemoveADFunc = nullptr;
+    BannerManager::SetCountryCodeSource(nullptr);
+    StageLinks::ResetForTests();
+    TitleSceneEntry::Services() = TitleBootServices{};
+    SceneStateManager::Services() = SceneFlowServices{};
 }

@@ -1,0 +1,104 @@
+// What several benchmarks set up: the headless runner's drawing target and a game booted in a scratch
+// player folder. Each benchmark makes its own, so none depends on what ran before it in the process.
+#pragma once
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "game/game_boot.hpp"
+#include "app/title_scene_entry.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "services/service_settings.hpp"
+
+namespace bench {
+
+// A software renderer over a 720x1280 surface, as the headless runner draws; a fresh engine on a manual
+// clock draws into it.
+struct SoftwareTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* ren = nullptr;
+    engine::ManualClock* clock = nullptr;
+    SoftwareTarget() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+        ren = SDL_CreateSoftwareRenderer(surface);
+        auto c = std::make_unique<engine::ManualClock>();
+        clock = c.get();
+        engine::Engine::reset(std::move(c));
+        engine::Engine::get().renderer = ren;
+        engine::Engine::get().screen().resize(720, 1280);
+    }
+    ~SoftwareTarget() {
+        engine::Engine::reset();
+        SDL_DestroyRenderer(ren);
+        SDL_FreeSurface(surface);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void frame(double dt = 1.0 / 70) {
+        clock->advance(dt);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+        engine::Engine::get().runFrame();
+    }
+};
+
+// A scratch player folder without servers (the services skip their requests). One folder for the whole
+// process, removed at its end: the settings store keeps the path it first saw.
+struct ScratchPlayer {
+    struct Folder {
+        std::filesystem::path root;
+        Folder() {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "bv_bench_XXXXXX").string();
+            root = ::mkdtemp(tmpl.data());
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
+    };
+    ScratchPlayer() {
+        static Folder folder;
+        ::setenv("XDG_DATA_HOME", (folder.root / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (folder.root / "cache").c_str(), 1);
+        for (auto* url :
+             {&ServiceSettings().webApiUrl, &ServiceSettings().promotionUrl, &ServiceSettings().houseBannerUrl})
+            url->clear();
+        engine::setLogSink([](engine::LogLevel, std::string_view) {});
+    }
+    ~ScratchPlayer() {
+        engine::Engine::reset();
+        UserData::DetroySingleton();
+        engine::setLogSink(nullptr);
+    }
+};
+
+inline bool mainSceneActive() {
+    auto* s = engine::Engine::get().scenes().activeScene();
+    return s && s->name() == TitleSceneEntry::kMainSceneName;
+}
+
+// Boots the game on the current engine; `skipTitleWait` jumps the clock over the title's deliberate wait.
+// Runs at most `frames` frames until the main scene is active; `step` runs one frame.
+template <class Step>
+bool bootGame(engine::ManualClock* clock, Step step, bool skipTitleWait, int frames = 2000) {
+    UserData::DetroySingleton();
+    BootGame(engine::Engine::get());
+    bool skipped = !skipTitleWait;
+    for (int i = 0; i < frames && !mainSceneActive(); ++i) {
+        if (!skipped && TitleSceneEntry::LastIntroSoundTime() >= 0) {
+            clock->advance(TitleSceneEntry::kMinTitleSeconds);
+            skipped = true;
+        }
+        step();
+    }
+    return mainSceneActive();
+}
+
+}  // namespace bench

@@ -1,0 +1,58 @@
+#include "game/game_boot.hpp"
+
+#include "app/application_manager.hpp"
+#include "app/app_dump.hpp"
+#include "app/app_components.hpp"
+#include "board/board_components.hpp"
+#include "board/board_play_components.hpp"
+#include "engine/content/library.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/front/front.hpp"
+#include "engine/physics/physics_2d.hpp"
+#include "engine/platform/frame_hooks.hpp"
+#include "engine/render/draw_system.hpp"
+#include "engine/ui/ui.hpp"
+#include "foundation/components.hpp"
+#include "foundation/popup.hpp"
+#include "foundation/ui_components.hpp"
+#include "game/connections.hpp"
+#include "meta/meta_connections.hpp"
+#include "stage/play_dump.hpp"
+#include "stage/stage_components.hpp"
+
+void PrepareGame() {
+    engine::registerEngineComponents();
+    engine::registerRenderComponents();
+    engine::registerPhysicsComponents();
+    registerFoundationComponents();
+    RegisterFoundationUiComponents();
+    registerAppComponents();
+    RegisterBoardComponents();
+    RegisterBoardPlayComponents();
+    RegisterStageComponents();
+    RegisterMetaComponents();
+    engine::physics::install();
+    engine::render::install();
+    engine::ui::install();
+    engine::installPlatformFrameHooks();
+    ConnectGame();
+}
+
+void BootGame(engine::Engine& e) {
+    PrepareGame();
+    auto& library = engine::content::Library::shared();
+    if (!library.registerScene(kMainSceneName)) engine::logError("boot: the main scene cannot be read");
+    engine::front::setDumpProvider([] {
+        nlohmann::json state = DumpAppState();
+        state.update(DumpPlayState());
+        return state;
+    });
+    engine::Scene* title = library.loadScene(kTitleSceneName);
+    if (!title) {
+        engine::logError("boot: the title scene cannot be read; starting without it");
+        ApplicationManager::Initialize();
+        return;
+    }
+    e.scenes().setActiveScene(title);
+}

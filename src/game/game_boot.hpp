@@ -1,0 +1,12 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.hpp"
+
+// The game's front door: registers every component type, installs the engine's systems, connects every
+// upward interface (ConnectGame) and loads the title scene, whose entry brings the managers up and runs
+// the boot sequence.
+void BootGame(engine::Engine& e);
+
+// Everything BootGame does before the title scene, for programs and tests that build a scene themselves.
+void PrepareGame();
