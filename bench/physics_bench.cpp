@@ -63,17 +63,24 @@ std::vector<Cast> volley(int n) {
     return out;
 }
 
-// One iteration is 1,000 ball look-aheads (radius 0.09, distance 9999, the balls' mask, 16 hits); the
-// "cast" counter is the time of one.
-void BM_VolleyOf1000Casts(benchmark::State& state) {
+// The board's diagonal: no cast of a ball on it needs to look further.
+const float kDiagonal = std::hypot(kRight - kLeft, kTop - kBottom);
+
+// One iteration is 1,000 ball look-aheads of radius 0.09 on the balls' mask into 16 hits. `near` > 0
+// casts as the ball does: that far first, the diagonal only when nothing is that near. `near` = 0 casts
+// every look-ahead 9,999 units, all hits (the ball's old way). "cast" is the time of one look-ahead.
+void volley(benchmark::State& state, float near) {
     buildBoard();
     const auto casts = volley(1000);
     std::array<engine::RaycastHit2D, 16> hits{};
     auto& world = engine::Physics2D::get();
     int64_t total = 0;
     for (auto _ : state) {
-        for (const Cast& c : casts)
-            total += world.circleCast(c.origin, 0.09f, c.direction, 9999, kBallMask, hits);
+        for (const Cast& c : casts) {
+            int n = world.circleCast(c.origin, 0.09f, c.direction, near > 0 ? near : 9999, kBallMask, hits);
+            if (n == 0 && near > 0) n = world.circleCast(c.origin, 0.09f, c.direction, kDiagonal, kBallMask, hits);
+            total += n;
+        }
         benchmark::DoNotOptimize(hits);
     }
     benchmark::DoNotOptimize(total);
@@ -83,12 +90,19 @@ void BM_VolleyOf1000Casts(benchmark::State& state) {
     state.counters["cast"] = benchmark::Counter(static_cast<double>(state.iterations() * casts.size()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_VolleyOf1000Casts(benchmark::State& state) {
+    volley(state, 2.0f);  // ObjectBall::kNearCastDistance
+}
 BENCHMARK(BM_VolleyOf1000Casts)->Unit(benchmark::kMicrosecond);
+void BM_VolleyOf1000FullLengthCasts(benchmark::State& state) {
+    volley(state, 0);
+}
+BENCHMARK(BM_VolleyOf1000FullLengthCasts)->Unit(benchmark::kMicrosecond);
 
-// The aim: walls only, from the launch line.
+// The aim: walls only, from the launch line; only the nearest hit is used.
 void BM_AimCast(benchmark::State& state) {
     buildBoard();
-    std::array<engine::RaycastHit2D, 16> hits{};
+    std::array<engine::RaycastHit2D, 1> hits{};
     auto& world = engine::Physics2D::get();
     float angle = -80;
     for (auto _ : state) {

@@ -199,11 +199,8 @@ Physics2D& Physics2D::get() {
 void Physics2D::add(Collider2D* c) {
     c->slot_ = entries_.size();
     entries_.push_back({0, 0, 0, 0, c});
-    const size_t padded = (entries_.size() + kBlock - 1) / kBlock * kBlock;
-    if (minX_.size() < padded)
-        for (auto* v : {&minX_, &minY_, &maxX_, &maxY_})
-            v->resize(padded, 0.0f);
     refreshBounds(c->slot_);
+    gridStale_ = true;
 }
 
 void Physics2D::remove(Collider2D* c) {
@@ -216,6 +213,7 @@ void Physics2D::remove(Collider2D* c) {
     }
     entries_.pop_back();
     c->slot_ = Collider2D::kNoSlot;
+    gridStale_ = true;
 }
 
 void Physics2D::refreshBounds(size_t slot) {
@@ -225,10 +223,6 @@ void Physics2D::refreshBounds(size_t slot) {
     e.minY = b.min.y;
     e.maxX = b.max.x;
     e.maxY = b.max.y;
-    minX_[slot] = b.min.x;
-    minY_[slot] = b.min.y;
-    maxX_[slot] = b.max.x;
-    maxY_[slot] = b.max.y;
 }
 
 void Physics2D::syncTransforms() {
@@ -236,6 +230,16 @@ void Physics2D::syncTransforms() {
         entries_[i].collider->rebuildShape();
         refreshBounds(i);
     }
+    rebuildGrid();
+}
+
+void Physics2D::rebuildGrid() const {
+    boxes_.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+        boxes_[i] = {entries_[i].minX, entries_[i].minY, entries_[i].maxX, entries_[i].maxY};
+    grid_.build(boxes_);
+    tested_.assign(entries_.size(), cast_);
+    gridStale_ = false;
 }
 
 int Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float distance, uint32_t layerMask,
@@ -251,38 +255,34 @@ int Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float dista
     const float maxT = distance > 0 ? distance : 0.0f;  // NaN too
     const Vec2 inv{d.x != 0 ? 1.0f / d.x : 0.0f, d.y != 0 ? 1.0f / d.y : 0.0f};
 
-    // Broad phase without branches, a whole block of bounds at a time (the arrays are padded), so that it
-    // runs as a vector loop: where the ray enters and leaves each box grown by the radius. A zero
-    // component gets a huge reciprocal, which answers inside/outside that slab.
-    const float g = r + kContactSlop;
-    const float ix = d.x != 0 ? 1.0f / d.x : 1e30f, iy = d.y != 0 ? 1.0f / d.y : 1e30f;
-    const float gx = g + origin.x, gy = g + origin.y, hx = g - origin.x, hy = g - origin.y, endT = maxT;
-    float enterAt[kBlock], leaveAt[kBlock];
-    size_t count = 0;
-    for (size_t base = 0; base < entries_.size(); base += kBlock) {
-        const size_t len = std::min(kBlock, entries_.size() - base);
-        const Entry* es = entries_.data() + base;
-        const float* __restrict x0 = minX_.data() + base;
-        const float* __restrict y0 = minY_.data() + base;
-        const float* __restrict x1 = maxX_.data() + base;
-        const float* __restrict y1 = maxY_.data() + base;
-        for (size_t i = 0; i < kBlock; ++i) {
-            const float ax = (x0[i] - gx) * ix, bx = (x1[i] + hx) * ix;
-            const float ay = (y0[i] - gy) * iy, by = (y1[i] + hy) * iy;
-            const float nx = ax < bx ? ax : bx, fx = ax < bx ? bx : ax;
-            const float ny = ay < by ? ay : by, fy = ay < by ? by : ay;
-            const float lo = nx > ny ? nx : ny, hi = fx < fy ? fx : fy;
-            enterAt[i] = lo > 0 ? lo : 0;
-            leaveAt[i] = hi < endT ? hi : endT;
-        }
-        for (size_t i = 0; i < len; ++i) {
-            if (enterAt[i] > leaveAt[i]) continue;
-            // The buffer is full of nearer hits.
-            if (count == cap && enterAt[i] > hits[cap - 1].distance) continue;
-            const Entry& e = es[i];
-            count = narrow(e, origin, d, inv, r, maxT, layerMask, hits, count);
-        }
+    if (gridStale_) rebuildGrid();
+    if (++cast_ == 0) {
+        std::fill(tested_.begin(), tested_.end(), 0u);
+        cast_ = 1;
     }
+    const float g = r + kContactSlop;
+    size_t count = 0;
+    // Tests one entry once; answers the distance past which nothing more can enter the hits.
+    // Where the ray enters and leaves a box grown by the radius; a zero component gets a huge
+    // reciprocal, which answers inside/outside that slab.
+    const float ix = d.x != 0 ? 1.0f / d.x : 1e30f, iy = d.y != 0 ? 1.0f / d.y : 1e30f;
+    auto test = [&](uint32_t i) {
+        if (tested_[i] != cast_) {
+            tested_[i] = cast_;
+            const Entry& e = entries_[i];
+            const float ax = (e.minX - g - origin.x) * ix, bx = (e.maxX + g - origin.x) * ix;
+            const float ay = (e.minY - g - origin.y) * iy, by = (e.maxY + g - origin.y) * iy;
+            const float lo = std::max({std::min(ax, bx), std::min(ay, by), 0.0f});
+            const float hi = std::min({std::max(ax, bx), std::max(ay, by), maxT});
+            // Missed, or the buffer is full of nearer hits.
+            if (lo <= hi && !(count == cap && lo > hits[cap - 1].distance))
+                count = narrow(e, origin, d, inv, r, maxT, layerMask, hits, count);
+        }
+        return count == cap ? hits[cap - 1].distance : maxT;
+    };
+    for (uint32_t i : grid_.large())
+        test(i);
+    grid_.walk(origin, d, g, maxT, test);
     finishHits(hits, count, maxT);
     return static_cast<int>(count);
 }
@@ -302,10 +302,13 @@ size_t Physics2D::narrow(const Entry& e, Vec2 origin, Vec2 d, Vec2 inv, float r,
         quick = castAxisBox(c->bounds_, origin, d, inv, r, maxT, ct);
     if (quick == 0) return count;
     if (quick < 0 && !castOutline(*c, mayTouch, origin, d, r, maxT, ct)) return count;
-    if (count == cap && ct.t >= hits[cap - 1].distance) return count;
-    // Sorted insert after equal distances, so ties keep a stable order.
+    // Ordered by distance, then by slot: the order does not depend on the order the entries are tested in.
+    auto after = [&](const RaycastHit2D& h) {
+        return h.distance > ct.t || (h.distance == ct.t && h.collider->slot_ > c->slot_);
+    };
+    if (count == cap && !after(hits[cap - 1])) return count;
     size_t at = count;
-    while (at > 0 && hits[at - 1].distance > ct.t)
+    while (at > 0 && after(hits[at - 1]))
         --at;
     const size_t last = count < cap ? count : cap - 1;
     for (size_t k = last; k > at; --k)

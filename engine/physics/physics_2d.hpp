@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/physics/cell_grid.hpp"
 #include "engine/physics/collider_2d.hpp"
 
 namespace engine {
@@ -71,14 +72,19 @@ private:
     void add(Collider2D* c);
     void remove(Collider2D* c);
     void refreshBounds(size_t slot);
+    void rebuildGrid() const;
     size_t narrow(const Entry& e, Vec2 origin, Vec2 d, Vec2 inv, float r, float maxT, uint32_t layerMask,
                   std::span<RaycastHit2D> hits, size_t count) const;
     static void finishHits(std::span<RaycastHit2D> hits, size_t count, float maxT);
 
     std::vector<Entry> entries_;
-    // The bounds again, one array per side padded to whole blocks, for the broad phase's vector loop.
-    static constexpr size_t kBlock = 64;
-    std::vector<float> minX_, minY_, maxX_, maxY_;
+    // The broad phase: the colliders filed by cell, rebuilt at each sync and after a collider comes or
+    // goes. A cast marks the entries it has tested so that one filed under several cells is tested once.
+    mutable physics::CellGrid grid_;
+    mutable bool gridStale_ = true;
+    mutable std::vector<physics::CellGrid::Box> boxes_;
+    mutable std::vector<uint32_t> tested_;
+    mutable uint32_t cast_ = 0;
     static std::shared_ptr<Physics2D> shared();
 };
 

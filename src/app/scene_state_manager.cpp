@@ -9,6 +9,8 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "services/house_banners/banner_manager.hpp"
 
 namespace {
 
@@ -111,7 +113,6 @@ void SceneStateManager::OnMsg_SceneChangeStateMessage(const SceneChangeStateMess
 }
 
 void SceneStateManager::actEnterMainState(const std::optional<std::string>& openMethod) {
-    auto& services = Services();
     auto* reg = registry();
     if (_isFirstMainState) {
         if (!UserData::IsInstanceNull()) {
@@ -126,18 +127,18 @@ void SceneStateManager::actEnterMainState(const std::optional<std::string>& open
                 if (reg) activateAndOpen(reg->TheUISubscriptionVIPPanel);
             }
         }
-    } else if (openMethod != kNoInterstitialAds && services.ShowBackInterstitial) {
-        services.ShowBackInterstitial();
+    } else if (openMethod != kNoInterstitialAds) {
+        AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::BACK);
     }
 
-    if (services.RequestHouseBanners) services.RequestHouseBanners();
-    if (services.CheckAds) services.CheckAds();
+    BannerManager::Instance()->RequestBannerInternal();
+    AdsManager::Instance().CheckAds();
     if (!UserData::IsInstanceNull()) {
         const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
         if (queue && queue->TheQueue && !queue->TheQueue->empty() && reg)
             activateAndOpen(reg->TheUIRestorePurchasePanel);
     }
-    if (services.NextPromotionBanner) services.NextPromotionBanner();
+    BannerManager::Instance()->GetNextBanner();
     _isFirstMainState = false;
     TheState = SceneState::Main;
     if (reg) {
@@ -152,7 +153,7 @@ void SceneStateManager::actEnterGameState() {
     auto& services = Services();
     auto* reg = registry();
     TheState = SceneState::Game;
-    if (services.CheckAds) services.CheckAds();
+    AdsManager::Instance().CheckAds();
 
     if (!_isCachingGameScene) {
         _isCachingGameScene = true;

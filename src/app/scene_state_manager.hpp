@@ -43,10 +43,6 @@ struct SceneFlowServices {
     std::function<void()> StartGameModeInfinity;
     std::function<void(int addScore, engine::Vec3 position)> DoScoreDirector;
     std::function<void(float period)> DoCameraShake;
-    std::function<void()> ShowBackInterstitial;
-    std::function<void()> CheckAds;
-    std::function<void()> RequestHouseBanners;
-    std::function<void()> NextPromotionBanner;
     std::function<void()> SetupMainMenu;
     std::function<void(const UserRewardInfo&)> DirectorUserRewardInfo;
     std::function<void(int64_t gold)> OpenStarReward;

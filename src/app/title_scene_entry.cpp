@@ -12,18 +12,20 @@
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
+#include "engine/platform/analytics_stand_in.hpp"
+#include "engine/platform/notifications_stand_in.hpp"
 #include "foundation/sound_manager.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "services/house_banners/banner_manager.hpp"
+#include "services/level_report/account_manager.hpp"
+#include "services/promotion/lumeo_manager.hpp"
+#include "services/service_settings.hpp"
 
 namespace {
 
 constexpr int kTitleCISound = 20;
 constexpr int32_t kEnglish = 10;
 double g_lastIntroSoundTime = -1;
-
-template <class F>
-void call(const F& f) {
-    if (f) f();
-}
 
 }  // namespace
 
@@ -44,11 +46,6 @@ std::string LocalizedText(const std::string& key) {
 
 double TitleSceneEntry::LastIntroSoundTime() {
     return g_lastIntroSoundTime;
-}
-
-TitleBootServices& TitleSceneEntry::Services() {
-    static TitleBootServices s;
-    return s;
 }
 
 void TitleSceneEntry::visitFields(engine::FieldVisitor& v) {
@@ -80,7 +77,7 @@ void TitleSceneEntry::DoFirstRunStart() {
             u->InventoryList(UnifiedInventoryItemType::Log).push_back(item);
         }
         u->PropertyChanged();
-        if (auto& levelSet = Services().LevelSet) {
+        {
             LevelReport r;
             r.BundleID = engine::DeviceIdentity::shared().appId();
             const auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
@@ -89,7 +86,7 @@ void TitleSceneEntry::DoFirstRunStart() {
             r.Level = 0;
             r.IsSuccess = true;
             r.Nation = ApplicationManager::Instance()->GetCountryCode();
-            levelSet(r, [](bool result) {
+            AccountManager::Instance().LevelSet(r, [](bool result) {
                 engine::logInfo("AccountManager.LevelSet[SendFirstUserStage0] result: ",
                                 result ? "True" : "False");
             });
@@ -107,7 +104,6 @@ void TitleSceneEntry::DoFirstRunStart() {
 }
 
 engine::Routine TitleSceneEntry::etorBoot() {
-    auto& services = Services();
     co_await engine::nextFrame();
 
     if (!UserData::IsInstanceNull()) {
@@ -115,7 +111,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
         u->SetIsBGM(u->IsBGM());
         u->SetIsSFX(u->IsSFX());
     }
-    call(services.ConnectAdsRemovedTest);
+    step_ = BootStep::Settings;
     co_await engine::nextFrame();
 
     auto* sound = SoundManager::Instance();
@@ -124,32 +120,42 @@ engine::Routine TitleSceneEntry::etorBoot() {
     g_lastIntroSoundTime = t0_;
     sound->PlaySFX(kTitleCISound);
     sound->audio().resumeAllEffects();
-    call(services.StartGamesService);
+    // The games service (cloud save) signs in here once it exists.
+    step_ = BootStep::GamesService;
     co_await engine::nextFrame();
 
-    call(services.StartPromotion);
+    LumeoManager::Instance()->Init();
+    step_ = BootStep::Promotion;
     co_await engine::nextFrame();
-    call(services.BuildAdRequest);
+    // The ad request's targeting and the second ad network start here once they exist.
+    step_ = BootStep::AdRequest;
     co_await engine::nextFrame();
-    call(services.StartSecondAdNetwork);
+    step_ = BootStep::SecondAdNetwork;
     co_await engine::nextFrame();
-    call(services.StartAds);
+    AdsManager::Instance().Init();
+    step_ = BootStep::Ads;
     co_await engine::nextFrame();
-    call(services.StartPurchaseListener);
+    // The purchase listener starts here once purchases exist.
+    step_ = BootStep::Purchases;
     co_await engine::nextFrame();
 
     while (!DataManager::IsAsyncLoadCompleted)
         co_await engine::nextFrame();
-    call(services.StartCrashAnalytics);
+    engine::StringMapAnalytics::shared().start(ServiceSettings().analyticsKey, true, false);
+    step_ = BootStep::CrashAnalytics;
     co_await engine::nextFrame();
 
-    call(services.ClearShowingReminders);
-    call(services.ClearAllReminders);
-    if (!UserData::IsInstanceNull() && UserData::Instance()->IsAlarm()) call(services.ScheduleReminders);
+    // Reminders of the last run go; new ones are scheduled here (for players who allow them) once
+    // reminders exist.
+    auto& reminders = engine::NotificationsStandIn::shared();
+    reminders.clearShown();
+    reminders.cancelAll();
+    step_ = BootStep::Reminders;
     co_await engine::nextFrame();
 
     ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
-    call(services.NextPromotionBanner);
+    BannerManager::Instance()->GetNextBanner();
+    step_ = BootStep::PromotionBanner;
     isFirstRun_ =
         !UserData::IsInstanceNull() &&
         UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0).value_or(0) ==
@@ -170,7 +176,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
         engine::logError("TitleSceneEntry: the main scene did not load");
     }
     if (isFirstRun_) {
-        call(services.RequestHouseBanners);
+        BannerManager::Instance()->RequestBannerInternal();
         auto* reg = SceneInstanceManager::Instance();
         if (ApplicationManager::Instance()->GetCountryCode() != "KR") {
             DoFirstRunStart();

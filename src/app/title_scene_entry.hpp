@@ -1,31 +1,26 @@
 #pragma once
 // The title scene's entry: brings the application object up when woken, then its start routine boots
 // the game one step per frame, loads the main scene, hands over to the scene flow and fades out.
-#include <functional>
 #include <string>
 
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
-#include "services/level_report/account_manager.hpp"
 
-// What the boot starts in the layers above it; each is filled at boot and skipped while empty.
-struct TitleBootServices {
-    std::function<void()> ConnectAdsRemovedTest;
-    std::function<void()> StartGamesService;
-    std::function<void()> StartPromotion;
-    std::function<void()> BuildAdRequest;
-    std::function<void()> StartSecondAdNetwork;
-    std::function<void()> StartAds;
-    std::function<void()> StartPurchaseListener;
-    std::function<void()> StartCrashAnalytics;
-    std::function<void()> ClearShowingReminders;
-    std::function<void()> ClearAllReminders;
-    std::function<void()> ScheduleReminders;
-    std::function<void()> NextPromotionBanner;
-    std::function<void()> RequestHouseBanners;
-    std::function<void(const LevelReport&, std::function<void(bool)> onComplete)> LevelSet;
+// The boot's steps, one per frame; the promotion banner is the last before the wait for the main scene.
+enum class BootStep {
+    None,
+    Settings,
+    GamesService,
+    Promotion,
+    AdRequest,
+    SecondAdNetwork,
+    Ads,
+    Purchases,
+    CrashAnalytics,
+    Reminders,
+    PromotionBanner
 };
 
 class TitleSceneEntry : public engine::Component {
@@ -33,8 +28,6 @@ public:
     static constexpr float kMinTitleSeconds = 2.0f;
     static constexpr float kFadeSeconds = 0.334f;
     static constexpr const char* kMainSceneName = "main";  // assets/ui/scenes/main.json
-
-    static TitleBootServices& Services();
 
     engine::Ref<engine::ui::CanvasGroup> TheCanvasGroup;
     // The title card's name, resolved from the localization table.
@@ -47,6 +40,7 @@ public:
     static double LastIntroSoundTime();
     bool IsFirstRun() const { return isFirstRun_; }
     bool BootDone() const { return done_; }
+    BootStep LastBootStep() const { return step_; }
 
     void awake() override;
     void start() override;
@@ -61,6 +55,7 @@ private:
     double t0_ = -1;
     bool isFirstRun_ = false;
     bool done_ = false;
+    BootStep step_ = BootStep::None;
 };
 
 // Text of a localization key in the player's language (English, then the key, as fallbacks).

@@ -116,7 +116,9 @@ void BallDragController::UpdateIndicator(engine::Vec2 worldPos) {
         d = d.x < 0 ? engine::Vec2{-s, c} : engine::Vec2{s, c};
     }
     Direction = {d.x, d.y, 0};
-    int n = engine::Physics2D::get().circleCast(o, _ballRadius, d, kCastDistance, kWallMask, _castHitCache);
+    // Only the nearest wall is drawn to.
+    int n = engine::Physics2D::get().circleCast(o, _ballRadius, d, kCastDistance, kWallMask,
+                                                std::span(_castHitCache).first(1));
     if (n <= 0) return;  // no wall in sight: the lines keep their last shape
     const auto& hit = _castHitCache[0];
     engine::Vec2 c = hit.centroid;

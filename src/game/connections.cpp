@@ -3,17 +3,12 @@
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
-#include "app/title_scene_entry.hpp"
 #include "data/game_enums.hpp"
 #include "data/user_data.hpp"
-#include "engine/platform/analytics_stand_in.hpp"
-#include "engine/platform/notifications_stand_in.hpp"
 #include "meta/meta_connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
-#include "services/level_report/account_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
-#include "services/service_settings.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
@@ -65,25 +60,7 @@ void ConnectGame() {
         if (auto* gm = GameManager::Instance()) gm->OnLastChance(false);
     };
 
-    auto& boot = TitleSceneEntry::Services();
-    boot.ConnectAdsRemovedTest = [] { connectPlayerStore(); };
-    boot.StartPromotion = [] { LumeoManager::Instance()->Init(); };
-    boot.StartAds = [] { AdsManager::Instance().Init(); };
-    boot.StartCrashAnalytics = [] {
-        engine::StringMapAnalytics::shared().start(ServiceSettings().analyticsKey, true, false);
-    };
-    boot.ClearShowingReminders = [] { engine::NotificationsStandIn::shared().clearShown(); };
-    boot.ClearAllReminders = [] { engine::NotificationsStandIn::shared().cancelAll(); };
-    boot.NextPromotionBanner = [] { BannerManager::Instance()->GetNextBanner(); };
-    boot.RequestHouseBanners = [] { BannerManager::Instance()->RequestBannerInternal(); };
-    boot.LevelSet = [](const LevelReport& r, std::function<void(bool)> onComplete) {
-        AccountManager::Instance().LevelSet(r, std::move(onComplete));
-    };
-
     auto& flow = SceneStateManager::Services();
-    flow.ShowBackInterstitial = [] { AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::BACK); };
-    flow.CheckAds = [] { AdsManager::Instance().CheckAds(); };
-    flow.RequestHouseBanners = boot.RequestHouseBanners;
     flow.StartStage = [](int stageIndex) {
         if (auto* gm = GameManager::Instance()) gm->StartStage(stageIndex);
     };
@@ -99,7 +76,6 @@ void ConnectGame() {
     flow.OnClickPauseBtn = [] {
         if (auto* h = hud()) h->OnClickPauseBtn();
     };
-    flow.NextPromotionBanner = boot.NextPromotionBanner;
 }
 
 void DisconnectGame() {
@@ -107,6 +83,5 @@ void DisconnectGame() {
     AdsManager::IsRemoveADFunc = nullptr;
     BannerManager::SetCountryCodeSource(nullptr);
     StageLinks::ResetForTests();
-    TitleSceneEntry::Services() = TitleBootServices{};
     SceneStateManager::Services() = SceneFlowServices{};
 }

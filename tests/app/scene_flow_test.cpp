@@ -18,7 +18,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/key_value_store.hpp"
+#include "engine/platform/ads_stand_in.hpp"
+#include "engine/platform/main_thread_queue.hpp"
 #include "foundation/popup.hpp"
+#include "services/ads/ads_manager.hpp"
 
 namespace {
 
@@ -64,6 +67,15 @@ protected:
         auto c = std::make_unique<engine::ManualClock>();
         clock = c.get();
         engine::Engine::reset(std::move(c));
+        // The real ad manager over a scripted stand-in: the back interstitial shows as its card.
+        adSdk = std::make_unique<engine::AdsStandIn>(adQueue);
+        engine::Engine::get().addHook(engine::Phase::BeginFrame, [this] {
+            adSdk->step(engine::Time::unscaledDeltaTime());
+            adQueue.drain();
+        });
+        auto& adManager = AdsManager::ResetInstanceForTests(*adSdk, adQueue);
+        adManager.pauseEffects = [] {};
+        adManager.resumeEffects = [] {};
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });
@@ -77,10 +89,6 @@ protected:
         auto& s = SceneStateManager::Services();
         s.StartStage = [this](int i) { calls.push_back("StartStage " + std::to_string(i)); };
         s.StartGameModeInfinity = [this] { calls.push_back("StartInfinity"); };
-        s.ShowBackInterstitial = [this] { calls.push_back("BackInterstitial"); };
-        s.CheckAds = [this] { calls.push_back("CheckAds"); };
-        s.RequestHouseBanners = [this] { calls.push_back("RequestHouseBanners"); };
-        s.NextPromotionBanner = [this] { calls.push_back("NextBanner"); };
         s.DirectorUserRewardInfo = [this](const UserRewardInfo& r) {
             calls.push_back("Reward " + std::to_string(r.Quantity));
         };
@@ -102,6 +110,7 @@ protected:
     }
     void TearDown() override {
         UIPopup::LastPopupStack().clear();
+        AdsManager::DestroyInstanceForTests();
         engine::Engine::reset();
         engine::setLogSink(nullptr);
         SceneStateManager::Services() = SceneFlowServices{};
@@ -146,6 +155,21 @@ protected:
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
     FakeAds ads;
+    engine::MainThreadQueue adQueue;
+    std::unique_ptr<engine::AdsStandIn> adSdk;
+    // Interstitial cards the ad stand-in has put up so far (each closed at once).
+    int backCards() {
+        for (int i = 0; i < 3; ++i)
+            frame();
+        if (adSdk->card() && adSdk->card()->kind == engine::AdsStandIn::AdKind::Interstitial) {
+            ++backCardsShown;
+            adSdk->closeCard();
+            for (int i = 0; i < 3; ++i)
+                frame();
+        }
+        return backCardsShown;
+    }
+    int backCardsShown = 0;
     SceneStateManager* flow = nullptr;
     CountingPopup *daily = nullptr, *vip = nullptr, *restore = nullptr, *exitPopup = nullptr;
     CountingPanel* menu = nullptr;
@@ -168,7 +192,7 @@ TEST_P(SceneFlowFirstEntry, OpensTheDailyRewardElseTheVipOfferOnce) {
     EXPECT_EQ(vip->opens, GetParam().vipOpens);
     EXPECT_EQ(flow->TheState, SceneState::Main);
     EXPECT_EQ(menu->opens, 1);
-    EXPECT_EQ(count("BackInterstitial"), 0);
+    EXPECT_EQ(backCards(), 0);
     // Later entries check neither.
     enterGame(3);
     enterMain();
@@ -183,14 +207,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneFlowFirstEntry,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFlowTest, LaterMainEntriesShowTheBackInterstitialUnlessAskedNotTo) {
+    auto& adManager = AdsManager::Instance();
+    for (int i = 0; i < 200 && !adManager.IsInterstitialLoaded(InterstitialADTYPE::BACK); ++i)
+        frame();
+    ASSERT_TRUE(adManager.IsInterstitialLoaded(InterstitialADTYPE::BACK));
     enterMain();
+    EXPECT_EQ(backCards(), 0);
     enterGame(2);
     enterMain();
-    EXPECT_EQ(count("BackInterstitial"), 1);
+    EXPECT_EQ(backCards(), 1);
+    for (int i = 0; i < 200 && !adManager.IsInterstitialLoaded(InterstitialADTYPE::BACK); ++i)
+        frame();
     enterMain(std::string(SceneStateManager::kNoInterstitialAds));
-    EXPECT_EQ(count("BackInterstitial"), 1);
-    EXPECT_EQ(count("RequestHouseBanners"), 3);
-    EXPECT_EQ(count("NextBanner"), 3);
+    EXPECT_EQ(backCards(), 1);
 }
 
 TEST_F(SceneFlowTest, RestorePopupOpensOnEveryMainEntryWhilePurchasesWait) {

@@ -1,6 +1,7 @@
 // The title's boot routine: one step per frame in order, the main scene not before 2.0 s after the
 // intro sound, then the first-run start, the terms for a Korean first run, or Main for everybody else.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -25,7 +26,9 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/popup.hpp"
+#include "engine/platform/analytics_stand_in.hpp"
 #include "foundation/sound_manager.hpp"
+#include "services/web_api/network_helper.hpp"
 
 namespace {
 
@@ -49,28 +52,12 @@ protected:
             return std::make_unique<engine::Audio>(std::make_unique<engine::RecordingAudioBackend>());
         });
 
-        auto& b = TitleSceneEntry::Services();
-        auto note = [this](const char* what) {
-            return [this, what] { steps[what] = engine::Time::frameCount(); };
-        };
-        b.StartGamesService = note("games");
-        b.StartPromotion = note("promotion");
-        b.BuildAdRequest = note("adRequest");
-        b.StartSecondAdNetwork = note("secondAds");
-        b.StartAds = note("ads");
-        b.StartPurchaseListener = note("purchases");
-        b.StartCrashAnalytics = note("crash");
-        b.ClearAllReminders = note("clearReminders");
-        b.NextPromotionBanner = note("nextBanner");
-        b.RequestHouseBanners = note("houseBanners");
-        b.LevelSet = [this](const LevelReport& r, std::function<void(bool)>) { reports.push_back(r); };
         SceneStateManager::Services().StartStage = [this](int i) { started.push_back(i); };
     }
     void TearDown() override {
         engine::Engine::reset();
         ApplicationManager::SetDeviceIdentity(nullptr);
         SoundManager::SetAudioFactory(nullptr);
-        TitleSceneEntry::Services() = TitleBootServices{};
         SceneStateManager::Services() = SceneFlowServices{};
         UserData::DetroySingleton();
         UserData::Services() = UserDataServices{};
@@ -94,7 +81,6 @@ protected:
         device = std::make_unique<engine::DeviceIdentity>(s, root / "device_id");
         ApplicationManager::SetDeviceIdentity(device.get());
         steps.clear();
-        reports.clear();
         started.clear();
         auto& scenes = engine::Engine::get().scenes();
         scenes.registerScene(TitleSceneEntry::kMainSceneName, [this](engine::Scene&) {
@@ -108,6 +94,18 @@ protected:
     void frame() {
         clock->advance(1.0 / 70.0);
         engine::Engine::get().runFrame();
+        if (auto* e = entry.get(); e && !steps.count(e->LastBootStep()))
+            steps[e->LastBootStep()] = engine::Time::frameCount();
+    }
+    // The level reports queued for the web API, as the bodies that will be sent.
+    std::vector<nlohmann::json> reports() const {
+        std::vector<nlohmann::json> out;
+        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue;
+        if (!queue || !queue->TheQueue) return out;
+        for (const auto& item : *queue->TheQueue)
+            if (item && item->URL && *item->URL == NetworkHelper::API_LevelSet)
+                out.push_back(nlohmann::json::parse(item->BodyJsonString ? *item->BodyJsonString : "{}"));
+        return out;
     }
     // Frames until the main scene is active; -1 when it never is.
     int runUntilMainActive(int limit) {
@@ -130,21 +128,22 @@ protected:
     std::unique_ptr<engine::DeviceIdentity> device;
     engine::Ref<TitleSceneEntry> entry;
     engine::Ref<TermsPopup> terms;
-    std::map<std::string, uint64_t> steps;
-    std::vector<LevelReport> reports;
+    std::map<BootStep, uint64_t> steps;  // the frame each step was first seen done
     std::vector<int> started;
 };
 
 TEST_F(TitleBootTest, StepsRunOnePerFrameInOrder) {
     boot("AA");
-    runFrames(12);
-    const char* order[] = {"games",     "promotion", "adRequest",      "secondAds", "ads",
-                           "purchases", "crash",     "clearReminders", "nextBanner"};
+    runFrames(14);
+    const BootStep order[] = {BootStep::Settings,        BootStep::GamesService, BootStep::Promotion,
+                              BootStep::AdRequest,       BootStep::SecondAdNetwork, BootStep::Ads,
+                              BootStep::Purchases,       BootStep::CrashAnalytics,  BootStep::Reminders,
+                              BootStep::PromotionBanner};
     for (size_t i = 1; i < std::size(order); ++i) {
-        ASSERT_TRUE(steps.count(order[i - 1]) && steps.count(order[i])) << order[i];
-        EXPECT_EQ(steps[order[i]], steps[order[i - 1]] + 1) << order[i];
+        ASSERT_TRUE(steps.count(order[i - 1]) && steps.count(order[i])) << i;
+        EXPECT_EQ(steps[order[i]], steps[order[i - 1]] + 1) << i;
     }
-    EXPECT_EQ(steps.count("houseBanners"), 0u);
+    EXPECT_TRUE(engine::StringMapAnalytics::shared().started());
 }
 
 TEST_F(TitleBootTest, MainSceneWaitsTwoSecondsOfRealTimeAfterTheIntro) {
@@ -163,39 +162,40 @@ TEST_F(TitleBootTest, FirstRunReportsLevelZeroAndStartsStageZeroThenTheNextRunGo
     boot("AA");
     ASSERT_GE(runUntilMainActive(400), 0);
     runFrames(2);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Level, 0);
-    EXPECT_TRUE(reports[0].IsSuccess);
-    EXPECT_EQ(reports[0].Nation, "AA");
-    EXPECT_EQ(reports[0].MUID, "device-1");
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0]["level"], 0);
+    EXPECT_EQ(reports()[0]["sueccessyn"], "Y");
+    EXPECT_EQ(reports()[0]["nation"], "AA");
+    EXPECT_EQ(reports()[0]["muid"], "device-1");
     EXPECT_EQ(started, std::vector<int>{0});
     EXPECT_EQ(SceneStateManager::Instance()->TheState, SceneState::Game);
-    EXPECT_EQ(steps.count("houseBanners"), 1u);
     EXPECT_EQ(UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0), 1);
-    runFrames(30);  // the late step saves the flag
+    // The report leaves the queue (as if sent); the late step saves the flag.
+    UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue.reset();
+    UserData::Instance()->DirtyLocalOnlyData();
+    runFrames(30);
 
     boot("AA");
     ASSERT_GE(runUntilMainActive(400), 0);
     runFrames(2);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports().empty());
     EXPECT_TRUE(started.empty());
     EXPECT_EQ(SceneStateManager::Instance()->TheState, SceneState::Main);
-    EXPECT_EQ(steps.count("houseBanners"), 0u);
 }
 
 TEST_F(TitleBootTest, KoreanFirstRunWaitsForTheTerms) {
     boot("KR");
     ASSERT_GE(runUntilMainActive(400), 0);
     runFrames(2);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports().empty());
     EXPECT_TRUE(started.empty());
     ASSERT_TRUE(terms.get());
     EXPECT_EQ(terms->opens, 1);
     EXPECT_EQ(UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0), 0);
     // Accepting the terms does the first-run start.
     TitleSceneEntry::DoFirstRunStart();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].Nation, "KR");
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0]["nation"], "KR");
     EXPECT_EQ(started, std::vector<int>{0});
 }
 
