@@ -286,13 +286,7 @@ void ApplicationManager::LogEventGoldSpend(const std::string& dataID) {
     };
     spend("GoldSpend");
     if (UserData::IsInstanceNull()) return;
-    auto* u = UserData::Instance();
-    auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
-    if (personal && personal->LastPurchaseAndGoldUseTimeStamp > 0) {
-        personal->LastPurchaseAndGoldUseTimeStamp = 0;
-        u->PropertyChanged();
-        spend("AfterFirstGoldSpend");
-    }
+    if (UserData::Instance()->ClearLastPurchaseAndGoldUseTimeStamp()) spend("AfterFirstGoldSpend");
 }
 
 void ApplicationManager::LogEventService(const std::string& key, const std::string& value) {

@@ -91,11 +91,9 @@ void SceneStateManager::ChangeStateLazy(SceneState state) {
 }
 
 void SceneStateManager::SendMessage(const IMessage& message) {
-    if (message.TypeName() == "SceneChangeStateMessage") {
-        OnMsg_SceneChangeStateMessage(static_cast<const SceneChangeStateMessage&>(message));
-        return;
-    }
-    engine::logError("SceneStateManager: no handler for message ", message.TypeName());
+    if (!DispatchMessage(message,
+                         [this](const SceneChangeStateMessage& m) { OnMsg_SceneChangeStateMessage(m); }))
+        engine::logError("SceneStateManager: no handler for message ", message.TypeName());
 }
 
 void SceneStateManager::OnMsg_SceneChangeStateMessage(const SceneChangeStateMessage& message) {
@@ -264,14 +262,7 @@ void SceneStateManager::CheckDeveloperKeys() {
             if (services.DoCameraShake) services.DoCameraShake(0.334f);
             break;
         case 5:
-            if (!UserData::IsInstanceNull()) {
-                auto* u = UserData::Instance();
-                auto& currencies = u->InventoryList(UnifiedInventoryItemType::Currency);
-                if (currencies.size() > 1 && currencies[1]) {
-                    currencies[1]->Quantity = 999;
-                    u->PropertyChanged();
-                }
-            }
+            if (!UserData::IsInstanceNull()) UserData::Instance()->SetCurrencyQuantity(1, 999);
             break;
         case 6:
         case 7:

@@ -14,6 +14,7 @@
 #include "engine/platform/device_identity.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
 #include "engine/platform/notifications_stand_in.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/sound_manager.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
@@ -24,25 +25,9 @@
 namespace {
 
 constexpr int kTitleCISound = 20;
-constexpr int32_t kEnglish = 10;
 double g_lastIntroSoundTime = -1;
 
 }  // namespace
-
-std::string LocalizedText(const std::string& key) {
-    if (DataManager::IsInstanceNull()) return key;
-    const auto& dict = DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
-    if (!dict) return key;
-    auto it = dict->find(key);
-    if (it == dict->end() || !it->second || !it->second->Text) return key;
-    const auto& texts = *it->second->Text;
-    const int32_t language = UserData::IsInstanceNull() ? kEnglish : UserData::Instance()->LastLanguage();
-    for (int32_t lang : {language, kEnglish}) {
-        auto t = texts.find(static_cast<SystemLanguage>(lang));
-        if (t != texts.end() && t->second && !t->second->empty()) return *t->second;
-    }
-    return key;
-}
 
 double TitleSceneEntry::LastIntroSoundTime() {
     return g_lastIntroSoundTime;
@@ -50,14 +35,13 @@ double TitleSceneEntry::LastIntroSoundTime() {
 
 void TitleSceneEntry::visitFields(engine::FieldVisitor& v) {
     v.field("TheCanvasGroup", TheCanvasGroup);
-    v.field("TheTitleText", TheTitleText);
-    v.field("TitleTextKey", TitleTextKey);
 }
 
 void TitleSceneEntry::awake() {
     g_lastIntroSoundTime = -1;
     ApplicationManager::Initialize();
-    if (auto* text = TheTitleText.get()) text->text = LocalizedText(TitleTextKey);
+    // The card's texts enabled before the player's language was known.
+    LocalizeTMText::LocalizeChanged();
 }
 
 void TitleSceneEntry::start() {
@@ -67,16 +51,7 @@ void TitleSceneEntry::start() {
 void TitleSceneEntry::DoFirstRunStart() {
     if (!UserData::IsInstanceNull()) {
         auto* u = UserData::Instance();
-        if (auto* log = u->FindLog(Constant::InventoryItemLogID_SendFirstUserStage0)) {
-            log->Quantity = 1;
-        } else {
-            PackedUnifiedInventoryItem item;
-            item.ItemType = UnifiedInventoryItemType::Log;
-            item.ID = std::string(Constant::InventoryItemLogID_SendFirstUserStage0);
-            item.Quantity = 1;
-            u->InventoryList(UnifiedInventoryItemType::Log).push_back(item);
-        }
-        u->PropertyChanged();
+        u->SetLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0, 1);
         {
             LevelReport r;
             r.BundleID = engine::DeviceIdentity::shared().appId();

@@ -30,9 +30,6 @@ public:
     static constexpr const char* kMainSceneName = "main";  // assets/ui/scenes/main.json
 
     engine::Ref<engine::ui::CanvasGroup> TheCanvasGroup;
-    // The title card's name, resolved from the localization table.
-    engine::Ref<engine::ui::Text> TheTitleText;
-    std::string TitleTextKey = "GAME_TITLE";
 
     // Real time since start-up when the intro sound played; negative before.
     double IntroSoundTime() const { return t0_; }
@@ -58,5 +55,3 @@ private:
     BootStep step_ = BootStep::None;
 };
 
-// Text of a localization key in the player's language (English, then the key, as fallbacks).
-std::string LocalizedText(const std::string& key);

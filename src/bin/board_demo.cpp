@@ -35,7 +35,7 @@ struct DemoController : GameManagerPort, GameHudPort {
     engine::GameObject* host = nullptr;
     bool fired = false;
     void SendMessage(const IMessage& m) override {
-        if (m.TypeName() == "AllBallReadyKLWorldMessage") BallFirePoint = BallReturnPoint;
+        DispatchMessage(m, [this](const AllBallReadyKLWorldMessage&) { BallFirePoint = BallReturnPoint; });
     }
     void OnBallReturn(ObjectBall* b) override { world->SendMessage(ReturnBallGameManagerMessage(b)); }
     void DoScoreDirector(int, engine::Vec3) override {}

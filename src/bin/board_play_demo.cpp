@@ -31,10 +31,10 @@ struct DemoController : GameManagerPort, GameHudPort {
     engine::GameObject* host = nullptr;
     BallDragController* aim = nullptr;
     void SendMessage(const IMessage& m) override {
-        if (m.TypeName() == "AllBallReadyKLWorldMessage") {
+        DispatchMessage(m, [this](const AllBallReadyKLWorldMessage&) {
             BallFirePoint = BallReturnPoint;
             if (aim) aim->Init();
-        }
+        });
     }
     void OnBallReturn(ObjectBall* b) override { world->SendMessage(ReturnBallGameManagerMessage(b)); }
     void DoScoreDirector(int, engine::Vec3) override {}

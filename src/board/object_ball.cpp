@@ -238,20 +238,20 @@ Status ObjectBall::actShooting(float dt) {
     }
     ObjectBrick* brick = c->gameObject()->getComponent<ObjectBrick>();
     if (brick && c->enabled()) {
-        int answer = brick->OnTriggerBall(this);
+        BallContact contact = brick->OnTriggerBall(this);
         if (IsImpactBallState) StrikeNeighbours(brick);
-        if (answer == 3) {
+        if (contact == BallContact::Warp) {
             OnEnterWarpItem();
             return Status::Failure;
         }
-        if (answer == 2) {
+        if (contact == BallContact::FanUp) {
             Direction = Vec2{0, 1}.rotated(
                 Selector::RandomRange(-Constant::BrickFanUpAngleRange, Constant::BrickFanUpAngleRange));
             setPos(MoveTargetPoint);
             CastBricks(false);
             return Status::Failure;
         }
-        if (answer == 0) {
+        if (contact == BallContact::PassThrough) {
             setPos(next);
             CastBricks(false);
             return Status::Failure;

@@ -470,33 +470,33 @@ bool ObjectBrick::TestOverBoard(int, bool& needWarning) {
     return false;
 }
 
-int ObjectBrick::OnTriggerBall(ObjectBall* aBall) {
-    int reflectType = 1;
+BallContact ObjectBrick::OnTriggerBall(ObjectBall* aBall) {
+    BallContact contact = BallContact::Reflect;
     if (IsShielded()) {
         PlaySFX(Constant::AudEffID_BrickIron);
-        return reflectType;
+        return contact;
     }
     if (IsItem()) {
-        reflectType = 0;
+        contact = BallContact::PassThrough;
         int t = TheBlockData.ItemTypeInt;
         if (t == Constant::BrickItemTypeFan) {
             PlaySFX(Constant::AudEffID_BrickHit);
             DoTriggerItem();
-            reflectType = 2;
+            contact = BallContact::FanUp;
         } else if (t == Constant::BrickItemTypeWarpEnter) {
             ObjectBrick* exit = world_ ? world_->TheBTStageAppearanceParam.WarpExitBrickInst.get() : nullptr;
             PlaySFX(Constant::AudEffID_BrickHit);
             DoTriggerItem();
             _isItemTriggered = true;
             // Without an exit there is nowhere to warp to: the ball passes through.
-            if (!exit) return 0;
+            if (!exit) return BallContact::PassThrough;
             exit->DoTriggerItem();
             exit->_isItemTriggered = true;
-            return 3;
+            return BallContact::Warp;
         } else if (t == Constant::BrickItemTypeWarpExit) {
-            return 0;
+            return BallContact::PassThrough;
         } else if (t >= Constant::BrickItemTypeExtraBall1 && t <= Constant::BrickItemTypeExtraBall5) {
-            if (IsDestroying) return 0;
+            if (IsDestroying) return BallContact::PassThrough;
             if (world_) world_->Manager().AddExtraBall(t - 100);
         }
     } else {
@@ -505,7 +505,7 @@ int ObjectBrick::OnTriggerBall(ObjectBall* aBall) {
     DamageActionGridCache.clear();
     LastDamageActionFrameCount = static_cast<int>(engine::Time::frameCount());
     onTriggerCommon(aBall ? aBall->AttackPoint : 1, false);
-    return reflectType;
+    return contact;
 }
 
 void ObjectBrick::OnDamageAction(int attackPoint) {

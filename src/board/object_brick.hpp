@@ -17,6 +17,14 @@ class ObjectBall;
 
 // One brick on the board: falls into its cell, drops a row when the world says so (unless held),
 // shows its health, flashes when hit, answers balls and actions, and reports its break once.
+// What a ball does after touching a brick.
+enum class BallContact {
+    PassThrough,  // items and breaking bricks: fly on
+    Reflect,
+    FanUp,  // the fan sends the ball upward at a random angle
+    Warp,   // out of the warp exit
+};
+
 class ObjectBrick : public engine::Component {
 public:
     enum class State {
@@ -105,8 +113,8 @@ public:
     bool TestOverBoard(int turnCount, bool& needWarning);
     // Ends the brick once; with fromGameLogic it first tells the world (scoring, queue, removal).
     void Destroy(bool fromGameLogic);
-    // A ball's contact: 0 pass through, 1 reflect, 2 fan upward, 3 warp.
-    int OnTriggerBall(ObjectBall* aBall);
+    // A ball's contact and what the ball does next.
+    BallContact OnTriggerBall(ObjectBall* aBall);
     void OnDamageAction(int attackPoint);
     void DoTriggerHit();
     void DoTriggerItem();

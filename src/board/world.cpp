@@ -513,17 +513,14 @@ Status KLWorld::actGameOver() {
 }
 
 void KLWorld::SendMessage(const IMessage& message) {
-    std::string_view name = message.TypeName();
-    if (name == "ShootingDirGameManagerMessage")
-        OnShootingDir(static_cast<const ShootingDirGameManagerMessage&>(message));
-    else if (name == "ReturnBallGameManagerMessage")
-        OnReturnBall(static_cast<const ReturnBallGameManagerMessage&>(message));
-    else if (name == "DestroyObjectBrickMessage")
-        OnDestroyBrick(static_cast<const DestroyObjectBrickMessage&>(message));
-    else if (name == "AppearanceExitStateBrickMessage")
-        TheBTStageAppearanceParam.ExitAppearanceBrickCount += 1;
-    else
-        engine::logError(name);
+    bool handled = DispatchMessage(
+        message, [this](const ShootingDirGameManagerMessage& m) { OnShootingDir(m); },
+        [this](const ReturnBallGameManagerMessage& m) { OnReturnBall(m); },
+        [this](const DestroyObjectBrickMessage& m) { OnDestroyBrick(m); },
+        [this](const AppearanceExitStateBrickMessage&) {
+            TheBTStageAppearanceParam.ExitAppearanceBrickCount += 1;
+        });
+    if (!handled) engine::logError("world: no handler for message ", message.TypeName());
 }
 
 void KLWorld::GatherBalls() {

@@ -28,12 +28,8 @@ int TakeFirstPlayCell(std::vector<int>& cells) {
 void KLWorld::PrepareStageExtras() {
     auto& gm = Manager();
     if (!UserData::IsInstanceNull()) {
-        auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
-        if (personal && personal->LastWillPlayStageIndex < gm.StageIndex) {
-            personal->LastWillPlayStageIndex = gm.StageIndex;
-            UserData::Instance()->PropertyChanged();
+        if (UserData::Instance()->RaiseLastWillPlayStageIndex(gm.StageIndex))
             gm.LogEventLevelStart(GameModeType::Normal, gm.StageIndex);
-        }
     }
     auto& p = TheBTStageAppearanceParam;
     p.ManaBrickGridCoord = p.CoinBrickGridCoord = -1;

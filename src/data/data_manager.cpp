@@ -8,6 +8,7 @@
 #include "data/asset_path.hpp"
 #include "data/codec/serializer.hpp"
 #include "data/constant.hpp"
+#include "data/localization_source.hpp"
 #include "data/tables/table_assets.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
@@ -217,6 +218,7 @@ void DataManager::awake() {
     userDataToken_ = UserData::DataLoadedEvent().add([] { DataManager::OnUserDataLoaded(); });
     LoadTables();
     InitFonts();
+    InstallLocalizeTextSource();
 }
 
 void DataManager::onDestroy() {

@@ -23,6 +23,7 @@
 #include "data/tables/stage_data.hpp"
 #include "engine/core/interval_tree.hpp"
 #include "engine/core/object.hpp"
+#include "foundation/localize_text.hpp"
 
 namespace engine {
 class SpriteRenderer;
@@ -120,16 +121,12 @@ struct RawItemDataBytesCollection : RawDataBytesCollection {
     std::map<std::string, SpriteRef> ViewDict;  // SpritePath -> item sprite
 };
 
-// The game's language numbers (SystemLanguage) as plain ints, as the texts key them.
-using LanguageNumber = int32_t;
-
 class DataManager : public engine::Component {
 public:
     // A language's font asset and its ten style slots (8 shadow styles, two unused).
-    struct LanguageFontMaterials {
+    // FontAsset is an engine font name (engine::Fonts), Materials engine text-style names.
+    struct LanguageFontMaterials : LocalizeFontMaterials {
         LanguageNumber Language = 0;
-        std::string FontAsset;                  // engine font name, see engine::Fonts
-        std::array<std::string, 10> Materials;  // engine text-material names; 8 and 9 stay empty
     };
 
     struct BuildLocalizationFontInfo {

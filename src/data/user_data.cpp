@@ -16,6 +16,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/build_settings.hpp"
 #include "engine/platform/device_identity.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/sound_manager.hpp"
 
 namespace {
@@ -27,24 +28,6 @@ std::unique_ptr<UserData>& instancePtr() {
 
 constexpr int32_t kEnglish = 10;
 
-struct LanguageKey {
-    int32_t language;
-    const char* keyword;
-};
-constexpr std::array<LanguageKey, 14> kLanguageKeys{{{10, "en"},
-                                                     {23, "ko"},
-                                                     {22, "ja"},
-                                                     {40, "zhs"},
-                                                     {41, "zht"},
-                                                     {14, "fr"},
-                                                     {28, "pt"},
-                                                     {9, "de"},
-                                                     {34, "es"},
-                                                     {30, "ru"},
-                                                     {21, "it"},
-                                                     {36, "th"},
-                                                     {20, "id"},
-                                                     {39, "vi"}}};
 
 // The Log entries every player state carries, with their defaults.
 struct LogDefault {
@@ -131,15 +114,11 @@ int64_t parseTicks(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> LanguageKeyword(int32_t language) {
-    for (const auto& k : kLanguageKeys)
-        if (k.language == language) return std::string(k.keyword);
-    return std::nullopt;
+    return LocalizationKeywordMapper::Keyword(language);
 }
 
 std::optional<int32_t> LanguageFromKeyword(std::string_view keyword) {
-    for (const auto& k : kLanguageKeys)
-        if (keyword == k.keyword) return k.language;
-    return std::nullopt;
+    return LocalizationKeywordMapper::Language(keyword);
 }
 
 UserDataServices& UserData::Services() {
@@ -567,7 +546,9 @@ void UserData::SetLastLanguage(int32_t language) {
         LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish) == language)
         return;
     s.setString("LASTLANGUAGE", *keyword);
-    if (auto& f = Services().LocalizeChanged) f();
+    // World-space texts follow at once too, so a number label never keeps the old language's font.
+    LocalizeTMText::LocalizeChanged();
+    LocalizeTMTextMesh::LocalizeChanged();
 }
 
 bool UserData::DidNormalLastChanceAdsToday() const {

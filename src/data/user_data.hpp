@@ -52,8 +52,6 @@ struct UserDataServices {
     IGameInterstitialAds* Ads = nullptr;
     // The device's language number (the application object's language code).
     std::function<int32_t()> DeviceLanguage;
-    // Tells every live localized text that the language changed.
-    std::function<void()> LocalizeChanged;
     // The device's persistent identifier, stored as the player's MUID.
     std::function<std::string()> DeviceUniqueId;
     // The stored-settings store; none is the device's shared store.
@@ -119,6 +117,26 @@ public:
     std::optional<int64_t> FindLogQuantity(std::string_view id) const;
     int64_t Gold() const;
     int64_t Stars() const;
+
+    // Changes to the saved state go through these; each marks the state dirty itself.
+    // Sets a log entry's quantity, adding the entry when it is missing.
+    void SetLogQuantity(std::string_view id, int64_t quantity);
+    // Adds to a log entry's quantity; false (nothing changed) without such an entry.
+    bool AddLogQuantity(std::string_view id, int64_t delta);
+    // Takes gold; false (nothing changed) when there is not enough.
+    bool SpendGold(int64_t amount);
+    // Sets the quantity of the currency at `index` of the currency list; false when it has no entry.
+    bool SetCurrencyQuantity(std::size_t index, int64_t quantity);
+    // Adds to a game item's quantity; false (nothing changed) without such an item.
+    bool AddGameItem(std::string_view id, int64_t delta);
+    // Raises the furthest stage the player set out to play; false when `stageIndex` is not further.
+    bool RaiseLastWillPlayStageIndex(int stageIndex);
+    // Clears the stamp that marks gold not yet spent since the last purchase; false when already clear.
+    bool ClearLastPurchaseAndGoldUseTimeStamp();
+    // A won stage: raises its record's rank and counts the clear, or adds records up to it (skipped
+    // stages at rank 1, named by skippedStageID). Answers the stars newly earned.
+    int RecordStageClear(int stageIndex, const codec::Text& stageID, int rank,
+                         const std::function<codec::Text(int)>& skippedStageID);
 
     // The one reading of "SubscriptionExpireTimeStamp": a subscription is active while its expiry
     // (in ticks) is not in the past; -1 (none) and older stamps are not active.

@@ -5,6 +5,7 @@
 #include "app/app_components.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
+#include "data/localization_source.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -32,6 +33,7 @@ void PrepareGame() {
     RegisterBoardPlayComponents();
     RegisterStageComponents();
     RegisterMetaComponents();
+    InstallLocalizeTextSource();
     engine::physics::install();
     engine::render::install();
     engine::ui::install();

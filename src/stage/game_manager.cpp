@@ -478,29 +478,34 @@ engine::Routine GameManager::etorLoadInfinityMap() {
 // ---------------------------------------------------------------- relay
 
 void GameManager::SendMessage(const IMessage& message) {
-    const std::string name(message.TypeName());
-    if (name == "AllBallReadyKLWorldMessage") {
-        ImpactBallState = false;
-        if (TheAim) {
-            TheAim->setEnabled(true);
-            TheAim->Init();
-        }
-        BallFirePoint = BallReturnPoint;
-        // The snapshot was just written: these complete it.
-        TheTurnExtras = TurnExtras{ExtraBallCount, CollectCoinCount, ManaTotalCount};
-        if (TheHud) TheHud->OnAllBallReady(TheWorld ? TheWorld->TurnCount : 0);
-    } else if (name == "GameOverKLWorldMessage") {
-        if (UserData* u = player()) u->SetMainMenuFreeGold(false);
-        if (static_cast<const GameOverKLWorldMessage&>(message).IsSuccess) {
-            OnGameOver(true);
-        } else {
-            StopRoutine(_crtGameOver);
-            _crtGameOver = engine::startRoutine(gameObject(), etorGameOverKLWorldDirector());
-        }
-    } else if (name == "AllBlockDropStateWorldMessage") {
-        if (TheHud && TheHud->UIGatherCanvasGroup) TheHud->UIGatherCanvasGroup->interactable = false;
+    bool handled = DispatchMessage(
+        message, [this](const AllBallReadyKLWorldMessage&) { OnAllBallReady(); },
+        [this](const GameOverKLWorldMessage& m) { OnWorldGameOver(m.IsSuccess); },
+        [this](const AllBlockDropStateWorldMessage&) {
+            if (TheHud && TheHud->UIGatherCanvasGroup) TheHud->UIGatherCanvasGroup->interactable = false;
+        });
+    if (!handled) engine::logError("game manager: no handler for message ", message.TypeName());
+}
+
+void GameManager::OnAllBallReady() {
+    ImpactBallState = false;
+    if (TheAim) {
+        TheAim->setEnabled(true);
+        TheAim->Init();
+    }
+    BallFirePoint = BallReturnPoint;
+    // The snapshot was just written: these complete it.
+    TheTurnExtras = TurnExtras{ExtraBallCount, CollectCoinCount, ManaTotalCount};
+    if (TheHud) TheHud->OnAllBallReady(TheWorld ? TheWorld->TurnCount : 0);
+}
+
+void GameManager::OnWorldGameOver(bool isSuccess) {
+    if (UserData* u = player()) u->SetMainMenuFreeGold(false);
+    if (isSuccess) {
+        OnGameOver(true);
     } else {
-        engine::logError(name);
+        StopRoutine(_crtGameOver);
+        _crtGameOver = engine::startRoutine(gameObject(), etorGameOverKLWorldDirector());
     }
 }
 

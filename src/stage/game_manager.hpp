@@ -108,6 +108,9 @@ public:
 
 private:
     void TakeSceneFromRegistry();
+    // The world's messages: every ball back and ready to aim; the stage over.
+    void OnAllBallReady();
+    void OnWorldGameOver(bool isSuccess);
     void ConnectWorld();
     void OpenHud();
     void SetBallCountLabel();

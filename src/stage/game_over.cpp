@@ -116,7 +116,7 @@ void GameManager::OnGameOver(bool isSuccess) {
         if (PackedUnifiedInventoryItem* touch =
                 u->FindLog(Constant::InventoryItemLogID_StageLastTouchIndex)) {
             first = touch->Quantity < stageIndex;
-            if (first) touch->Quantity += 1;
+            if (first) u->AddLogQuantity(Constant::InventoryItemLogID_StageLastTouchIndex, 1);
         }
     }
 
@@ -158,36 +158,11 @@ void GameManager::OnGameOver(bool isSuccess) {
         const int rank = StarRank(w.Score, w.TheStageData);
         int newStars = 0;
         if (u) {
-            auto& pd = u->ThePackedUserData;
-            if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
-            auto& recs = *pd.ThePackedUserStageInfo;
-            if (stageIndex < static_cast<int>(recordCount) && recs[stageIndex]) {
-                auto& r = *recs[stageIndex];
-                if (rank > r.ClearRank()) {
-                    newStars = rank - r.ClearRank();
-                    r.SetClearRank(rank);
-                }
-                r.SetClearCount(r.ClearCount() + 1);
-            } else {
-                auto& table = DataManager::Instance()->RawStageDataCollection.DataArray;
-                for (int pos = static_cast<int>(recordCount); pos <= stageIndex; ++pos) {
-                    PackedUserStageInfo n;
-                    n.SetStageIndex(pos);
-                    n.SetClearCount(1);
-                    const bool played = pos == stageIndex;
-                    if (played)
-                        n.SetStageID(w.TheStageData.ID);
-                    else if (table && pos < static_cast<int>(table->size()) && (*table)[pos])
-                        n.SetStageID((*table)[pos]->ID);
-                    n.SetClearRank(played ? rank : 1);
-                    n.PropertyChanged = [u] { u->PropertyChanged(); };
-                    recs.emplace_back(std::move(n));
-                    std::string error;
-                    if (!pd.UpdateUserStageInfoDict(&error)) engine::logError("stage records: ", error);
-                    newStars += played ? rank : 1;
-                }
-            }
-            u->PropertyChanged();
+            auto& table = DataManager::Instance()->RawStageDataCollection.DataArray;
+            newStars = u->RecordStageClear(stageIndex, w.TheStageData.ID, rank, [&table](int pos) {
+                return table && pos < static_cast<int>(table->size()) && (*table)[pos] ? (*table)[pos]->ID
+                                                                                       : codec::Text{};
+            });
         }
         if (first) fb("GameEnd_StageWinFirst");
         fb("GameEnd_StageWin");

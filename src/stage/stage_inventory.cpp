@@ -29,11 +29,8 @@ int64_t Gold() {
 }
 
 bool SpendGold(int64_t amount) {
-    auto* g = goldEntry();
-    if (!g || amount < 0 || g->Quantity < amount) return false;
-    g->Quantity -= amount;
-    player()->PropertyChanged();
-    return true;
+    UserData* u = player();
+    return u && u->SpendGold(amount);
 }
 
 int64_t ItemQuantity(std::string_view id) {
@@ -42,10 +39,7 @@ int64_t ItemQuantity(std::string_view id) {
 }
 
 void AddItem(std::string_view id, int64_t delta) {
-    auto* e = entry(UnifiedInventoryItemType::GameItem, id);
-    if (!e) return;
-    e->Quantity += delta;
-    player()->PropertyChanged();
+    if (UserData* u = player()) u->AddGameItem(id, delta);
 }
 
 const ItemData* ItemRow(int index) {

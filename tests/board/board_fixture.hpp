@@ -59,9 +59,9 @@ struct FakeManager : GameManagerPort {
     std::vector<int> scores;
     void SendMessage(const IMessage& m) override {
         messages.emplace_back(m.TypeName());
-        if (m.TypeName() == "GameOverKLWorldMessage")
-            gameOverResults.push_back(static_cast<const GameOverKLWorldMessage&>(m).IsSuccess);
-        if (m.TypeName() == "AllBallReadyKLWorldMessage") BallFirePoint = BallReturnPoint;
+        DispatchMessage(
+            m, [this](const GameOverKLWorldMessage& g) { gameOverResults.push_back(g.IsSuccess); },
+            [this](const AllBallReadyKLWorldMessage&) { BallFirePoint = BallReturnPoint; });
     }
     void OnBallReturn(ObjectBall* b) override { world->SendMessage(ReturnBallGameManagerMessage(b)); }
     void DoScoreDirector(int s, engine::Vec3) override { scores.push_back(s); }

@@ -34,7 +34,7 @@ TEST_P(ImmuneBricks, ReflectWithTheIronSoundAndTakeNoDamage) {
     b.world.TurnCount = GetParam().turn;
     ObjectBrick* brick = place(b, GetParam().id, 4, GetParam().row, 3);
     EXPECT_TRUE(brick->IsShielded());
-    EXPECT_EQ(brick->OnTriggerBall(nullptr), 1);
+    EXPECT_EQ(brick->OnTriggerBall(nullptr), BallContact::Reflect);
     brick->OnDamageAction(9999);
     EXPECT_EQ(brick->HealthPoint, 3);
     EXPECT_EQ(b.soundCount(Constant::AudEffID_BrickIron), 1);
@@ -51,7 +51,7 @@ TEST(BrickHits, AShieldInItsOpenTurnTakesDamage) {
     b.world.TurnCount = 1;
     ObjectBrick* brick = place(b, "SHD", 4, 4, 3);
     EXPECT_FALSE(brick->IsShielded());
-    EXPECT_EQ(brick->OnTriggerBall(nullptr), 1);
+    EXPECT_EQ(brick->OnTriggerBall(nullptr), BallContact::Reflect);
     EXPECT_EQ(brick->HealthPoint, 2);
     EXPECT_EQ(b.soundCount(Constant::AudEffID_BrickHit), 1);
 }
@@ -84,7 +84,7 @@ TEST(BrickHits, AWarpEntryWithoutExitLetsTheBallPass) {
     Board b;
     emptyBoard(b);
     ObjectBrick* warp = place(b, "WRP", 4, 4, 1);
-    EXPECT_EQ(warp->OnTriggerBall(nullptr), 0);
+    EXPECT_EQ(warp->OnTriggerBall(nullptr), BallContact::PassThrough);
 }
 
 TEST(BrickHits, AnExtraBallStruckBeforeTheFirstReturnIsAbsorbedAtThatReturn) {
@@ -95,8 +95,8 @@ TEST(BrickHits, AnExtraBallStruckBeforeTheFirstReturnIsAbsorbedAtThatReturn) {
     b.world.TheBTBallShootingParam.Elapsed = -100;
     ObjectBrick* exb = b.brick(5, 3);
     engine::Ref<ObjectBrick> ref(exb);
-    EXPECT_EQ(exb->OnTriggerBall(nullptr), 0);
-    EXPECT_EQ(exb->OnTriggerBall(nullptr), 0) << "a second hit adds nothing";
+    EXPECT_EQ(exb->OnTriggerBall(nullptr), BallContact::PassThrough);
+    EXPECT_EQ(exb->OnTriggerBall(nullptr), BallContact::PassThrough) << "a second hit adds nothing";
     EXPECT_EQ(b.gm.ExtraBallCount, 3);
     EXPECT_EQ(b.soundCount(Constant::AudEffID_ItemBallPlus), 1);
     ASSERT_TRUE(b.until([&] { return !b.world.ExtraBallWaitingBricks.empty(); }, 500));

@@ -73,7 +73,7 @@ TEST(WorldTurn, AMessageOfAnotherTypeIsLoggedByName) {
     b.world.SendMessage(AllBallReadyKLWorldMessage());
     engine::setLogSink(nullptr);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "AllBallReadyKLWorldMessage");
+    EXPECT_NE(lines[0].find("AllBallReadyKLWorldMessage"), std::string::npos) << lines[0];
 }
 
 TEST(WorldVolley, GatherBeforeAnyBallLeftEndsTheVolleyAtOnce) {

@@ -18,6 +18,8 @@
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/io/key_value_store.hpp"
+#include "engine/ui/graphic.hpp"
+#include "foundation/localize_text.hpp"
 
 namespace {
 
@@ -472,15 +474,19 @@ TEST_F(UserDataTest, StoredSettings) {
     EXPECT_EQ(settings->getInt("IsBGM", 1), 0);
 
     // Language: device language outside the table stores "en"; unknown stored keywords read as English.
-    int broadcasts = 0;
-    UserData::Services().LocalizeChanged = [&] { ++broadcasts; };
+    // A live text shows each broadcast: it is rewritten on a change and left alone on a repeat.
+    auto* label = engine::GameObject::create("Label");
+    auto* text = label->addComponent<engine::ui::Text>();
+    label->addComponent<LocalizeTMText>()->ForceKeyChange("COMMON_01");
     UserData::Services().DeviceLanguage = [] { return 42; };
     EXPECT_EQ(u->LastLanguage(), 10);
     EXPECT_EQ(settings->getString("LASTLANGUAGE"), "en");
     u->SetLastLanguage(23);
     EXPECT_EQ(u->LastLanguage(), 23);
+    EXPECT_EQ(text->text, "예");
+    text->text = "untouched";
     u->SetLastLanguage(23);
-    EXPECT_EQ(broadcasts, 2);
+    EXPECT_EQ(text->text, "untouched");
     settings->setString("LASTLANGUAGE", "xx");
     EXPECT_EQ(u->LastLanguage(), 10);
     EXPECT_EQ(settings->getString("LASTLANGUAGE"), "xx");

@@ -89,6 +89,17 @@ TEST(GameManagerScenario, ALostStageShakesWithTheBlockerUpThenOffersTheLastChanc
     EXPECT_EQ(p.gm->LastStageFailIndex, 5);
 }
 
+TEST(GameManagerScenario, AFirstLossAdvancesTheLastTouchedStageAndMarksItForSaving) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 0, 0, 999}}));
+    const int before = touchIndex();
+    UserData::Instance()->IsDirtyUserData = false;  // as after the start's save
+    p.shoot({0.3f, 1});
+    ASSERT_TRUE(p.until([&] { return p.failures > 0; }, 400));
+    EXPECT_EQ(touchIndex(), before + 1);
+    EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
+}
+
 TEST(GameManagerScenario, AStoppedLossSequenceLowersTheBlocker) {
     Play p;
     ASSERT_TRUE(p.start(5, {{"BLK001", 0, 0, 999}}));

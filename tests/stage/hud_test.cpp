@@ -27,8 +27,7 @@ TEST(HudStars, RankChangesLightTheRightStars) {
         Play p;
         ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
         for (int s : c.scores) {
-            p.world().Score = s;
-            p.hud->UpdateScore();
+            p.hud->UpdateScore(s);
         }
         EXPECT_EQ(p.hud->LastRankCount(), c.rank);
         EXPECT_EQ(p.hud->LitStars(), c.lit) << c.scores.back();

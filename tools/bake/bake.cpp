@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -24,6 +23,7 @@
 #include "data/tables/sound_data.hpp"
 #include "data/tables/stage_data.hpp"
 #include "data/tables/table_assets.hpp"
+#include "bake_texts.hpp"
 #include "json_record.hpp"
 
 namespace fs = std::filesystem;
@@ -367,78 +367,6 @@ DailyRewardDataCollection bakeDailyRewards(const Paths& p, const Rows<ItemData>&
     return c;
 }
 
-// ---- texts ----
-
-const char* const kLanguages[] = {"en", "ja", "ko", "zhs", "zht", "fr", "pt",
-                                  "de", "es", "ru", "it",  "th",  "id", "vi"};
-const SystemLanguage kLanguageNumbers[] = {SystemLanguage::English,
-                                           SystemLanguage::Japanese,
-                                           SystemLanguage::Korean,
-                                           SystemLanguage::ChineseSimplified,
-                                           SystemLanguage::ChineseTraditional,
-                                           SystemLanguage::French,
-                                           SystemLanguage::Portuguese,
-                                           SystemLanguage::German,
-                                           SystemLanguage::Spanish,
-                                           SystemLanguage::Russian,
-                                           SystemLanguage::Italian,
-                                           SystemLanguage::Thai,
-                                           SystemLanguage::Indonesian,
-                                           SystemLanguage::Vietnamese};
-
-// Keys the game's code names; every one must be in the table.
-const char* const kRequiredKeys[] = {"GAME_TITLE", "COMMON_01",  "COMMON_02",  "COMMON_03",     "COMMON_23",
-                                     "COMMON_33",  "COMMON_40",  "COMMON_41",  "DISCONNECT_01", "ETC_16",
-                                     "EXIT_03",    "PAUSE_02",   "PUSH_01",    "PUSH_02",       "PUSH_03",
-                                     "RELEASE_01", "RELEASE_02", "RELEASE_03", "SETTING_08",    "SETTING_09",
-                                     "SETTING_10", "SETTING_11", "SETTING_12", "SETTING_13"};
-
-std::set<std::string> placeholders(const std::string& text) {
-    static const std::regex re(R"(\{[0-9]+(:[^}]*)?\})");
-    std::set<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        out.insert(it->str());
-    return out;
-}
-
-LocalizationDataCollection bakeTexts(const Paths& p, const std::set<std::string>& referenced) {
-    std::map<std::string, std::map<SystemLanguage, codec::Text>> texts;
-    std::map<std::string, std::string> english;
-    for (size_t l = 0; l < std::size(kLanguages); ++l) {
-        std::string file = (p.assets / "text" / (std::string(kLanguages[l]) + ".json")).string();
-        Json j = loadJson(file);
-        if (!j.is_object()) Where{file, ""}.fail("must hold an object of key to text");
-        for (const auto& [key, v] : j.items()) {
-            Where w{file, key};
-            if (!v.is_string() || v.get<std::string>().empty()) w.fail("text must be a non-empty string");
-            if (l == 0) {
-                english[key] = v.get<std::string>();
-            } else {
-                if (!english.contains(key)) w.fail("key is not in the English texts");
-                if (placeholders(v.get<std::string>()) != placeholders(english[key]))
-                    w.fail("placeholders differ from the English text");
-            }
-            texts[key][kLanguageNumbers[l]] = v.get<std::string>();
-        }
-        for (const auto& [key, en] : english)
-            if (!j.contains(key)) Where{file, key}.fail("text is missing in this language");
-    }
-    std::string enFile = (p.assets / "text/en.json").string();
-    for (const char* key : kRequiredKeys)
-        if (!texts.contains(key)) throw BakeError(enFile, key, "the game needs this key");
-    for (const auto& key : referenced)
-        if (!texts.contains(key)) throw BakeError(enFile, key, "a table names this key");
-    LocalizationDataCollection c;
-    c.LocalizationDataDict.emplace();
-    for (auto& [key, byLanguage] : texts) {
-        LocalizationData d;
-        d.Key = key;
-        d.Text = std::move(byLanguage);
-        (*c.LocalizationDataDict)[key] = std::move(d);
-    }
-    return c;
-}
-
 // ---- maps ----
 
 struct MapSet {
@@ -695,7 +623,7 @@ void run(const Paths& p) {
         if (it->NameLoc) keys.insert(*it->NameLoc);
         if (it->DescLocKey) keys.insert(*it->DescLocKey);
     }
-    LocalizationDataCollection texts = bakeTexts(p, keys);
+    LocalizationDataCollection texts = bakeTexts(p.assets / "text", keys);
 
     MapSet mapsA = readMaps(p, "A", bricks, groups, false);
     MapSet mapsB = readMaps(p, "B", bricks, groups, false);

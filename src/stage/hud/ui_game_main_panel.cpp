@@ -216,7 +216,8 @@ void UIGameMainPanel::Open() {
     }
     for (int i = 0; i < kItemCount; ++i)
         UpdateGameItemInfo(i);
-    UpdateScore();
+    // Both starts reset the world's score before the display opens.
+    UpdateScore(0);
     if (BallCountLabel) BallCountLabel->pivot = _leftBallOriginTMTextPivot;
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
@@ -273,10 +274,9 @@ void UIGameMainPanel::StarOff(int k) {
     if (k < static_cast<int>(ScoreStarAnims.size())) trigger(ScoreStarAnims[k].get(), "OffForce");
 }
 
-void UIGameMainPanel::UpdateScore() {
+void UIGameMainPanel::UpdateScore(int score) {
     KLWorld* w = world();
     if (!w) return;
-    const int score = w->Score;
     if (Mode() == 1) {
         if (ScorePopByModeAnims.size() > 1) trigger(ScorePopByModeAnims[1].get(), "Pop");
         if (InfinityModeScoreText) InfinityModeScoreText->text = std::to_string(score);

@@ -91,8 +91,8 @@ public:
     bool Close() override;
     void UpdateText();
     void ResetScoreStarRank();
-    void UpdateScore();
-    void UpdateScore(int) override { UpdateScore(); }
+    // Shows the score the world gives: the number, the bar and the stars it earns.
+    void UpdateScore(int score) override;
     void OnAllBallReady(int turnCount);
     void OnShootingBall();
     void OnChargeMana();

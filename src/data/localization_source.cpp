@@ -1,0 +1,47 @@
+#include "data/localization_source.hpp"
+
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "foundation/async_loader.hpp"
+#include "foundation/localize_text.hpp"
+
+namespace {
+
+class DataLocalizeTextSource final : public ILocalizeTextSource {
+public:
+    std::optional<std::string> EntryText(const std::string& key, LanguageNumber language) override {
+        const auto& dict = DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
+        if (!dict) return std::nullopt;
+        auto it = dict->find(key);
+        if (it == dict->end() || !it->second || !it->second->Text) return std::nullopt;
+        auto t = it->second->Text->find(static_cast<SystemLanguage>(language));
+        if (t == it->second->Text->end() || !t->second) return std::nullopt;
+        return *t->second;
+    }
+    LanguageNumber PlayerLanguage() override {
+        return UserData::IsInstanceNull() ? kLanguageEnglish : UserData::Instance()->LastLanguage();
+    }
+    const LocalizeFontMaterials* FontMaterials(LanguageNumber language) override {
+        if (DataManager::IsInstanceNull()) return nullptr;
+        const auto& dict = DataManager::Instance()->LanguageFontMaterialsDict;
+        auto it = dict.find(language);
+        return it == dict.end() ? nullptr : &it->second;
+    }
+    std::optional<LanguageNumber> FontLanguage(const std::string& fontAsset) override {
+        if (DataManager::IsInstanceNull()) return std::nullopt;
+        const auto& dict = DataManager::Instance()->TMFontLanguagesDict;
+        auto it = dict.find(fontAsset);
+        if (it == dict.end()) return std::nullopt;
+        return it->second;
+    }
+    int PendingLoads() override {
+        return ResourceAsyncLoader::IsInstanceNull() ? 0 : ResourceAsyncLoader::Instance()->AsyncCount();
+    }
+};
+
+}  // namespace
+
+void InstallLocalizeTextSource() {
+    static DataLocalizeTextSource source;
+    SetLocalizeTextSource(&source);
+}

@@ -1,0 +1,111 @@
+// The store's changes to the saved state: every one marks it dirty, so no caller can forget to.
+#include "data/user_data.hpp"
+#include "engine/core/log.hpp"
+
+namespace {
+
+PackedUnifiedInventoryItem* entry(InventoryItemList& list, std::string_view id) {
+    for (auto& item : list)
+        if (item && item->ID && *item->ID == id) return &*item;
+    return nullptr;
+}
+
+}  // namespace
+
+void UserData::SetLogQuantity(std::string_view id, int64_t quantity) {
+    if (auto* log = FindLog(id)) {
+        log->Quantity = quantity;
+    } else {
+        PackedUnifiedInventoryItem item;
+        item.ItemType = UnifiedInventoryItemType::Log;
+        item.ID = std::string(id);
+        item.Quantity = quantity;
+        InventoryList(UnifiedInventoryItemType::Log).push_back(item);
+    }
+    PropertyChanged();
+}
+
+bool UserData::AddLogQuantity(std::string_view id, int64_t delta) {
+    auto* log = FindLog(id);
+    if (!log) return false;
+    log->Quantity += delta;
+    PropertyChanged();
+    return true;
+}
+
+bool UserData::SpendGold(int64_t amount) {
+    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    auto* gold = !list.empty() && list[0] ? &*list[0] : nullptr;
+    if (!gold || amount < 0 || gold->Quantity < amount) return false;
+    gold->Quantity -= amount;
+    PropertyChanged();
+    return true;
+}
+
+bool UserData::SetCurrencyQuantity(std::size_t index, int64_t quantity) {
+    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    if (index >= list.size() || !list[index]) return false;
+    list[index]->Quantity = quantity;
+    PropertyChanged();
+    return true;
+}
+
+bool UserData::AddGameItem(std::string_view id, int64_t delta) {
+    auto* item = entry(InventoryList(UnifiedInventoryItemType::GameItem), id);
+    if (!item) return false;
+    item->Quantity += delta;
+    PropertyChanged();
+    return true;
+}
+
+bool UserData::RaiseLastWillPlayStageIndex(int stageIndex) {
+    auto& personal = ThePackedUserData.ThePackedUserPersonalData;
+    if (!personal || personal->LastWillPlayStageIndex >= stageIndex) return false;
+    personal->LastWillPlayStageIndex = stageIndex;
+    PropertyChanged();
+    return true;
+}
+
+bool UserData::ClearLastPurchaseAndGoldUseTimeStamp() {
+    auto& personal = ThePackedUserData.ThePackedUserPersonalData;
+    if (!personal || personal->LastPurchaseAndGoldUseTimeStamp <= 0) return false;
+    personal->LastPurchaseAndGoldUseTimeStamp = 0;
+    PropertyChanged();
+    return true;
+}
+
+int UserData::RecordStageClear(int stageIndex, const codec::Text& stageID, int rank,
+                               const std::function<codec::Text(int)>& skippedStageID) {
+    auto& pd = ThePackedUserData;
+    if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
+    auto& recs = *pd.ThePackedUserStageInfo;
+    const int recordCount = static_cast<int>(recs.size());
+    int newStars = 0;
+    if (stageIndex < recordCount && recs[stageIndex]) {
+        auto& r = *recs[stageIndex];
+        if (rank > r.ClearRank()) {
+            newStars = rank - r.ClearRank();
+            r.SetClearRank(rank);
+        }
+        r.SetClearCount(r.ClearCount() + 1);
+    } else {
+        for (int pos = recordCount; pos <= stageIndex; ++pos) {
+            PackedUserStageInfo n;
+            n.SetStageIndex(pos);
+            n.SetClearCount(1);
+            const bool played = pos == stageIndex;
+            if (played)
+                n.SetStageID(stageID);
+            else if (skippedStageID)
+                n.SetStageID(skippedStageID(pos));
+            n.SetClearRank(played ? rank : 1);
+            n.PropertyChanged = [this] { PropertyChanged(); };
+            recs.emplace_back(std::move(n));
+            std::string error;
+            if (!pd.UpdateUserStageInfoDict(&error)) engine::logError("stage records: ", error);
+            newStars += played ? rank : 1;
+        }
+    }
+    PropertyChanged();
+    return newStars;
+}
