@@ -59,7 +59,8 @@ TEST_F(DailyReward, SlotsShowTakenTodayAndToCome) {
     m.service().SetDailyRewardDay(3);
     open();
     for (int b = 0; b < UIDailyRewardPanel::kDays; ++b) EXPECT_EQ(shown(b), DailySlotStateFor(b, 3)) << b;
-    EXPECT_EQ(board->TheUIDailyRewardAssets[5]->DayTextLoc->text.find('6') != std::string::npos, true);
+    auto* day6 = board->TheUIDailyRewardAssets[5]->DayTextLoc->gameObject()->getComponent<engine::ui::Text>();
+    EXPECT_NE(day6->text.find('6'), std::string::npos) << day6->text;
 }
 
 TEST_F(DailyReward, DaySixWrapsToZeroAndStampsTodayAndTheNextDayStartsOver) {

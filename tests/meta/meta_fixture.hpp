@@ -144,14 +144,17 @@ public:
     // The player holds stage records for the first `count` stages, each cleared with `rank` stars.
     void clearStages(int count, int rank) {
         auto& infos = player()->ThePackedUserData.ThePackedUserStageInfo;
+        const auto& stages = DataManager::Instance()->RawStageDataCollection.DataArray;
         infos.emplace();
         for (int i = 0; i < count; ++i) {
             PackedUserStageInfo rec;
             rec.SetStageIndex(i);
+            if (stages && i < int(stages->size()) && (*stages)[size_t(i)]) rec.SetStageID((*stages)[size_t(i)]->ID);
             rec.SetClearCount(1);
             rec.SetClearRank(rank);
             infos->emplace_back(std::move(rec));
         }
+        player()->ThePackedUserData.UpdateUserStageInfoDict();
     }
 };
 

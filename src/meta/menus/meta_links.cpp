@@ -56,23 +56,24 @@ PackedUnifiedInventoryItem* GoldEntry() {
 }
 
 void AddGold(int64_t amount) {
-    auto* gold = GoldEntry();
-    if (!gold) return;
-    gold->Quantity += amount;
-    UserData::Instance()->PropertyChanged();
+    if (UserData::IsInstanceNull()) return;
+    UserData::Instance()->SetCurrencyQuantity(0, UserData::Instance()->Gold() + amount);
 }
 
-PackedUnifiedInventoryItem* GameItemEntry(const std::string& id) {
+PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount) {
     if (UserData::IsInstanceNull()) return nullptr;
     auto& items = UserData::Instance()->InventoryList(UnifiedInventoryItemType::GameItem);
+    PackedUnifiedInventoryItem* found = nullptr;
     for (auto& item : items)
-        if (item && item->ID == id) return &*item;
-    PackedUnifiedInventoryItem added;
-    added.ItemType = UnifiedInventoryItemType::GameItem;
-    added.ID = id;
-    items.push_back(added);
-    UserData::Instance()->PropertyChanged();
-    return &*items.back();
+        if (item && item->ID == id) found = &*item;
+    if (!found) {
+        PackedUnifiedInventoryItem added;
+        added.ItemType = UnifiedInventoryItemType::GameItem;
+        added.ID = id;
+        found = &*items.emplace_back(added);
+    }
+    UserData::Instance()->AddGameItem(id, amount);
+    return found;
 }
 
 engine::Vec3 WorldPositionOf(const engine::GameObject* go) {

@@ -29,12 +29,13 @@ void OpenShopPopup(ShopTab tab);
 void OpenSettingPopup();
 void OpenVipOfferIfNotSeenToday();
 
-// Wallet helpers: each edits the entry in memory and marks the player state dirty.
+// Wallet helpers: each changes the player state through its store methods, which mark it dirty.
 // The gold entry (first Currency entry), or none.
 PackedUnifiedInventoryItem* GoldEntry();
 void AddGold(int64_t amount);
-// The game item entry with this ID, appended (quantity 0) when the player has none.
-PackedUnifiedInventoryItem* GameItemEntry(const std::string& id);
+// Adds to the game item with this ID, appending it (quantity 0) first when the player has none; answers
+// its entry.
+PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount);
 
 // Where an object is in the world: a UI element's centre seen by the main camera, else its position.
 engine::Vec3 WorldPositionOf(const engine::GameObject* go);

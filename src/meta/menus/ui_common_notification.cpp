@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/scene_instance_manager.hpp"
-#include "app/title_scene_entry.hpp"
+#include "foundation/localize_text.hpp"
 #include "engine/core/time.hpp"
 
 std::deque<engine::Ref<UICommonNotification>>& UICommonNotification::AllNotify() {
@@ -48,6 +48,8 @@ void UICommonNotification::Open(const std::string& locKey, engine::Color content
     if (auto* i = Image.get()) i->gameObject()->setActive(isImage);
     if (auto* t = Text.get()) {
         t->gameObject()->setActive(!isImage);
+        // A pooled toast may still carry the key of its last localized text.
+        if (auto* localized = t->gameObject()->getComponent<LocalizeTMText>()) localized->Key.clear();
         t->text = locKey;
     }
     UIPanel::Open();
@@ -58,7 +60,12 @@ void UICommonNotification::Open(const std::string& locKey, engine::Color content
 }
 
 void UICommonNotification::SetLocalizedKey(const std::string& locKey) {
-    if (auto* t = Text.get()) t->text = LocalizedText(locKey);
+    auto* t = Text.get();
+    if (!t) return;
+    if (auto* localized = t->gameObject()->getComponent<LocalizeTMText>())
+        localized->ForceKeyChange(locKey);
+    else
+        t->text = locKey;
 }
 
 void UICommonNotification::lateUpdate() {

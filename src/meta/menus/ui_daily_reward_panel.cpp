@@ -1,7 +1,6 @@
 #include "meta/menus/ui_daily_reward_panel.hpp"
 
 #include "app/application_manager.hpp"
-#include "app/title_scene_entry.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
@@ -25,13 +24,6 @@ PackedServiceData* serviceData() {
     if (UserData::IsInstanceNull()) return nullptr;
     auto& service = UserData::Instance()->ThePackedUserData.ThePackedServiceData;
     return service ? &*service : nullptr;
-}
-
-std::string formatDay(int day) {
-    std::string format = LocalizedText("COMMON_23");
-    const auto at = format.find("{0}");
-    const std::string number = std::to_string(day);
-    return at == std::string::npos ? number : format.replace(at, 3, number);
 }
 
 std::string itemSprite(const std::string& id) {
@@ -141,7 +133,7 @@ void UIDailyRewardPanel::ShowSlot(int b, int d) {
         if (auto* frame = slot->FrameImage.get()) frame->setEnabled(false);
         if (auto* root = slot->TodayPartEffRoot.get()) root->setActive(true);
     } else if (auto* t = slot->DayTextLoc.get()) {
-        t->text = formatDay(b + 1);
+        t->ForceKeyChangeWithFormat("COMMON_23", {FormatArg(b + 1)});
     }
     if (b == kDays - 1)
         if (auto* today = slot->TodayImage.get()) {
@@ -227,11 +219,7 @@ engine::Routine UIDailyRewardPanel::etorClaim() {
             AddGold(int64_t(quantity) * m);
             entry = GoldEntry();
         } else if (key.rfind("ITM", 0) == 0) {
-            entry = GameItemEntry(key);
-            if (entry) {
-                entry->Quantity += int64_t(quantity) * m;
-                UserData::Instance()->PropertyChanged();
-            }
+            entry = AddGameItem(key, int64_t(quantity) * m);
         }
         if (!entry || !menu) continue;
         UserRewardInfo info;

@@ -11,13 +11,14 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 
 // One day slot of the board, set in the board's template.
 class UIDailyRewardSlot : public engine::Component {
 public:
     engine::Ref<engine::ui::Image> FrameImage, TodayImage, GetBGImage;
-    engine::Ref<engine::ui::Text> DayTextLoc;
+    engine::Ref<LocalizeTMText> DayTextLoc;
     engine::Ref<engine::GameObject> GoldRoot, ItemRoot;
     engine::Ref<engine::ui::Text> GoldQuantityText, ItemQuantityText;
     engine::Ref<engine::ui::Image> ItemIconImage;

@@ -121,6 +121,8 @@ void UIMainMenuPanel::visitFields(engine::FieldVisitor& v) {
     v.field("GameCanvasRoot", GameCanvasRoot);
     v.field("OverlayPopupRoot", OverlayPopupRoot);
     v.field("GameRoot", GameRoot);
+    v.field("HeaderTitle", HeaderTitle);
+    v.field("HeaderPlate", HeaderPlate);
 }
 
 void UIMainMenuPanel::awake() {
@@ -220,6 +222,14 @@ void UIMainMenuPanel::Setup() {
     if (auto* list = StageListRoot.get()) RectTransformExt::SetRectLTRB(list, l.listLeft, l.listTop, l.listRight, l.listBottom);
     if (l.gameRootPosition && GameCanvasRoot) GameCanvasRoot->anchoredPosition = *l.gameRootPosition;
     if (auto* popups = OverlayPopupRoot.get()) RectTransformExt::SetRectLTRB(popups, 0, 0, 0, 0);
+    if (l.scaleFactorForBanner < 1) {
+        if (auto* title = HeaderTitle.get()) title->setActive(false);
+        if (auto* plate = HeaderPlate.get()) {
+            constexpr float kCompactScale = 0.94f, kGap = 10;
+            plate->gameObject()->transform().setLocalScale({kCompactScale, kCompactScale, 1});
+            plate->anchoredPosition.y = -(l.listTop - kGap - plate->sizeDelta.y * kCompactScale * 0.5f);
+        }
+    }
     if (l.gameRootHeight && l.boardScaleY) {
         if (auto* root = GameCanvasRoot.get()) root->setSize({720, *l.gameRootHeight});
         if (auto* board = GameRoot.get()) board->transform().setLocalScale({1, *l.boardScaleY, 1});

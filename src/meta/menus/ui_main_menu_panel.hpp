@@ -77,6 +77,10 @@ public:
     // root of the overlay canvas and the board.
     engine::Ref<engine::ui::RectTransform> StageListRoot, MainCanvasRect, GameCanvasRoot, OverlayPopupRoot;
     engine::Ref<engine::GameObject> GameRoot;
+    // On screens wider than 9:16 the list starts higher: the title gives way and the plate of the
+    // star bar and mode buttons moves up to sit just above the list.
+    engine::Ref<engine::GameObject> HeaderTitle;
+    engine::Ref<engine::ui::RectTransform> HeaderPlate;
 
     static inline float bannerHeight = 0;
     static inline float scaleFactorForBanner = 1;

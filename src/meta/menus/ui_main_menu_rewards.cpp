@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/link_opener.hpp"
+#include "foundation/composite_format.hpp"
 #include "foundation/selector.hpp"
 #include "foundation/sound_manager.hpp"
 #include "meta/menus/meta_links.hpp"
@@ -28,13 +29,7 @@ constexpr float kRewardInfoDrop = 0.8f;  // world units
 }  // namespace
 
 std::string GroupedThousands(int64_t value) {
-    const std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return value < 0 ? "-" + out : out;
+    return FormatNumber(FormatArg(value), "#,##0").value_or(std::to_string(value));
 }
 
 void UIMainMenuPanel::DoUserRewardDirector(UserRewardInfo info) {
@@ -71,7 +66,10 @@ void UIMainMenuPanel::DirectorUserRewardInfo(const UserRewardInfo& info) {
     }
     for (int i = 0; i < n; ++i)
         engine::delayedCall(gameObject(), float(i) * kFlyOutInterval, [info, onArrive] {
-            if (RewardIconLauncher()) RewardIconLauncher()(info, onArrive);
+            if (RewardIconLauncher())
+                RewardIconLauncher()(info, onArrive);
+            else if (onArrive)
+                onArrive();  // no icon to fly: it lands at once
         });
 }
 
@@ -88,7 +86,9 @@ void UIMainMenuPanel::OnChangeCurrencyGold() {
             if (auto* label = go->getComponent<UIGetRewardInfoItemPanel>()) {
                 const engine::Vec3 at = WorldPositionOf(GoldQuantityText ? GoldQuantityText->gameObject() : nullptr);
                 // Just under the counter: the counter sits at the top edge, so a label above it would be off screen.
-                label->Open({at.x, at.y - kRewardInfoDrop, at.z}, 0, "+" + GroupedThousands(d));
+                const FormatArg amount(d);
+                label->Open({at.x, at.y - kRewardInfoDrop, at.z}, 0,
+                            CompositeFormat("+{0:#,##0;''}", std::span(&amount, 1)).value_or(""));
             }
     }
     _prevCurrencyGold = gold;
