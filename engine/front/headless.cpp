@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
+#include "engine/io/file_writer.hpp"
 
 namespace engine::front {
 
@@ -15,7 +17,7 @@ bool writeDump(const std::string& file) {
     std::ofstream out(file);
     out << dumpState().dump(2) << "\n";
     if (out) return true;
-    std::fprintf(stderr, "brickvolley-headless: cannot write %s\n", file.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", appInfo().program.c_str(), file.c_str());
     return false;
 }
 }  // namespace
@@ -26,16 +28,16 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     auto parsed = parseHeadlessArgs(args, &error);
     if (!parsed) {
         std::fprintf(stderr,
-                     "brickvolley-headless: %s\nusage: brickvolley-headless [--frames N] [--dt S] [--seed N] "
+                     "%s: %s\nusage: %s [--frames N] [--dt S] [--seed N] "
                      "[--screen WxH] [--input FILE] [--shot FRAME:FILE.png]... [--dump [FRAME:]FILE.json]...\n",
-                     error.c_str());
+                     appInfo().program.c_str(), error.c_str(), appInfo().program.c_str());
         return 2;
     }
     const HeadlessArgs& a = *parsed;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "brickvolley-headless: SDL failed to start: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: SDL failed to start: %s\n", appInfo().program.c_str(), SDL_GetError());
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
@@ -43,7 +45,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, a.width, a.height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* ren = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
     if (!ren) {
-        std::fprintf(stderr, "brickvolley-headless: cannot create the drawing surface: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot create the drawing surface: %s\n", appInfo().program.c_str(), SDL_GetError());
         if (target) SDL_FreeSurface(target);
         SDL_Quit();
         return 1;
@@ -81,7 +83,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
         SDL_RenderPresent(ren);
         for (auto& [frame, file] : a.shots)
             if (frame == static_cast<uint64_t>(f) && IMG_SavePNG(target, file.c_str()) != 0) {
-                std::fprintf(stderr, "brickvolley-headless: cannot write %s: %s\n", file.c_str(),
+                std::fprintf(stderr, "%s: cannot write %s: %s\n", appInfo().program.c_str(), file.c_str(),
                              SDL_GetError());
                 rc = 1;
             }
@@ -90,6 +92,8 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     }
     if (!a.dump.empty() && !writeDump(a.dump)) rc = 1;
     Engine::reset();
+    // Saves still on their way to the disk are finished before the process ends.
+    FileWriter::shared().flush();
     SDL_DestroyRenderer(ren);
     SDL_FreeSurface(target);
     IMG_Quit();

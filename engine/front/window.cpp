@@ -6,20 +6,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/front/sdl_input.hpp"
 
 namespace engine::front {
 
 namespace {
 int noDisplay(const char* why) {
+    const char* name = appInfo().program.c_str();
     std::fprintf(stderr,
-                 "brickvolley: no display available (%s).\n"
-                 "  Run the headless runner instead (build/bin/brickvolley-headless --frames 300 --shot "
+                 "%s: no display available (%s).\n"
+                 "  Run the headless runner instead (build/bin/%s-headless --frames 300 --shot "
                  "299:shot.png),\n"
-                 "  or start the game under a virtual display: xvfb-run build/bin/brickvolley\n",
-                 why);
+                 "  or start it under a virtual display: xvfb-run build/bin/%s\n",
+                 name, why, name, name);
     return 2;
 }
 }  // namespace
@@ -39,17 +42,19 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     int winH = 900;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) winH = std::min(1280, mode.h * 85 / 100);
     int winW = winH * 9 / 16;
-    SDL_Window* win = SDL_CreateWindow("Brick Volley", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+    SDL_Window* win = SDL_CreateWindow(appInfo().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
                                        winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         std::string why = SDL_GetError();
         SDL_Quit();
         return noDisplay(why.c_str());
     }
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    // Presents in step with the display where the renderer offers it; otherwise the loop sleeps.
+    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
-        std::fprintf(stderr, "brickvolley: cannot create a renderer: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot create a renderer: %s\n", appInfo().program.c_str(), SDL_GetError());
         SDL_DestroyWindow(win);
         SDL_Quit();
         return 1;
@@ -65,6 +70,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     e.screen().resize(w, h);
     boot(e);
 
+    SDL_RendererInfo info{};
+    const bool vsync = SDL_GetRendererInfo(ren, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true;
     while (running) {
@@ -76,11 +83,16 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_RenderClear(ren);
         e.runFrame();
         SDL_RenderPresent(ren);
+        // A synced present has already waited for the display; otherwise the rest of the frame is slept
+        // out (never spun).
+        if (vsync) continue;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq;
         const double frameSeconds = 1.0 / std::max(1, e.options().targetFrameRate);
         if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
     Engine::reset();
+    // Saves still on their way to the disk are finished before the process ends.
+    FileWriter::shared().flush();
     Engine::get().renderer = nullptr;
     SDL_DestroyRenderer(ren);
     SDL_DestroyWindow(win);

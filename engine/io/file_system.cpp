@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -40,7 +41,7 @@ fs::path folderFrom(const char* xdgVar, const char* homeFallback) {
         }
         base = fs::path(home) / homeFallback;
     }
-    fs::path dir = base / "brickvolley";
+    fs::path dir = base / appInfo().folderName;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-// The two folders the game keeps files in, after XDG: $XDG_DATA_HOME/brickvolley and
-// $XDG_CACHE_HOME/brickvolley, falling back to ~/.local/share and ~/.cache. Looked up on each call
+// The two folders the program keeps files in, after XDG: $XDG_DATA_HOME/<name> and
+// $XDG_CACHE_HOME/<name> with the name of appInfo().folderName, falling back to ~/.local/share and ~/.cache. Looked up on each call
 // (so a test can point them elsewhere) and created on demand; an empty path when neither the
 // variable nor HOME is usable or the folder cannot be made.
 std::filesystem::path dataFolder();

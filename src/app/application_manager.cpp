@@ -80,10 +80,6 @@ bool ApplicationManager::IsInstanceNull() {
 void ApplicationManager::Initialize() {
     if (!IsInstanceNull()) return;
     Instance();
-    // The player state asks the application object for the device language.
-    auto& services = UserData::Services();
-    if (!services.DeviceLanguage)
-        services.DeviceLanguage = [] { return ApplicationManager::GetLanguageCode(); };
     DataManager::Initialize();
     UserData::Initialize();
     SoundManager::Initialize();

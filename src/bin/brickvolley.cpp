@@ -2,5 +2,6 @@
 #include "game/game_boot.hpp"
 
 int main(int argc, char** argv) {
+    NameTheGame("brickvolley");
     return engine::front::runWindow(argc, argv, [](engine::Engine& e) { BootGame(e); });
 }

@@ -10,6 +10,7 @@
 #include "services/service_settings.hpp"
 
 int main(int argc, char** argv) {
+    NameTheGame("brickvolley-headless");
     std::vector<char*> args;
     std::string settingsFile;
     for (int i = 0; i < argc; ++i) {

@@ -69,5 +69,6 @@ void boot(engine::Engine&) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    NameTheGame("brickvolley-stage");
     return engine::front::runHeadless(argc, argv, boot);
 }

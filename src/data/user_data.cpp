@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/build_settings.hpp"
 #include "engine/platform/device_identity.hpp"
@@ -164,6 +165,8 @@ bool UserData::IsInstanceNull() {
 
 void UserData::DetroySingleton() {
     instancePtr().reset();
+    // Whoever loads the player next reads what was saved.
+    engine::FileWriter::shared().flush();
 }
 
 engine::KeyValueStore& UserData::Settings() const {
@@ -445,33 +448,42 @@ void UserData::CreateDefaultData() {
     FireDataLoaded();
 }
 
-bool UserData::SaveRawData() {
-    const auto bytes = codec::encodePlain(ThePackedUserData);
-    const auto path = kRawDataPath();
-    if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                 bytes.size()))) {
-        engine::logError("UserData: saving the player data failed; trying again next frame");
+namespace {
+// Encodes here; the file work runs on the writer's thread. False when there is nowhere to write.
+template <class Data>
+bool queueSave(const Data& data, const std::filesystem::path& path, const char* what) {
+    if (path.empty()) {
+        engine::logError("UserData: saving the ", what, " failed: no data folder; trying again next frame");
         return false;
     }
+    const auto bytes = codec::encodePlain(data);
+    engine::FileWriter::shared().write(path, std::string(bytes.begin(), bytes.end()));
     return true;
+}
+
+// A write that failed on the writer's thread leaves the data unsaved: dirty again.
+bool lastWriteFailed(const std::filesystem::path& path, const char* what) {
+    if (path.empty() || !engine::FileWriter::shared().takeFailure(path)) return false;
+    engine::logError("UserData: saving the ", what, " failed; trying again next frame");
+    return true;
+}
+}  // namespace
+
+bool UserData::SaveRawData() {
+    return queueSave(ThePackedUserData, kRawDataPath(), "player data");
 }
 
 bool UserData::SaveLocalOnlyRawData() {
-    const auto bytes = codec::encodePlain(ThePackedLocalOnlyData);
-    const auto path = kRawLocalOnlyDataPath();
-    if (path.empty() || !engine::writeAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                 bytes.size()))) {
-        engine::logError("UserData: saving the local-only data failed; trying again next frame");
-        return false;
-    }
-    return true;
+    return queueSave(ThePackedLocalOnlyData, kRawLocalOnlyDataPath(), "local-only data");
 }
 
 void UserData::CheckDirtyUserData() {
+    if (lastWriteFailed(kRawDataPath(), "player data")) IsDirtyUserData = true;
     if (IsDirtyUserData && SaveRawData()) IsDirtyUserData = false;
 }
 
 void UserData::CheckDirtyLocalOnlyData() {
+    if (lastWriteFailed(kRawLocalOnlyDataPath(), "local-only data")) IsDirtyLocalOnlyData = true;
     if (IsDirtyLocalOnlyData && SaveLocalOnlyRawData()) IsDirtyLocalOnlyData = false;
     // Stored settings that could not be written are retried at the same moment.
     auto& settings = Settings();

@@ -39,6 +39,7 @@ void connectPlayerStore() {
     services.StartWebApiClient = [] { NetworkHelper::Instance()->Init(); };
     services.AdShowPlayCount = [] { return int64_t(LumeoManager::Instance()->AdShowPlayCount()); };
     services.Ads = &gameInterstitial;
+    services.DeviceLanguage = [] { return ApplicationManager::GetLanguageCode(); };
     AdsManager::IsRemoveADFunc = [] { return !UserData::IsInstanceNull() && UserData::Instance()->IsRemoveAD(); };
     BannerManager::SetCountryCodeSource([] {
         return ApplicationManager::IsInstanceNull() ? std::string("AA")

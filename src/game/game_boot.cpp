@@ -7,6 +7,7 @@
 #include "board/board_play_components.hpp"
 #include "data/localization_source.hpp"
 #include "engine/content/library.hpp"
+#include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/front/front.hpp"
@@ -22,7 +23,15 @@
 #include "stage/play_dump.hpp"
 #include "stage/stage_components.hpp"
 
+void NameTheGame(const char* program) {
+    auto& info = engine::appInfo();
+    info.program = program;
+    info.folderName = "brickvolley";
+    info.title = "Brick Volley";
+}
+
 void PrepareGame() {
+    if (engine::appInfo().folderName != "brickvolley") NameTheGame("brickvolley");
     engine::registerEngineComponents();
     engine::registerRenderComponents();
     engine::registerPhysicsComponents();
@@ -41,6 +50,9 @@ void PrepareGame() {
     ConnectGame();
 }
 
+// The creation order (docs/ARCHITECTURE.md): names, component types and engine systems, every upward
+// hook, then the title scene, whose entry makes the application object, the tables, the player store
+// and the sound manager in that order; the services come up in the title's boot steps.
 void BootGame(engine::Engine& e) {
     PrepareGame();
     auto& library = engine::content::Library::shared();

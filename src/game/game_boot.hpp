@@ -3,6 +3,10 @@
 
 #include "engine/core/engine.hpp"
 
+// The game's name, its files' folder and its window title, told to the engine before it starts;
+// `program` prefixes the front's messages.
+void NameTheGame(const char* program);
+
 // The game's front door: registers every component type, installs the engine's systems, connects every
 // upward interface (ConnectGame) and loads the title scene, whose entry brings the managers up and runs
 // the boot sequence.

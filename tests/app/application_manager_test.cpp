@@ -16,6 +16,7 @@
 #include "data/user_data.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/ui/event_system.hpp"
 
@@ -69,6 +70,7 @@ protected:
     void frame() {
         clock->advance(1.0 / 70.0);
         engine::Engine::get().runFrame();
+        engine::FileWriter::shared().flush();  // the saves' file work is done on another thread
     }
     std::vector<std::string> named_() const { return namedEvents(log->file()); }
 

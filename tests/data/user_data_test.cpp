@@ -17,6 +17,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
@@ -103,7 +104,7 @@ protected:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        folder = root / "data" / "brickvolley";
+        folder = engine::dataFolder();
         auto c = std::make_unique<engine::ManualClock>(kLateEvening);
         clock = c.get();
         engine::Engine::reset(std::move(c));
@@ -138,6 +139,7 @@ protected:
     void lateStep(UserData* u) {
         u->CheckDirtyUserData();
         u->CheckDirtyLocalOnlyData();
+        engine::FileWriter::shared().flush();
     }
 
     fs::path root, folder;
@@ -302,15 +304,16 @@ TEST_F(UserDataTest, AnInterruptedSaveKeepsThePreviousFileAndStaysDirty) {
         engine::injectWriteFaultForTests(fault);
         errors.clear();
         u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
         EXPECT_FALSE(errors.empty());
-        EXPECT_TRUE(u->IsDirtyUserData);
         EXPECT_EQ(
             decodeUpd(upd())
                 .ThePackedUserUnifiedInventory->UnifiedInventoryDict->at(UnifiedInventoryItemType::Currency)
                 ->at(0)
                 ->Quantity,
             gold - 10);
-        u->CheckDirtyUserData();  // the next late step tries again
+        u->CheckDirtyUserData();  // the next late step finds the write failed and tries again
+        engine::FileWriter::shared().flush();
         EXPECT_FALSE(u->IsDirtyUserData);
         EXPECT_EQ(
             decodeUpd(upd())

@@ -26,25 +26,25 @@ public:
     ActorManager() {
         ObjectByUID.reserve(kInitialCapacity);
         AllObject.reserve(kInitialCapacity);
-        willBeDestroyed_.reserve(kInitialCapacity);
+        _willBeDestory.reserve(kInitialCapacity);
     }
 
     // Forgets every actor and keeps the owner whose id source later draws come from.
     void Init(Deprecated001* bmWorld) {
         ObjectByUID.clear();
         AllObject.clear();
-        willBeDestroyed_.clear();
-        bmWorld_ = bmWorld;
+        _willBeDestory.clear();
+        _bmWorld = bmWorld;
     }
 
     // A new actor filed under a freshly drawn id, which it also carries as its UID (so that
     // FlushDestroys finds its entry again). None when there is no owner or the id source refuses.
     T* CreateObjectInstance(int64_t& poolIndex) {
-        if (!bmWorld_) {
+        if (!_bmWorld) {
             engine::logError("ActorManager: CreateObjectInstance before Init");
             return nullptr;
         }
-        auto uid = bmWorld_->TheUIDGenerator.GetUID();
+        auto uid = _bmWorld->TheUIDGenerator.GetUID();
         if (!uid) return nullptr;
         poolIndex = *uid;
         auto actor = std::make_unique<T>();
@@ -56,19 +56,19 @@ public:
     }
 
     void Destroy(T* objectInst) {
-        if (objectInst) willBeDestroyed_.push_back(objectInst);
+        if (objectInst) _willBeDestory.push_back(objectInst);
     }
 
     // For each queued actor, in queue order: the owner's OnActorDestroy, the actor's OnDestroy, then it
     // leaves the list and the map. An actor queued twice is removed once.
     void FlushDestroys() {
         std::vector<T*> waiting;
-        waiting.swap(willBeDestroyed_);
+        waiting.swap(_willBeDestory);
         for (T* actor : waiting) {
             auto it = std::find_if(AllObject.begin(), AllObject.end(),
                                    [actor](const std::unique_ptr<T>& a) { return a.get() == actor; });
             if (it == AllObject.end()) continue;
-            if (bmWorld_) bmWorld_->OnActorDestroy(*actor);
+            if (_bmWorld) _bmWorld->OnActorDestroy(*actor);
             actor->OnDestroy();
             if (auto e = ObjectByUID.find(actor->UID()); e != ObjectByUID.end() && e->second == actor)
                 ObjectByUID.erase(e);
@@ -93,6 +93,6 @@ public:
     std::vector<std::unique_ptr<T>> AllObject;
 
 private:
-    std::vector<T*> willBeDestroyed_;
-    Deprecated001* bmWorld_ = nullptr;
+    std::vector<T*> _willBeDestory;
+    Deprecated001* _bmWorld = nullptr;
 };

@@ -17,22 +17,22 @@ int64_t ZETUIDGenerator::SystemMillis() {
 std::optional<int64_t> ZETUIDGenerator::GetUID() {
     std::lock_guard<std::mutex> guard(lock_);
     int64_t timestamp = clock_();
-    if (timestamp < lastTimestamp_) {
+    if (timestamp < _worker.lastTimestamp) {
         engine::logError("ZETUIDGenerator: clock moved backwards, refusing an id for ",
-                         lastTimestamp_ - timestamp, " ms");
+                         _worker.lastTimestamp - timestamp, " ms");
         return std::nullopt;
     }
-    if (timestamp == lastTimestamp_) {
-        sequence_ = (sequence_ + 1) & kSequenceMask;
-        if (sequence_ == 0) {
+    if (timestamp == _worker.lastTimestamp) {
+        _worker.sequence = (_worker.sequence + 1) & kSequenceMask;
+        if (_worker.sequence == 0) {
             // Every sequence number of this millisecond is used: wait for the next one.
-            while (timestamp <= lastTimestamp_)
+            while (timestamp <= _worker.lastTimestamp)
                 timestamp = clock_();
         }
     } else {
-        sequence_ = 0;
+        _worker.sequence = 0;
     }
-    lastTimestamp_ = timestamp;
-    return ((timestamp - kEpoch) << kTimestampShift) | (datacenterId_ << kDatacenterIdShift) |
-           (workerId_ << kWorkerIdShift) | sequence_;
+    _worker.lastTimestamp = timestamp;
+    return ((timestamp - kEpoch) << kTimestampShift) | (_worker.datacenterId << kDatacenterIdShift) |
+           (_worker.workerId << kWorkerIdShift) | _worker.sequence;
 }

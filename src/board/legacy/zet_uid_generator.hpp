@@ -28,10 +28,14 @@ public:
     static int64_t SystemMillis();
 
 private:
+    struct Worker {
+        int64_t workerId = 0;
+        int64_t datacenterId = 0;
+        int64_t sequence = 0;
+        int64_t lastTimestamp = -1;
+    };
+
     MillisClock clock_;
     std::mutex lock_;
-    int64_t workerId_ = 0;
-    int64_t datacenterId_ = 0;
-    int64_t sequence_ = 0;
-    int64_t lastTimestamp_ = -1;
+    Worker _worker;
 };

@@ -1,4 +1,5 @@
 #include "engine/io/file_system.hpp"
+#include "engine/core/app_info.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,8 +21,11 @@ int filesIn(const fs::path& dir) {
 
 TEST(FileSystem, FoldersFollowXdgAndAreCreated) {
     TestFolders t;
-    EXPECT_EQ(engine::dataFolder(), t.root() / "data" / "brickvolley");
-    EXPECT_EQ(engine::cacheFolder(), t.root() / "cache" / "brickvolley");
+    const std::string name = engine::appInfo().folderName;
+    engine::appInfo().folderName = "someapp";
+    EXPECT_EQ(engine::dataFolder(), t.root() / "data" / "someapp");
+    EXPECT_EQ(engine::cacheFolder(), t.root() / "cache" / "someapp");
+    engine::appInfo().folderName = name;
     EXPECT_TRUE(fs::is_directory(engine::dataFolder()));
     EXPECT_TRUE(fs::is_directory(engine::cacheFolder()));
 }
@@ -32,8 +36,8 @@ TEST(FileSystem, FoldersFallBackToHomeWhenXdgUnsetOrRelative) {
     ::setenv("HOME", t.root().c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("XDG_CACHE_HOME", "relative/path", 1);
-    EXPECT_EQ(engine::dataFolder(), t.root() / ".local/share/brickvolley");
-    EXPECT_EQ(engine::cacheFolder(), t.root() / ".cache/brickvolley");
+    EXPECT_EQ(engine::dataFolder(), t.root() / ".local/share" / engine::appInfo().folderName);
+    EXPECT_EQ(engine::cacheFolder(), t.root() / ".cache" / engine::appInfo().folderName);
     ::setenv("HOME", oldHome.c_str(), 1);
 }
 
