@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/app_info.hpp"
+#include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
 
 namespace {
@@ -27,7 +29,10 @@ protected:
     // Writes the player into `data` as the game would have saved it.
     static void save(const Player& p, const fs::path& data) {
         metatest::Menu m;
+        // Into the game's own data folder, where the runner will look.
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        const std::string folder = engine::appInfo().folderName;
+        engine::appInfo().folderName = "brickvolley";
         auto* u = m.player();
         m.clearStages(p.cleared, 3);
         auto& infos = *u->ThePackedUserData.ThePackedUserStageInfo;
@@ -40,6 +45,8 @@ protected:
         u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         if (p.adFree) u->SetLogQuantity("RemoveADS", 1);
         ASSERT_TRUE(u->SaveRawData());
+        engine::FileWriter::shared().flush();  // saves are written on a worker thread
+        engine::appInfo().folderName = folder;
     }
 
     nlohmann::json run(const fs::path& root, const std::string& screen, const std::string& shot) {
