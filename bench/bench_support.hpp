@@ -14,7 +14,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace bench {
 
@@ -68,7 +68,7 @@ struct ScratchPlayer {
         ::setenv("XDG_DATA_HOME", (folder.root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (folder.root / "cache").c_str(), 1);
         for (auto* url :
-             {&ServiceSettings().webApiUrl, &ServiceSettings().promotionUrl, &ServiceSettings().houseBannerUrl})
+             {&GameSettings::Current().webApiUrl, &GameSettings::Current().promotionUrl, &GameSettings::Current().houseBannerUrl})
             url->clear();
         engine::setLogSink([](engine::LogLevel, std::string_view) {});
     }

@@ -20,41 +20,6 @@ void FillLabel::refresh() {
     if (text->text != s) text->text = s;
 }
 
-namespace {
-// A string member of a row entry; `fallback` when absent or not a string.
-std::string member(const nlohmann::json& j, const char* key, const std::string& fallback = "") {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-ui::Text* childText(GameObject* row, const char* name) {
-    GameObject* o = row->find(name);
-    return o ? o->getComponent<ui::Text>() : nullptr;
-}
-}  // namespace
-
-void LanguageRows::awake() {
-    if (!rows.is_array())
-        return logError("LanguageRows on '", gameObject()->name(), "': 'rows' must be an array");
-    for (auto& r : rows) {
-        if (!r.is_object()) {
-            logError("LanguageRows on '", gameObject()->name(), "': each row must be an object");
-            continue;
-        }
-        GameObject* row = content::Library::shared().instantiate(rowTemplate, gameObject());
-        if (!row) return;  // the library logged why; the other rows would fail the same way
-        std::string code = member(r, "code");
-        if (!code.empty()) row->setName(code);
-        if (ui::Text* t = childText(row, "Code")) t->text = code;
-        if (ui::Text* t = childText(row, "Label")) {
-            t->text = member(r, "text");
-            t->font = member(r, "font", t->font);
-            t->material = member(r, "material", t->material);
-            std::string c = member(r, "color");
-            if (!c.empty()) t->color = Color::fromHex(c.c_str());
-        }
-    }
-}
 
 void StageList::start() {
     auto* list = gameObject()->getComponent<ui::ListView>();
@@ -138,7 +103,6 @@ void registerGalleryComponents() {
     using namespace gallery;
     ComponentTypes::add<LayoutCamera>("LayoutCamera");
     ComponentTypes::add<FillLabel>("FillLabel");
-    ComponentTypes::add<LanguageRows>("LanguageRows");
     ComponentTypes::add<StageList>("StageList");
     ComponentTypes::add<Popup>("Popup");
     ComponentTypes::add<PopupOpener>("PopupOpener");

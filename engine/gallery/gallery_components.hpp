@@ -42,19 +42,6 @@ private:
     void refresh();
 };
 
-// Fills its object with one row template per entry of `rows`: [{"code", "text", "font", "material",
-// "color"}]. The row's "Code" and "Label" texts take the entry's values.
-class LanguageRows : public Component {
-public:
-    std::string rowTemplate;
-    nlohmann::json rows = nlohmann::json::array();
-    void awake() override;
-    void visitFields(FieldVisitor& v) override {
-        v.field("rowTemplate", rowTemplate);
-        v.field("rows", rows);
-    }
-};
-
 // The data source of a list of numbered stages: cells from `cellTemplate`, their first text reading
 // `label` and the row number.
 class StageList : public Component {

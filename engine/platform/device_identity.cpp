@@ -45,16 +45,16 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-DeviceIdentity::DeviceIdentity(const BuildSettings& settings, std::filesystem::path idFile)
-    : appId_(settings.appId),
-      appVersion_(settings.appVersion),
-      country_(settings.country),
+DeviceIdentity::DeviceIdentity(const AppInfo& app, std::filesystem::path idFile)
+    : appId_(app.appId),
+      appVersion_(app.appVersion),
+      country_(app.country),
       idFile_(std::move(idFile)) {
     if (country_.empty()) country_ = "AA";
 }
 
 DeviceIdentity& DeviceIdentity::shared() {
-    static DeviceIdentity identity(BuildSettings::shared(), dataFile("device_id"));
+    static DeviceIdentity identity(appInfo(), dataFile("device_id"));
     return identity;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/build_settings.hpp"
+#include "engine/core/app_info.hpp"
 
 namespace engine {
 
@@ -11,8 +11,8 @@ namespace engine {
 class DeviceIdentity {
 public:
     // idFile holds the generated id across runs.
-    DeviceIdentity(const BuildSettings& settings, std::filesystem::path idFile);
-    static DeviceIdentity& shared();  // the build's settings, id kept in the data folder
+    DeviceIdentity(const AppInfo& app, std::filesystem::path idFile);
+    static DeviceIdentity& shared();  // the program's appInfo(), id kept in the data folder
 
     // 32 lower-case hex digits, generated on first use and kept in idFile. When it cannot be
     // written the same id is still used for this run (and writing is tried again next run).

@@ -20,7 +20,7 @@
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 
@@ -116,7 +116,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
 
     while (!DataManager::IsAsyncLoadCompleted)
         co_await engine::nextFrame();
-    engine::StringMapAnalytics::shared().start(ServiceSettings().analyticsKey, true, false);
+    engine::StringMapAnalytics::shared().start(GameSettings::Current().analyticsKey, true, false);
     step_ = BootStep::CrashAnalytics;
     co_await engine::nextFrame();
 

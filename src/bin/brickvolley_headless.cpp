@@ -7,7 +7,7 @@
 
 #include "engine/front/front.hpp"
 #include "game/game_boot.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 int main(int argc, char** argv) {
     NameTheGame("brickvolley-headless");
@@ -25,13 +25,13 @@ int main(int argc, char** argv) {
         args.push_back(argv[i]);
     }
     if (!settingsFile.empty()) {
-        auto settings = engine::BuildSettings::fromFile(settingsFile);
+        auto settings = GameSettings::fromFile(settingsFile);
         if (!settings.problems.empty()) {
             std::fprintf(stderr, "brickvolley-headless: %s: %s\n", settingsFile.c_str(),
                          settings.problems.front().c_str());
             return 2;
         }
-        ServiceSettings() = std::move(settings);
+        GameSettings::Current() = std::move(settings);
     }
     return engine::front::runHeadless(static_cast<int>(args.size()), args.data(),
                                       [](engine::Engine& e) { BootGame(e); });

@@ -18,8 +18,10 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/ui.hpp"
+#include "data/localization_source.hpp"
 #include "foundation/components.hpp"
 #include "foundation/engine_helper.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 
@@ -31,8 +33,9 @@ using namespace engine::ui;
 RecordingAudioBackend* g_audio = nullptr;
 InputBlocker g_blocker;
 
+// A label; with a localization key it shows that key's text in the player's language.
 Text* label(GameObject* parent, const std::string& name, const std::string& s, float size,
-            const std::string& mat, Color c = Color::white()) {
+            const std::string& mat, Color c = Color::white(), const std::string& key = {}) {
     RectTransform* rt = createUi(name, parent);
     auto* t = rt->gameObject()->addComponent<Text>();
     t->text = s;
@@ -40,7 +43,16 @@ Text* label(GameObject* parent, const std::string& name, const std::string& s, f
     t->fontSize = size;
     t->material = mat;
     t->color = c;
+    if (!key.empty()) {
+        auto* loc = rt->gameObject()->addComponent<LocalizeTMText>();
+        loc->TMFontIndex = mat.empty() ? -1 : (mat == "Shadow" ? 0 : mat.back() - '1');
+        loc->ForceKeyChange(key);
+    }
     return t;
+}
+
+void showKey(GameObject* o, const std::string& key, std::vector<FormatArg> values = {}) {
+    if (auto* loc = o ? o->getComponent<LocalizeTMText>() : nullptr) loc->ForceKeyChangeWithFormat(key, std::move(values));
 }
 
 Image* image(GameObject* parent, const std::string& name, const std::string& sprite, Color c, Vec2 anchor,
@@ -75,14 +87,14 @@ void wire(UITemplatePopup* p, const char* path) {
         }
 }
 
-void openMessage(const std::string& title, const std::string& body, const std::string& ok) {
-    UIPopup::OpenTemplatePopup("MessagePopup", [title, body, ok](UITemplatePopup* p) {
+// The message popup with the texts of three keys; the body gets `values`.
+void openMessage(const std::string& title, const std::string& body, const std::string& ok,
+                 std::vector<FormatArg> values = {}) {
+    UIPopup::OpenTemplatePopup("MessagePopup", [title, body, ok, values](UITemplatePopup* p) {
         p->Open([&](UITemplatePopup* self) {
-            if (GameObject* t = self->gameObject()->find("Window/TitleBar/Title"))
-                t->getComponent<Text>()->text = title;
-            if (GameObject* b = self->gameObject()->find("Window/Body")) b->getComponent<Text>()->text = body;
-            if (GameObject* l = self->gameObject()->find("Window/OkButton/Label"))
-                l->getComponent<Text>()->text = ok;
+            showKey(self->gameObject()->find("Window/TitleBar/Title"), title);
+            showKey(self->gameObject()->find("Window/Body"), body, values);
+            showKey(self->gameObject()->find("Window/OkButton/Label"), ok);
             wire(self, "Window/Close");
             wire(self, "Window/OkButton");
         });
@@ -107,7 +119,7 @@ void buildScene(Scene&) {
     GameObject* c = root->gameObject();
 
     // A menu-like screen behind the popups.
-    Text* title = label(c, "Title", "Brick Volley", 76, "Shadow8");
+    Text* title = label(c, "Title", "Brick Volley", 76, "Shadow8", Color::white(), "GAME_TITLE");
     title->rectTransform()->anchorMin = title->rectTransform()->anchorMax = {0.5f, 1};
     title->rectTransform()->anchoredPosition = {0, -250};
     title->rectTransform()->sizeDelta = {640, 110};
@@ -117,12 +129,13 @@ void buildScene(Scene&) {
     gold->alignment = TextAlign::Right;
     gold->rectTransform()->stretch(0, 0, 22, 4);
     const char* names[] = {"Play", "Infinity", "Shop"};
+    const char* keys[] = {"MAIN_PLAY", "GALLERY_INFINITY", "GALLERY_SHOP"};
     const char* colours[] = {"#FF9F1C", "#4D96FF", "#3DC46A"};
     for (int i = 0; i < 3; ++i) {
         Image* b = image(c, names[i], "ui/button", Color::fromHex(colours[i]), {0.5f, 0.5f},
                          {0, 40.0f - i * 150}, {420, 120});
         b->gameObject()->addComponent<Button>()->targetGraphic = b;
-        Text* t = label(b->gameObject(), "Label", names[i], 46, "Shadow4");
+        Text* t = label(b->gameObject(), "Label", names[i], 46, "Shadow4", Color::white(), keys[i]);
         t->rectTransform()->stretch(8, 0, 8, 12);
     }
 
@@ -145,11 +158,11 @@ void buildScene(Scene&) {
 
     // The show: two popups, each opened, looked at and closed by its buttons.
     delayedCall(nullptr, 0.15f, [] {
-        openMessage("Daily Reward", "Come back tomorrow for\n500 gold and a new ball!", "Claim");
+        openMessage("DAILY_TITLE", "DAILY_TEASER", "POPUP_CLAIM", {500});
     });
     delayedCall(nullptr, 1.40f, [] { clickTop("Window/OkButton"); });
     delayedCall(nullptr, 1.90f,
-                [] { openMessage("Settings", "Sound effects and music\ncan be switched off here.", "OK"); });
+                [] { openMessage("SETTINGS_TITLE", "SETTINGS_SOUND_HINT", "COMMON_03"); });
     // A block raised and released around the second popup's life.
     delayedCall(nullptr, 2.00f, [] { g_blocker.SetPreventEmpty(true); });
     delayedCall(nullptr, 2.90f, [] { g_blocker.SetPreventEmpty(false); });
@@ -161,6 +174,7 @@ void boot(Engine& e) {
     registerRenderComponents();
     registerUiComponents();
     registerFoundationComponents();
+    InstallLocalizeTextSource();
     render::install();
     ui::install();
     SoundManager::SetAudioFactory([] {

@@ -144,6 +144,9 @@ private:
     void tickItemPop(float dt);
     void tickUndo(float dt);
     void tickFeedback(float dt);
+    void tickFlight(float dt);
+    void StartCounterFlight(bool coin);
+    void StartExtraBallFlight(int count);
     void onTriggerCommon(int attackPoint, bool fromAction);
     void StartAppearanceFlash(float delay);
     static void TintFlyTrail(engine::GameObject* trail, bool coin);

@@ -2,6 +2,8 @@
 
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "engine/platform/device_identity.hpp"
 #include "foundation/async_loader.hpp"
 #include "foundation/localize_text.hpp"
 
@@ -18,8 +20,14 @@ public:
         if (t == it->second->Text->end() || !t->second) return std::nullopt;
         return *t->second;
     }
+    // Without a player state (the developer galleries) the stored choice, then the device's language.
     LanguageNumber PlayerLanguage() override {
-        return UserData::IsInstanceNull() ? kLanguageEnglish : UserData::Instance()->LastLanguage();
+        if (!UserData::IsInstanceNull()) return UserData::Instance()->LastLanguage();
+        auto& stored = engine::KeyValueStore::shared();
+        if (stored.hasKey("LASTLANGUAGE"))
+            return LocalizationKeywordMapper::Language(stored.getString("LASTLANGUAGE")).value_or(kLanguageEnglish);
+        return LocalizationKeywordMapper::Language(engine::DeviceIdentity::shared().systemLanguage())
+            .value_or(kLanguageEnglish);
     }
     const LocalizeFontMaterials* FontMaterials(LanguageNumber language) override {
         if (DataManager::IsInstanceNull()) return nullptr;

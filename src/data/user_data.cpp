@@ -15,7 +15,7 @@
 #include "engine/io/file_system.hpp"
 #include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
-#include "engine/platform/build_settings.hpp"
+#include "data/game_settings.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/localize_text.hpp"
 #include "foundation/sound_manager.hpp"
@@ -501,7 +501,7 @@ bool UserData::IsRemoveAD() const {
 
 std::string UserData::GetAppFullVersion() const {
     const bool b = FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex).value_or(0) == 1;
-    return engine::cat(engine::BuildSettings::shared().appVersion, "_", b ? "B" : "A");
+    return engine::cat(GameSettings::Current().appVersion, "_", b ? "B" : "A");
 }
 
 bool UserData::IsBGM() const {

@@ -5,6 +5,7 @@
 #include "app/app_components.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
+#include "data/game_settings.hpp"
 #include "data/localization_source.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/app_info.hpp"
@@ -28,6 +29,10 @@ void NameTheGame(const char* program) {
     info.program = program;
     info.folderName = "brickvolley";
     info.title = "Brick Volley";
+    const auto& settings = GameSettings::Current();
+    info.appId = settings.appId;
+    info.appVersion = settings.appVersion;
+    info.country = settings.country;
 }
 
 void PrepareGame() {

@@ -76,7 +76,7 @@ protected:
         UserData::Services() = UserDataServices{};
         UserData::Services().Settings = settings.get();
         UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
-        engine::BuildSettings s;
+        engine::AppInfo s;
         s.country = country;
         device = std::make_unique<engine::DeviceIdentity>(s, root / "device_id");
         ApplicationManager::SetDeviceIdentity(device.get());

@@ -8,7 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "foundation/sound_manager.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(AdsManagerTest, StartsMutedAndLoadsBannerGameBackAndRewardedButNeverMain)
     auto& m = start();
     EXPECT_TRUE(sdk->muted());
     ASSERT_TRUE(sdk->banner());
-    EXPECT_EQ(sdk->banner()->unitId, ServiceSettings().adBannerId);
+    EXPECT_EQ(sdk->banner()->unitId, GameSettings::Current().adBannerId);
     EXPECT_TRUE(sdk->banner()->loaded);
     EXPECT_TRUE(m.IsInterstitialLoaded(Game::GAME));
     EXPECT_TRUE(m.IsInterstitialLoaded(Game::BACK));

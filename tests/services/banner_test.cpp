@@ -88,7 +88,7 @@ TEST_F(BannerTest, HouseBannersAreFetchedCachedAndTheirImagesDownloaded) {
 
 TEST_F(BannerTest, WithoutNetworkTheCachedHouseBannersShowUntilTheFetchFailsAndTheCacheStays) {
     writeHouseCache(image("house1.png"));
-    ServiceSettings().houseBannerUrl = "http://127.0.0.1:1";
+    GameSettings::Current().houseBannerUrl = "http://127.0.0.1:1";
     auto* b = BannerManager::Instance();
     b->RequestBannerInternal();
     ASSERT_TRUE(b->internalBanner);  // shown from the cache straight away

@@ -84,7 +84,7 @@ TEST_P(PromotionTime, TheFetchedConfigurationReplacesTheCachedOneOnlyWhenItsTime
 }
 
 TEST_F(PromotionTest, WithoutCacheOrNetworkTheDefaultsHold) {
-    ServiceSettings().promotionUrl = "http://127.0.0.1:1";  // nobody listens there
+    GameSettings::Current().promotionUrl = "http://127.0.0.1:1";  // nobody listens there
     auto* m = LumeoManager::Instance();
     EXPECT_EQ(m->AdShowPlayCount(), 1);
     EXPECT_EQ(m->GoldBonusPercent(), 20);
@@ -94,7 +94,7 @@ TEST_F(PromotionTest, WithoutCacheOrNetworkTheDefaultsHold) {
 }
 
 TEST_F(PromotionTest, AnUnreadableCacheCountsAsNone) {
-    ServiceSettings().promotionUrl = "http://127.0.0.1:1";
+    GameSettings::Current().promotionUrl = "http://127.0.0.1:1";
     LumeoManager::SaveConfig(config(1000, 15, 3, {}));
     std::string good = *engine::readAll(LumeoManager::filePath());
     const std::string damaged[] = {

@@ -11,7 +11,7 @@
 #include "engine/net/http_client.hpp"
 #include "engine/net/reachability.hpp"
 #include "engine/test_folders.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 inline constexpr const char* kTestKey = "BrickVolleyTestKey_0123456789abc";
 inline constexpr const char* kTestToken = "0123456789a_bcdef012345";
@@ -25,8 +25,8 @@ protected:
         resetEngine();
         server = std::make_unique<devserver::DevServer>(devserver::Options{kTestKey, kTestToken});
         ASSERT_TRUE(server->start());
-        saved = ServiceSettings();
-        auto& s = ServiceSettings();
+        saved = GameSettings::Current();
+        auto& s = GameSettings::Current();
         s.webApiUrl = server->url();
         s.promotionUrl = server->url();
         s.houseBannerUrl = server->url();
@@ -43,7 +43,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         server.reset();
-        ServiceSettings() = saved;
+        GameSettings::Current() = saved;
         engine::setNetworkReachableForTests(true);
         folders.reset();
     }
@@ -75,5 +75,5 @@ protected:
     std::unique_ptr<TestFolders> folders;
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<devserver::DevServer> server;
-    engine::BuildSettings saved;
+    GameSettings saved;
 };

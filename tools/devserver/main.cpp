@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "dev_server.hpp"
-#include "engine/platform/build_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ int portOf(const std::string& url) {
 
 int main(int argc, char** argv) {
     const std::string file = argc > 1 ? argv[1] : BV_SOURCE_DIR "/config/settings.json";
-    engine::BuildSettings settings = engine::BuildSettings::fromFile(file);
+    GameSettings settings = GameSettings::fromFile(file);
     // Loopback only: this server answers anybody who can reach it.
     int apiPort = portOf(settings.webApiUrl);
     int promotionPort = portOf(settings.promotionUrl);

@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/tween.hpp"
 #include "foundation/sound_manager.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 
@@ -39,19 +39,19 @@ void AdsManager::DestroyInstanceForTests() {
 }
 
 std::string AdsManager::bannerAppId() {
-    return ServiceSettings().adBannerId;
+    return GameSettings::Current().adBannerId;
 }
 std::string AdsManager::interstitialMainId() {
-    return ServiceSettings().adInterstitialMainId;
+    return GameSettings::Current().adInterstitialMainId;
 }
 std::string AdsManager::interstitialGameId() {
-    return ServiceSettings().adInterstitialGameId;
+    return GameSettings::Current().adInterstitialGameId;
 }
 std::string AdsManager::interstitialBackId() {
-    return ServiceSettings().adInterstitialBackId;
+    return GameSettings::Current().adInterstitialBackId;
 }
 std::string AdsManager::rewardAppId() {
-    return ServiceSettings().adRewardedId;
+    return GameSettings::Current().adRewardedId;
 }
 
 AdsManager::AdsManager(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor)

@@ -6,7 +6,7 @@
 #include "engine/io/file_system.hpp"
 #include "engine/net/http_client.hpp"
 #include "services/service_cache.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 
@@ -57,7 +57,7 @@ void BannerManager::SetCountryCodeSource(std::function<std::string()> source) {
 
 std::string BannerManager::CountryCode() {
     if (countrySource()) return countrySource()();
-    return ServiceSettings().country;
+    return GameSettings::Current().country;
 }
 
 std::filesystem::path BannerManager::qzbnFilePath() {
@@ -103,7 +103,7 @@ engine::Routine BannerManager::HouseBannerRoutine() {
         internalBanner.reset();
     }
 
-    const auto& settings = ServiceSettings();
+    const auto& settings = GameSettings::Current();
     if (settings.houseBannerUrl.empty()) {
         engine::logWarning("BannerManager: no banner server in the settings");
         internalBanner.reset();

@@ -8,7 +8,7 @@
 #include "engine/net/http_client.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/service_cache.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 engine::Ref<LumeoManager> s_instance;
@@ -61,7 +61,7 @@ void LumeoManager::SaveConfig(const LumeoConfig& config) {
 
 engine::Routine LumeoManager::UpdateLumeo() {
     LoadConfig();
-    const auto& settings = ServiceSettings();
+    const auto& settings = GameSettings::Current();
     if (settings.promotionUrl.empty() || settings.promotionToken.empty()) {
         engine::logWarning("promotion: no server or token in the settings; keeping the cached configuration");
         co_return;

@@ -8,7 +8,7 @@
 #include "engine/crypto/base64.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/net/reachability.hpp"
-#include "services/service_settings.hpp"
+#include "data/game_settings.hpp"
 
 namespace {
 
@@ -65,7 +65,7 @@ void NetworkHelper::SetLocalOnlyDataAccess(LocalOnlyDataAccess a) {
 }
 
 std::string NetworkHelper::APIURI() {
-    return ServiceSettings().webApiUrl;
+    return GameSettings::Current().webApiUrl;
 }
 
 NetworkHelper* NetworkHelper::Instance() {
@@ -131,7 +131,7 @@ engine::Routine NetworkHelper::RequestInternal(std::string url, std::string meth
     auto finish = [&onComplete](const std::string& text) {
         if (onComplete) onComplete(text);
     };
-    const std::string key = ServiceSettings().webApiKey;
+    const std::string key = GameSettings::Current().webApiKey;
     if (url.rfind("http", 0) != 0 || !keyUsable(key)) {
         if (url.rfind("http", 0) != 0) engine::logError("web api: no server address in the settings");
         finish(kError);

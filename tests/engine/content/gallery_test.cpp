@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/localization_source.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/clock.hpp"
@@ -26,6 +27,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
 #include "engine/ui/ui.hpp"
+#include "foundation/components.hpp"
 
 namespace engine {
 namespace {
@@ -42,6 +44,8 @@ protected:
         Engine::get().screen().resize(720, 1280);
         registerEngineComponents();
         registerGalleryComponents();
+        registerFoundationComponents();  // the captions are localized texts
+        InstallLocalizeTextSource();
         ui::install();
         setLogSink([this](LogLevel l, std::string_view m) {
             if (l == LogLevel::Error) errors += std::string(m) + "\n";
@@ -142,7 +146,7 @@ TEST_F(GalleryTest, SceneHoldsEveryWidgetKindWithItsReferences) {
     auto* opener = all<gallery::PopupOpener>().front();
     EXPECT_TRUE(opener->button && opener->parent);
 
-    // Fourteen language rows from the row template, each with its own text and style.
+    // Fourteen language rows from the row template, each in its own language and style.
     GameObject* grid = find("Canvas/Layout/Languages/Grid");
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->childCount(), 14u);

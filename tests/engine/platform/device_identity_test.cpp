@@ -8,7 +8,7 @@
 
 TEST(DeviceIdentity, IdIsGeneratedOnceAndKept) {
     TestFolders t;
-    engine::BuildSettings s;
+    engine::AppInfo s;
     auto file = engine::dataFolder() / "device_id";
     std::string first = engine::DeviceIdentity(s, file).uniqueId();
     EXPECT_EQ(first.size(), 32u);
@@ -22,16 +22,16 @@ TEST(DeviceIdentity, DamagedIdFileIsReplacedAndKeptAside) {
     TestFolders t;
     auto file = engine::dataFolder() / "device_id";
     ASSERT_TRUE(engine::writeAll(file, "not an id"));
-    engine::BuildSettings s;
+    engine::AppInfo s;
     std::string id = engine::DeviceIdentity(s, file).uniqueId();
     EXPECT_EQ(id.size(), 32u);
     EXPECT_EQ(engine::readAll(file).value(), id);
     EXPECT_TRUE(engine::fileExists(engine::dataFolder() / "device_id.bad"));
 }
 
-TEST(DeviceIdentity, AppAndCountryComeFromTheBuildSettings) {
+TEST(DeviceIdentity, AppAndCountryComeFromTheProgram) {
     TestFolders t;
-    engine::BuildSettings s;
+    engine::AppInfo s;
     s.appId = "com.example.bv";
     s.appVersion = "1.2.3";
     s.country = "KR";
@@ -79,7 +79,7 @@ TEST(DeviceIdentity, LocaleMapsToTheGamesLanguages) {
 }
 
 TEST(DeviceIdentity, SystemLanguageFollowsPosixPrecedence) {
-    engine::BuildSettings s;
+    engine::AppInfo s;
     engine::DeviceIdentity d(s, "/nonexistent/id");
     ::setenv("LANG", "fr_FR.UTF-8", 1);
     ::setenv("LC_MESSAGES", "ko_KR.UTF-8", 1);

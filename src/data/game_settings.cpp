@@ -1,4 +1,4 @@
-#include "engine/platform/build_settings.hpp"
+#include "data/game_settings.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,6 @@
 #include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
 
-namespace engine {
 namespace {
 
 using Json = nlohmann::json;
@@ -48,7 +47,7 @@ bool isPrintable(int c) {
 
 class Reader {
 public:
-    Reader(const Json& root, BuildSettings& out) : root_(root), out_(out) {}
+    Reader(const Json& root, GameSettings& out) : root_(root), out_(out) {}
 
     void field(const char* path, std::string& target, const Check& check, const char* rule,
                bool secret = false) {
@@ -85,21 +84,21 @@ private:
         }
     }
     void problem(std::string text) {
-        logError("settings.json: ", text);
+        engine::logError("settings.json: ", text);
         out_.problems.push_back(std::move(text));
     }
     const Json& root_;
-    BuildSettings& out_;
+    GameSettings& out_;
 };
 
 }  // namespace
 
-BuildSettings BuildSettings::fromJson(std::string_view text) {
-    BuildSettings s;
+GameSettings GameSettings::fromJson(std::string_view text) {
+    GameSettings s;
     Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         s.problems.push_back("not a JSON object; using defaults");
-        logError("settings.json: not a JSON object; using defaults");
+        engine::logError("settings.json: not a JSON object; using defaults");
         return s;
     }
     Reader r(root, s);
@@ -151,21 +150,19 @@ BuildSettings BuildSettings::fromJson(std::string_view text) {
     return s;
 }
 
-BuildSettings BuildSettings::fromFile(const std::filesystem::path& file) {
-    auto text = readAll(file, 1u << 20);
+GameSettings GameSettings::fromFile(const std::filesystem::path& file) {
+    auto text = engine::readAll(file, 1u << 20);
     if (!text) {
-        logError("settings.json: cannot read ", file.string(), "; using defaults");
-        BuildSettings s;
+        engine::logError("settings.json: cannot read ", file.string(), "; using defaults");
+        GameSettings s;
         s.problems.push_back("cannot read " + file.string());
         return s;
     }
     return fromJson(*text);
 }
 
-const BuildSettings& BuildSettings::shared() {
-    static const BuildSettings settings =
-        fromFile(std::filesystem::path(BV_ASSET_DIR) / "config" / "settings.json");
+GameSettings& GameSettings::Current() {
+    static GameSettings settings = fromFile(std::filesystem::path(BV_ASSET_DIR) / "config" / "settings.json");
     return settings;
 }
 
-}  // namespace engine

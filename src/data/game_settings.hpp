@@ -4,13 +4,11 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-
-// Values fixed per build (servers, ad units, keys), read from config/settings.json in the baked
-// assets. Every field has a safe default: a missing or malformed value is logged by name (secrets
+// The game's one settings type: values fixed per build (identity, servers, ad units, keys), read from
+// config/settings.json in the baked assets. Every field has a safe default: a missing or malformed value is logged by name (secrets
 // never by value) and left at its default, so a bad file disables a service instead of crashing.
 // An empty URL, key or token means "not configured"; callers then skip the service.
-struct BuildSettings {
+struct GameSettings {
     std::string appId = "com.brickvolley.game";
     std::string appVersion = "0.0.0";
     std::string country = "AA";  // what the device stand-in reports as its country
@@ -42,11 +40,11 @@ struct BuildSettings {
     // One line per problem found while reading; also written to the error log.
     std::vector<std::string> problems;
 
-    static BuildSettings fromJson(std::string_view text);
-    static BuildSettings fromFile(const std::filesystem::path& file);
+    static GameSettings fromJson(std::string_view text);
+    static GameSettings fromFile(const std::filesystem::path& file);
 
-    // The baked file of this build ("<assets>/config/settings.json"), read once.
-    static const BuildSettings& shared();
+    // The settings everything reads: the baked file of this build ("<assets>/config/settings.json"),
+    // read on first use; the headless runner's --settings and tests replace it.
+    static GameSettings& Current();
 };
 
-}  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/platform/build_settings.hpp"
+#include "data/game_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +15,28 @@ nlohmann::json committed() {
         engine::readAll(std::string(BV_SOURCE_DIR) + "/config/settings.json").value());
 }
 
-bool mentions(const engine::BuildSettings& s, const std::string& what) {
+bool mentions(const GameSettings& s, const std::string& what) {
     return std::any_of(s.problems.begin(), s.problems.end(),
                        [&](const std::string& p) { return p.find(what) != std::string::npos; });
 }
 
 }  // namespace
 
-TEST(BuildSettings, CommittedPlaceholdersAreComplete) {
-    auto s = engine::BuildSettings::fromJson(committed().dump());
+TEST(GameSettings, CommittedPlaceholdersAreComplete) {
+    auto s = GameSettings::fromJson(committed().dump());
     EXPECT_TRUE(s.problems.empty()) << s.problems.front();
     EXPECT_EQ(s.webApiKey.size(), 32u);
     EXPECT_EQ(s.country, "AA");
     EXPECT_EQ(s.webApiUrl, "http://127.0.0.1:8088");
 }
 
-TEST(BuildSettings, BakedCopyIsReadable) {
-    const auto& s = engine::BuildSettings::shared();
+TEST(GameSettings, BakedCopyIsReadable) {
+    const auto& s = GameSettings::Current();
     EXPECT_TRUE(s.problems.empty());
     EXPECT_FALSE(s.appId.empty());
 }
 
-TEST(BuildSettings, BadValuesAreNamedAndFallBackToDefaults) {
+TEST(GameSettings, BadValuesAreNamedAndFallBackToDefaults) {
     struct Case {
         const char* pointer;
         nlohmann::json value;
@@ -54,37 +54,37 @@ TEST(BuildSettings, BadValuesAreNamedAndFallBackToDefaults) {
         SCOPED_TRACE(c.pointer);
         auto doc = committed();
         doc[nlohmann::json::json_pointer(c.pointer)] = c.value;
-        auto s = engine::BuildSettings::fromJson(doc.dump());
+        auto s = GameSettings::fromJson(doc.dump());
         ASSERT_EQ(s.problems.size(), 1u);
         EXPECT_TRUE(mentions(s, c.named)) << s.problems.front();
     }
     auto doc = committed();
     doc["web_api_key"] = "0123456789abcdef0123456789abcde";
-    auto s = engine::BuildSettings::fromJson(doc.dump());
+    auto s = GameSettings::fromJson(doc.dump());
     EXPECT_EQ(s.webApiKey, "");
     // A secret is named, never echoed into the log.
     EXPECT_EQ(s.problems.front().find("0123456789"), std::string::npos);
 }
 
-TEST(BuildSettings, NormalisesCountryAndTrailingSlash) {
+TEST(GameSettings, NormalisesCountryAndTrailingSlash) {
     auto doc = committed();
     doc["country"] = "kr";
     doc["servers"]["promotion"] = "https://promo.example.com/";
-    auto s = engine::BuildSettings::fromJson(doc.dump());
+    auto s = GameSettings::fromJson(doc.dump());
     EXPECT_EQ(s.country, "KR");
     EXPECT_EQ(s.promotionUrl, "https://promo.example.com");
 }
 
-TEST(BuildSettings, UnreadableFileGivesDefaults) {
+TEST(GameSettings, UnreadableFileGivesDefaults) {
     for (const char* text : {"", "not json", "[1]"}) {
-        auto s = engine::BuildSettings::fromJson(text);
+        auto s = GameSettings::fromJson(text);
         EXPECT_FALSE(s.problems.empty());
         EXPECT_EQ(s.country, "AA");
         EXPECT_EQ(s.webApiKey, "");
     }
-    auto missing = engine::BuildSettings::fromFile("/nonexistent/settings.json");
+    auto missing = GameSettings::fromFile("/nonexistent/settings.json");
     EXPECT_FALSE(missing.problems.empty());
-    auto partial = engine::BuildSettings::fromJson(R"({"country": "JP"})");
+    auto partial = GameSettings::fromJson(R"({"country": "JP"})");
     EXPECT_EQ(partial.country, "JP");
     EXPECT_TRUE(mentions(partial, "web_api_key is missing"));
 }

@@ -1,6 +1,0 @@
-#pragma once
-#include "engine/platform/build_settings.hpp"
-
-// The build settings the online services read (server URLs, ad units, keys). A copy of the baked
-// settings made on first use, so tests can point the services at a loopback server.
-engine::BuildSettings& ServiceSettings();
