@@ -70,8 +70,6 @@ int runWindow(int argc, char** argv, const Boot& boot) {
     e.screen().resize(w, h);
     boot(e);
 
-    SDL_RendererInfo info{};
-    const bool vsync = SDL_GetRendererInfo(ren, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true;
     while (running) {
@@ -83,9 +81,8 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_RenderClear(ren);
         e.runFrame();
         SDL_RenderPresent(ren);
-        // A synced present has already waited for the display; otherwise the rest of the frame is slept
-        // out (never spun).
-        if (vsync) continue;
+        // The rest of the frame is slept out (never spun). A synced present has mostly waited it out already;
+        // some renderers claim a synced present and do not wait.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq;
         const double frameSeconds = 1.0 / std::max(1, e.options().targetFrameRate);
         if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));

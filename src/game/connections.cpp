@@ -12,6 +12,7 @@
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/stage_components.hpp"
 #include "stage/stage_links.hpp"
 
 namespace {
@@ -51,15 +52,12 @@ void connectPlayerStore() {
 
 void ConnectGame() {
     connectPlayerStore();
+    ConnectStageScreens();
     ConnectMetaScreens();
     // Play's timed sequences raise the one blocker the back key respects.
     auto& links = StageLinks::Get();
     links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
     links.PreventEmptyCountHook = [] { return ApplicationManager::Instance()->PreventEmptyCount(); };
-    links.OpenLastChance = [] {
-        // No offer screen yet: the loss stands.
-        if (auto* gm = GameManager::Instance()) gm->OnLastChance(false);
-    };
 
     auto& flow = SceneStateManager::Services();
     flow.StartStage = [](int stageIndex) {

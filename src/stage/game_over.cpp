@@ -15,6 +15,7 @@
 #include "services/level_report/account_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/results/ui_game_result_success_panel.hpp"
 #include "stage/stage_links.hpp"
 
 namespace {
@@ -51,8 +52,10 @@ engine::Routine GameManager::etorGameOverKLWorldDirector() {
     lossShaking_ = false;
     if (StageLinks::Get().OpenLastChance)
         StageLinks::Get().OpenLastChance();
+    else if (TheHud && TheHud->TheUIGameLastChancePanel)
+        activateAndOpen(TheHud->TheUIGameLastChancePanel.get());
     else
-        OnLastChance(false);  // no offer screen yet: the loss stands
+        OnLastChance(false);  // no offer in this scene: the loss stands
 }
 
 void GameManager::OnLastChance(bool use) {
@@ -168,8 +171,11 @@ void GameManager::OnGameOver(bool isSuccess) {
         fb("GameEnd_StageWin");
         if (links.OpenSuccess)
             links.OpenSuccess(rank, newStars);
-        else if (reg)
-            activateAndOpen(reg->TheUIGameResultSuccessPanel.get());
+        else if (auto* screen =
+                     reg ? dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()) : nullptr) {
+            screen->gameObject()->setActive(true);
+            screen->Open(rank, newStars);
+        }
     } else if (!normal) {
         if (links.OpenInfinityResult)
             links.OpenInfinityResult();

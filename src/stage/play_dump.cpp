@@ -12,6 +12,8 @@ nlohmann::json DumpPlayState() {
     if (gm && gm->TheWorld) {
         KLWorld& w = *gm->TheWorld;
         state.update(DumpWorldState(w));
+        state["stage"] = gm->StageIndex;
+        state["mode"] = w.LastGameModeType == GameModeType::Infinity ? "Infinity" : "Normal";
         state["balls"] = gm->BallCount;
         state["coins"] = gm->CollectCoinCount;
         state["mana"] = gm->ManaTotalCount;

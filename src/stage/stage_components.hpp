@@ -1,4 +1,6 @@
 #pragma once
 
-// Registers the play components (controller, display, item shop) for scenes and templates.
+// Registers the play components (controller, display, popups, result screens) for scenes and templates.
 void RegisterStageComponents();
+// Gives the screen flow's developer keys their play screens: the star reward and the extra-ball texts.
+void ConnectStageScreens();

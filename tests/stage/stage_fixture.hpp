@@ -46,6 +46,8 @@ struct Cell {
 class Play {
 public:
     static constexpr float kDt = 1.0f / 70.0f;
+    // A real calendar day (2026-12-27): daily flags stored as "never" must not read as today.
+    static constexpr int64_t kWallStart = 639339264000000000;
     fs::path root;
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
@@ -76,7 +78,7 @@ public:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        auto c = std::make_unique<engine::ManualClock>();
+        auto c = std::make_unique<engine::ManualClock>(kWallStart);
         clock = c.get();
         engine::Engine::reset(std::move(c));
         engine::registerEngineComponents();

@@ -2,11 +2,12 @@
 
 #include <memory>
 
+#include "data/game_settings.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/net/http_client.hpp"
 #include "services/service_cache.hpp"
-#include "data/game_settings.hpp"
+#include "services/service_request.hpp"
 
 namespace {
 
@@ -20,25 +21,6 @@ std::function<std::string()>& countrySource() {
 
 bool isWebUrl(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-struct Exchange {
-    bool done = false;
-    engine::HttpResponse response;
-};
-
-// Sends and hands back the shared exchange the routine waits on; the guard cancels a transfer
-// whose routine was stopped.
-std::shared_ptr<Exchange> send(engine::HttpRequest req, engine::ReleaseGuard& guard) {
-    auto exchange = std::make_shared<Exchange>();
-    auto id = engine::HttpClient::shared().send(std::move(req), [exchange](const engine::HttpResponse& r) {
-        exchange->response = r;
-        exchange->done = true;
-    });
-    guard = engine::ReleaseGuard([exchange, id] {
-        if (!exchange->done) engine::HttpClient::shared().cancel(id);
-    });
-    return exchange;
 }
 
 }  // namespace
@@ -120,13 +102,12 @@ engine::Routine BannerManager::HouseBannerRoutine() {
     req.headers.emplace_back("Content-Type", "application/json");
     req.timeoutSeconds = kHouseBannerTimeoutSeconds;
     req.maxResponseBytes = kMaxAnswerBytes;
-    engine::ReleaseGuard guard;
-    auto exchange = send(std::move(req), guard);
+    ServiceRequest exchange(std::move(req));
     // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
-    while (!exchange->done)
+    while (!exchange.done())
         co_await engine::nextFrame();
 
-    const auto& res = exchange->response;
+    const auto& res = exchange.response();
     if (!res.answered() || res.status >= 400) {
         internalBanner.reset();
         engine::logError("BannerManager: Error: ",
@@ -187,13 +168,12 @@ engine::Routine BannerManager::DownloadRoutine(LumeoBannerData banner) {
     req.downloadTo = file;
     req.timeoutSeconds = kImageTimeoutSeconds;
     req.maxResponseBytes = kMaxImageBytes;
-    engine::ReleaseGuard guard;
-    auto exchange = send(std::move(req), guard);
+    ServiceRequest exchange(std::move(req));
     // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
-    while (!exchange->done)
+    while (!exchange.done())
         co_await engine::nextFrame();
 
-    const auto& res = exchange->response;
+    const auto& res = exchange.response();
     if (!res.answered() || res.status >= 400) {
         engine::logError("BannerManager: image download failed: ",
                          res.answered() ? "status " + std::to_string(res.status) : res.error);

@@ -3,12 +3,13 @@
 #include <chrono>
 #include <memory>
 
+#include "data/game_settings.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/net/http_client.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/service_cache.hpp"
-#include "data/game_settings.hpp"
+#include "services/service_request.hpp"
 
 namespace {
 engine::Ref<LumeoManager> s_instance;
@@ -69,23 +70,12 @@ engine::Routine LumeoManager::UpdateLumeo() {
     engine::HttpRequest req;
     req.url = settings.promotionUrl + "/lumeo/?cfg=" + settings.promotionToken;
     req.maxResponseBytes = kMaxConfigBytes;
-    struct Exchange {
-        bool done = false;
-        engine::HttpResponse response;
-    };
-    auto exchange = std::make_shared<Exchange>();
-    auto id = engine::HttpClient::shared().send(std::move(req), [exchange](const engine::HttpResponse& r) {
-        exchange->response = r;
-        exchange->done = true;
-    });
-    engine::ReleaseGuard cancel([exchange, id] {
-        if (!exchange->done) engine::HttpClient::shared().cancel(id);
-    });
+    ServiceRequest exchange(std::move(req));
     // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
-    while (!exchange->done)
+    while (!exchange.done())
         co_await engine::nextFrame();
 
-    const auto& res = exchange->response;
+    const auto& res = exchange.response();
     if (!res.answered()) {
         engine::logError("LumeoManager: Error: ", engine::toString(res.failure), " ", res.error);
     } else if (res.status < 200 || res.status >= 300) {

@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "data/game_settings.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
 #include "engine/crypto/aes_cbc.hpp"
 #include "engine/crypto/base64.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/net/reachability.hpp"
-#include "data/game_settings.hpp"
+#include "services/service_request.hpp"
 
 namespace {
 
@@ -152,24 +153,12 @@ engine::Routine NetworkHelper::RequestInternal(std::string url, std::string meth
     req.headers.emplace_back("Content-Type", kContentType);
     req.maxResponseBytes = kMaxAnswerBytes;
 
-    struct Exchange {
-        bool done = false;
-        engine::HttpResponse response;
-    };
-    auto exchange = std::make_shared<Exchange>();
-    auto id = engine::HttpClient::shared().send(std::move(req), [exchange](const engine::HttpResponse& r) {
-        exchange->response = r;
-        exchange->done = true;
-    });
-    // A stopped routine (its object gone) must not leave the transfer running.
-    engine::ReleaseGuard cancel([exchange, id] {
-        if (!exchange->done) engine::HttpClient::shared().cancel(id);
-    });
+    ServiceRequest exchange(std::move(req));
     // Checked once a frame; a plain loop keeps no predicate alive in the routine's promise.
-    while (!exchange->done)
+    while (!exchange.done())
         co_await engine::nextFrame();
 
-    const engine::HttpResponse& res = exchange->response;
+    const engine::HttpResponse& res = exchange.response();
     if (!res.answered()) {
         engine::logError("web api: ", url, ": ", engine::toString(res.failure), " ", res.error);
         finish(kError);

@@ -132,6 +132,8 @@ public:
     static std::string_view ItemID(int index);
 
 private:
+    void OpenInfinityMode();
+    void OpenNormalMode();
     static bool shown(engine::ui::Button* b) { return b && b->gameObject()->activeSelf(); }
     static void show(engine::Component* c, bool on) {
         if (c) c->gameObject()->setActive(on);
