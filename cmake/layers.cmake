@@ -26,7 +26,7 @@ endfunction()
 
 bv_layer(bv_engine engine
   PkgConfig::SDL2 PkgConfig::LZ4 PkgConfig::XXHASH
-  nlohmann_json::nlohmann_json msgpackc-cxx OpenSSL::Crypto CURL::libcurl Threads::Threads)
+  nlohmann_json::nlohmann_json OpenSSL::Crypto CURL::libcurl Threads::Threads)
 target_compile_definitions(bv_engine PUBLIC BV_ASSET_DIR="${BV_ASSET_OUT}" BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 bv_layer(bv_foundation src/foundation bv_engine)

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<WriteFault> gFault{WriteFault::None};
+std::atomic<bool> gReadFault{false};
 
 // Takes the injected fault if it is the one for this step.
 bool faultAt(WriteFault step) {
@@ -114,6 +118,7 @@ std::optional<std::string> readAll(const fs::path& path, std::size_t maxBytes) {
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
+    if (gReadFault.exchange(false)) in.setstate(std::ios::failbit);
     if (!in) {
         logError("files: cannot open ", path.string());
         return std::nullopt;
@@ -202,8 +207,89 @@ bool moveAside(const fs::path& path) {
     return true;
 }
 
+PathKind pathKind(const fs::path& path) {
+    std::error_code ec;
+    auto st = fs::symlink_status(path, ec);
+    if (ec || st.type() == fs::file_type::not_found) return PathKind::Missing;
+    return st.type() == fs::file_type::regular ? PathKind::File : PathKind::Other;
+}
+
+std::vector<fs::path> brokenCopies(const fs::path& base) {
+    std::vector<fs::path> out;
+    const std::string prefix = base.filename().string() + "-";
+    std::error_code ec;
+    for (fs::directory_iterator it(base.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 18 && name.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());  // the names sort by time, then by their number
+    return out;
+}
+
+fs::path keepBrokenCopy(const fs::path& path, const fs::path& base, int keep) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    // Numbered after the newest copy of the same second, so the newest always sorts last.
+    const std::string sameSecond = base.filename().string() + "-" + stamp + "-";
+    int n = 0;
+    for (const auto& c : brokenCopies(base)) {
+        const std::string name = c.filename().string();
+        if (name.compare(0, sameSecond.size(), sameSecond) == 0)
+            n = std::max(n, std::atoi(name.c_str() + sameSecond.size()) + 1);
+    }
+    fs::path to;
+    std::error_code ec;
+    if (n < 100) {
+        char name[64];
+        std::snprintf(name, sizeof name, "-%s-%02d", stamp, n);
+        to = base;
+        to += name;
+    }
+    if (to.empty()) {
+        logError("files: no free name to keep ", path.string(), " aside");
+        return {};
+    }
+    fs::rename(path, to, ec);
+    if (ec) {
+        logError("files: cannot keep ", path.string(), " aside: ", ec.message());
+        return {};
+    }
+    logWarning("files: kept the unusable ", path.filename().string(), " as ", to.filename().string());
+    auto copies = brokenCopies(base);
+    for (size_t i = 0; i + static_cast<size_t>(std::max(keep, 1)) < copies.size(); ++i) {
+        fs::remove_all(copies[i], ec);
+        if (ec) logError("files: cannot remove the old copy ", copies[i].string(), ": ", ec.message());
+    }
+    return to;
+}
+
+int removeStaleTemporaries(const fs::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto at = name.rfind(".tmp");
+        if (at == std::string::npos || at == 0 || name.size() != at + 10) continue;
+        if (pathKind(it->path()) != PathKind::File) continue;
+        std::error_code rm;
+        if (fs::remove(it->path(), rm)) {
+            ++removed;
+            logWarning("files: removed the stale temporary ", name);
+        }
+    }
+    return removed;
+}
+
 void injectWriteFaultForTests(WriteFault fault) {
     gFault = fault;
+}
+
+void injectReadFaultForTests(bool fault) {
+    gReadFault = fault;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,22 @@ bool writeAll(const std::filesystem::path& path, std::string_view bytes);
 
 bool fileExists(const std::filesystem::path& path);
 
+// What stands at a path: nothing, a regular file, or something else (a directory, a socket...).
+enum class PathKind { Missing, File, Other };
+PathKind pathKind(const std::filesystem::path& path);
+
+// Moves an unusable file (or whatever stands in its place) to "<base>-<UTC time>-NN" and removes
+// the oldest such copies beyond `keep`, so a later failure never overwrites the one holding real
+// progress. The new name, or empty (logged) when it could not be moved.
+std::filesystem::path keepBrokenCopy(const std::filesystem::path& path, const std::filesystem::path& base,
+                                     int keep = 5);
+// The kept copies of `base`, oldest first.
+std::vector<std::filesystem::path> brokenCopies(const std::filesystem::path& base);
+
+// Removes the temporaries writeAll leaves when the process is killed mid-write ("<name>.tmpXXXXXX")
+// from `folder`; call at start, before anything writes there. Answers how many went.
+int removeStaleTemporaries(const std::filesystem::path& folder);
+
 // True when the file is gone afterwards (also when it never existed).
 bool deleteFile(const std::filesystem::path& path);
 
@@ -41,5 +58,8 @@ bool moveAside(const std::filesystem::path& path);
 // Test seam: makes the next writeAll fail at the given step, as a full disk or a crash would.
 enum class WriteFault { None, Open, MidWrite, Flush, Rename };
 void injectWriteFaultForTests(WriteFault fault);
+// Test seam: makes the next readAll fail as an I/O error would (root reads every file, so a test
+// cannot rely on permissions).
+void injectReadFaultForTests(bool fault);
 
 }  // namespace engine

@@ -40,6 +40,14 @@ bool FileWriter::takeFailure(const std::filesystem::path& path) {
     return failed_.erase(path) > 0;
 }
 
+bool FileWriter::pending(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    if (busy_ && writing_ == path) return true;
+    for (const Job& j : queue_)
+        if (j.path == path) return true;
+    return false;
+}
+
 void FileWriter::flush() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
@@ -53,10 +61,12 @@ void FileWriter::run() {
         Job job = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
+        writing_ = job.path;
         lock.unlock();
         const bool ok = writeAll(job.path, job.bytes);
         lock.lock();
         busy_ = false;
+        writing_.clear();
         // A newer write of the file asked for meanwhile makes this one's failure moot.
         bool newer = false;
         for (const Job& j : queue_)

@@ -29,6 +29,8 @@ public:
     // True (once) when the newest write of `path` failed and nothing newer is asked for: the caller's
     // data is still unsaved and is to be written again.
     bool takeFailure(const std::filesystem::path& path);
+    // True while a write of `path` waits or runs.
+    bool pending(const std::filesystem::path& path);
     // Waits until every write asked for so far has finished.
     void flush();
 
@@ -43,6 +45,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<Job> queue_;
     std::set<std::filesystem::path> failed_;
+    std::filesystem::path writing_;
     bool busy_ = false, stop_ = false;
     std::thread worker_;
 };

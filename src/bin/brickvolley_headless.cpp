@@ -1,6 +1,6 @@
-// The game without a window. Besides the runner's own options it takes --settings FILE: the online
-// services read their servers and keys from FILE instead of the baked settings (tests point them at a
-// loopback server).
+// The game without a window. Besides the runner's own options it takes --settings FILE: every build
+// setting (servers, keys, app id, the device's country) comes from FILE instead of the baked one (tests
+// point the services at a loopback server, or play another country).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         GameSettings::Current() = std::move(settings);
+        // Every build setting follows the file: the device's app id and country too.
+        NameTheGame("brickvolley-headless");
     }
     return engine::front::runHeadless(static_cast<int>(args.size()), args.data(),
                                       [](engine::Engine& e) { BootGame(e); });

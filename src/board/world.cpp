@@ -172,7 +172,7 @@ void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const Stage
     WillRemoveBricks.clear();
     ExtraBallWaitingBricks.clear();
     _actionTypeBlockCacheList.clear();
-    pendingCollect_ = undoTurnPending_ = false;
+    pendingCollect_ = undoTurnPending_ = PlayEnded = false;
     Score = 0;
     TurnCount = 0;
     LastStageClearRank = clearRank;
@@ -508,6 +508,7 @@ Status KLWorld::actCollectBall() {
 
 Status KLWorld::actGameOver() {
     TheState = State::None;
+    PlayEnded = true;
     Manager().SendMessage(GameOverKLWorldMessage(TheBTCollectBallParam.ResultSuccess));
     return Status::Failure;
 }
@@ -568,6 +569,7 @@ void KLWorld::TerminateWorld() {
     AllBalls.clear();
     TheState = State::None;
     pendingCollect_ = undoTurnPending_ = false;
+    PlayEnded = true;  // no play until the next start
     _actionTypeBlockCacheList.clear();
     if (ItemIronBlock) engine::destroy(ItemIronBlock.get());
     ItemIronBlock.reset();

@@ -75,6 +75,8 @@ public:
     };
 
     State TheState = State::None;
+    // Set at the game over, until the next start or a taken last chance: the display's buttons wait.
+    bool PlayEnded = false;
     GameModeType LastGameModeType = GameModeType::Normal;
     StageMapData TheStageMapData;
     StageData TheStageData;
@@ -120,6 +122,8 @@ public:
     void DestroyExtraBallWaitingBricks();
     void TerminateWorld();
     bool IsAllZeroHighestBrickVertHP() const;
+    // The play has ended (game over reached): no item, undo or gather may act any more.
+    bool IsPlayEnded() const { return PlayEnded || TheState == State::GameOver; }
     void StoreTurnGameData();
     void ChangeState(State newState) { TheState = newState; }
     void ChangeCollectBallState();

@@ -370,6 +370,7 @@ void KLWorld::ExecLastChance(bool use) {
         gm.OnGameOver(false);
         return;
     }
+    PlayEnded = false;
     const int lastRow = Constant::GameLastChanceDestroyBlockCount - 1;
     auto bricks = AllBricks;
     for (auto& r : bricks) {

@@ -88,7 +88,7 @@ void KLWorld::InitWithInfinityStage() {
     WillRemoveBricks.clear();
     ExtraBallWaitingBricks.clear();
     _actionTypeBlockCacheList.clear();
-    pendingCollect_ = undoTurnPending_ = false;
+    pendingCollect_ = undoTurnPending_ = PlayEnded = false;
     TurnCount = -1;
     InfinityBlockHP = 1;
     Score = 0;

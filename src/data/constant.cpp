@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "data/game_settings.hpp"
 #include "engine/core/log.hpp"
 
 namespace {
@@ -122,4 +123,27 @@ void Constant::ApplySettings(const ConstantSettings& s) {
     } else {
         engine::logError("settings: stage-editor host is not a plain host name: ", s.editorServerHost);
     }
+}
+
+namespace {
+// "http://host:port/path" -> "host:port" (empty when there is no scheme).
+std::string hostAndPort(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    const auto start = scheme + 3;
+    return url.substr(start, url.find('/', start) - start);
+}
+}  // namespace
+
+ConstantSettings ConstantSettingsFrom(const GameSettings& s) {
+    ConstantSettings c;
+    if (!s.appId.empty()) c.appPackageId = s.appId;
+    if (!s.ratingUrlIos.empty()) c.ratingGameIOS = s.ratingUrlIos;
+    if (!s.shareUrlIos.empty()) c.shareGameIOS = s.shareUrlIos;
+    if (!s.moreGamesUrlAndroid.empty()) c.moreGameAndroid = s.moreGamesUrlAndroid;
+    if (!s.moreGamesUrlIos.empty()) c.moreGameIOS = s.moreGamesUrlIos;
+    if (auto h = hostAndPort(s.promotionUrl); !h.empty()) c.promotionHost = h;
+    // The editor's port is fixed; only its host comes from the settings.
+    if (auto h = hostAndPort(s.stageEditorUrl); !h.empty()) c.editorServerHost = h.substr(0, h.find(':'));
+    return c;
 }

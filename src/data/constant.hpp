@@ -23,6 +23,10 @@ struct ConstantSettings {
     std::string editorServerHost = "localhost";
 };
 
+struct GameSettings;
+// The store, share, more-games, privacy and stage-editor addresses of the game settings.
+ConstantSettings ConstantSettingsFrom(const GameSettings& s);
+
 // The game's fixed numbers, identifiers and formats in one place.
 class Constant {
 public:

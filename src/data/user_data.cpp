@@ -10,6 +10,7 @@
 #include "data/codec/serializer.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/io/file_system.hpp"
@@ -81,16 +82,34 @@ const InventoryItemList* constListOf(const PackedUserData& data, UnifiedInventor
     return &*it->second;
 }
 
-// Moves an unreadable save out of the way, replacing an older broken copy.
-void keepBroken(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec)
-        engine::logError("UserData: could not keep the unreadable ", from.filename().string(), " as ",
-                         to.filename().string(), ": ", ec.message());
-    else
-        engine::logWarning("UserData: kept the unreadable ", from.filename().string(), " as ",
-                           to.filename().string());
+// Moves an unusable save out of the way; the newest few broken copies are kept.
+void keepBroken(const std::filesystem::path& from, const std::filesystem::path& base) {
+    engine::keepBrokenCopy(from, base);
+}
+
+// Reads a saved file. A file read whole comes back; nothing at the path, nullopt with *readFailed
+// false; a file that exists but could not be read, nullopt with *readFailed true; something other
+// than a file in its place is moved aside and treated as missing.
+std::optional<std::string> readSaved(const std::filesystem::path& path, const std::filesystem::path& base,
+                                     bool* readFailed) {
+    *readFailed = false;
+    switch (engine::pathKind(path)) {
+        case engine::PathKind::Missing:
+            return std::nullopt;
+        case engine::PathKind::Other:
+            engine::logError("UserData: ", path.filename().string(), " is not a file; moving it aside");
+            keepBroken(path, base);
+            return std::nullopt;
+        case engine::PathKind::File:
+            break;
+    }
+    auto text = engine::readAll(path);
+    if (!text) {
+        engine::logError("UserData: ", path.filename().string(),
+                         " exists but cannot be read; it is kept as it is and this run does not write it");
+        *readFailed = true;
+    }
+    return text;
 }
 
 void fillModeMaps(PackedUserData& data) {
@@ -330,15 +349,17 @@ std::vector<uint8_t> UserData::GetThePackedUserData() const {
 
 void UserData::LoadRawData() {
     const auto path = kRawDataPath();
-    if (!engine::fileExists(path)) {
-        engine::logInfo("UserData: no saved data yet; starting a new player");
+    // Left by a kill mid-write; nothing writes before this first load.
+    if (!path.empty()) engine::removeStaleTemporaries(path.parent_path());
+    bool readFailed = false;
+    auto text = readSaved(path, kBrokenRawDataPath(), &readFailed);
+    rawSaveBlocked_ = readFailed;
+    if (!text) {
+        if (!readFailed) engine::logInfo("UserData: no saved data yet; starting a new player");
     } else {
         std::string why = "unreadable";
-        auto text = engine::readAll(path);
-        if (text) {
-            std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-            if (InstallPlayerData(bytes, true, &why)) return;
-        }
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+        if (InstallPlayerData(bytes, true, &why)) return;
         engine::logError("UserData: the saved data cannot be used (", why, "); starting with new data");
         keepBroken(path, kBrokenRawDataPath());
     }
@@ -348,30 +369,29 @@ void UserData::LoadRawData() {
 
 void UserData::LoadLocalOnlyRawData() {
     const auto path = kRawLocalOnlyDataPath();
-    if (!engine::fileExists(path)) {
+    bool readFailed = false;
+    auto text = readSaved(path, kBrokenLocalOnlyDataPath(), &readFailed);
+    localOnlySaveBlocked_ = readFailed;
+    if (!text) {
         CreateDefaultLocalOnlyData();
         return;
     }
-    auto text = engine::readAll(path);
-    std::string why = "unreadable";
-    if (text) {
-        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-        auto decoded = codec::decodePlain<PackedLocalOnlyData>(bytes);
-        if (decoded.ok() && decoded.value) {
-            ThePackedLocalOnlyData = std::move(*decoded.value);
-            if (!ThePackedLocalOnlyData.TheWebAPIRequestQueue)
-                ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace();
-            if (!ThePackedLocalOnlyData.ThePackedMarketProductResultQueue)
-                ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace();
-            if (ThePackedLocalOnlyData.DataVersion != 3) {
-                if (ThePackedLocalOnlyData.DataVersion == 1 || ThePackedLocalOnlyData.DataVersion == 2)
-                    ThePackedLocalOnlyData.DataVersion = 3;
-                IsDirtyLocalOnlyData = true;
-            }
-            return;
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    auto decoded = codec::decodePlain<PackedLocalOnlyData>(bytes);
+    if (decoded.ok() && decoded.value) {
+        ThePackedLocalOnlyData = std::move(*decoded.value);
+        if (!ThePackedLocalOnlyData.TheWebAPIRequestQueue)
+            ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace();
+        if (!ThePackedLocalOnlyData.ThePackedMarketProductResultQueue)
+            ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace();
+        if (ThePackedLocalOnlyData.DataVersion != 3) {
+            if (ThePackedLocalOnlyData.DataVersion == 1 || ThePackedLocalOnlyData.DataVersion == 2)
+                ThePackedLocalOnlyData.DataVersion = 3;
+            IsDirtyLocalOnlyData = true;
         }
-        why = decoded.ok() ? "nil" : decoded.error;
+        return;
     }
+    const std::string why = decoded.ok() ? "nil" : decoded.error;
     engine::logError("UserData: the local-only data cannot be used (", why, "); starting with empty queues");
     keepBroken(path, kBrokenLocalOnlyDataPath());
     CreateDefaultLocalOnlyData();
@@ -453,7 +473,7 @@ namespace {
 template <class Data>
 bool queueSave(const Data& data, const std::filesystem::path& path, const char* what) {
     if (path.empty()) {
-        engine::logError("UserData: saving the ", what, " failed: no data folder; trying again next frame");
+        engine::logError("UserData: saving the ", what, " failed: no data folder; kept for the next try");
         return false;
     }
     const auto bytes = codec::encodePlain(data);
@@ -464,7 +484,7 @@ bool queueSave(const Data& data, const std::filesystem::path& path, const char* 
 // A write that failed on the writer's thread leaves the data unsaved: dirty again.
 bool lastWriteFailed(const std::filesystem::path& path, const char* what) {
     if (path.empty() || !engine::FileWriter::shared().takeFailure(path)) return false;
-    engine::logError("UserData: saving the ", what, " failed; trying again next frame");
+    engine::logError("UserData: saving the ", what, " failed; kept for the next try");
     return true;
 }
 }  // namespace
@@ -477,17 +497,63 @@ bool UserData::SaveLocalOnlyRawData() {
     return queueSave(ThePackedLocalOnlyData, kRawLocalOnlyDataPath(), "local-only data");
 }
 
+namespace {
+// Learns how the last queued write of `path` ended: a failure (true) or a finished write feed the
+// back-off, whichever thread wrote.
+bool settle(UserData::SaveTrack& t, const std::filesystem::path& path, const char* what, double now) {
+    if (lastWriteFailed(path, what)) {
+        t.queued = false;
+        t.backoff.failed(now);
+        return true;
+    }
+    if (t.queued && !engine::FileWriter::shared().pending(path)) {
+        t.queued = false;
+        t.backoff.succeeded();
+    }
+    return false;
+}
+
+// One synchronous try when due; the outcome feeds the back-off.
+template <class Save>
+bool saveWhenDue(engine::RetryBackoff& backoff, Save&& save) {
+    const double now = engine::Engine::get().clock().realSeconds();
+    if (!backoff.due(now)) return false;
+    if (!save()) {
+        backoff.failed(now);
+        return false;
+    }
+    backoff.succeeded();
+    return true;
+}
+}  // namespace
+
 void UserData::CheckDirtyUserData() {
-    if (lastWriteFailed(kRawDataPath(), "player data")) IsDirtyUserData = true;
-    if (IsDirtyUserData && SaveRawData()) IsDirtyUserData = false;
+    const double now = engine::Engine::get().clock().realSeconds();
+    if (settle(rawWrite_, kRawDataPath(), "player data", now)) IsDirtyUserData = true;
+    if (IsDirtyUserData && !rawSaveBlocked_ && rawWrite_.backoff.due(now)) {
+        if (SaveRawData()) {
+            IsDirtyUserData = false;
+            rawWrite_.queued = true;
+        } else {
+            rawWrite_.backoff.failed(now);
+        }
+    }
 }
 
 void UserData::CheckDirtyLocalOnlyData() {
-    if (lastWriteFailed(kRawLocalOnlyDataPath(), "local-only data")) IsDirtyLocalOnlyData = true;
-    if (IsDirtyLocalOnlyData && SaveLocalOnlyRawData()) IsDirtyLocalOnlyData = false;
+    const double now = engine::Engine::get().clock().realSeconds();
+    if (settle(localOnlyWrite_, kRawLocalOnlyDataPath(), "local-only data", now)) IsDirtyLocalOnlyData = true;
+    if (IsDirtyLocalOnlyData && !localOnlySaveBlocked_ && localOnlyWrite_.backoff.due(now)) {
+        if (SaveLocalOnlyRawData()) {
+            IsDirtyLocalOnlyData = false;
+            localOnlyWrite_.queued = true;
+        } else {
+            localOnlyWrite_.backoff.failed(now);
+        }
+    }
     // Stored settings that could not be written are retried at the same moment.
     auto& settings = Settings();
-    if (settings.dirty()) settings.save();
+    if (settings.dirty()) saveWhenDue(settingsBackoff_, [&settings] { return settings.save(); });
 }
 
 bool UserData::IsSubscriptionActive() const {

@@ -13,6 +13,7 @@
 
 #include "data/packed_records.hpp"
 #include "engine/core/event.hpp"
+#include "engine/io/retry_backoff.hpp"
 
 namespace engine {
 class KeyValueStore;
@@ -84,7 +85,8 @@ public:
     // Mark the saved state for the next late step; as often as callers like, one write per frame.
     void PropertyChanged() { IsDirtyUserData = true; }
     void DirtyLocalOnlyData() { IsDirtyLocalOnlyData = true; }
-    // Late step: write each file whose flag is set. A failed write is logged and stays dirty.
+    // Late step: write each file whose flag is set. A failed write stays dirty and is tried again after
+    // a pause that grows while the writes keep failing.
     void CheckDirtyUserData();
     void CheckDirtyLocalOnlyData();
 
@@ -183,6 +185,12 @@ public:
 
     UserData();  // use Instance(); public for std::make_unique
 
+    // A file's retry pause and whether a write of it is queued and not yet known to have ended.
+    struct SaveTrack {
+        engine::RetryBackoff backoff;
+        bool queued = false;
+    };
+
 private:
     bool InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalOnly, std::string* error);
     void HookCallbacks();
@@ -192,6 +200,11 @@ private:
 
     std::optional<int64_t> lastAdsPlayCount_;
     PlayRecordInfo lastPlayRecordInfo_;
+    // A file that exists but could not be read is never written over in this run.
+    bool rawSaveBlocked_ = false, localOnlySaveBlocked_ = false;
+    SaveTrack rawWrite_{engine::RetryBackoff("UserData: player data")},
+        localOnlyWrite_{engine::RetryBackoff("UserData: local-only data")};
+    engine::RetryBackoff settingsBackoff_{"UserData: stored settings"};
 };
 
 // Language keywords of the texts ("en", "ko", ...); nullopt for a language without one.

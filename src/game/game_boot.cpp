@@ -19,6 +19,7 @@
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_components.hpp"
+#include "data/constant.hpp"
 #include "game/connections.hpp"
 #include "meta/meta_connections.hpp"
 #include "stage/play_dump.hpp"
@@ -33,6 +34,8 @@ void NameTheGame(const char* program) {
     info.appId = settings.appId;
     info.appVersion = settings.appVersion;
     info.country = settings.country;
+    // The store, share, privacy and editor addresses the game opens come from the same settings.
+    Constant::ApplySettings(ConstantSettingsFrom(settings));
 }
 
 void PrepareGame() {

@@ -75,6 +75,10 @@ void GameManager::OnAllBallReady() {
 
 void GameManager::OnWorldGameOver(bool isSuccess) {
     if (UserData* u = player()) u->SetMainMenuFreeGold(false);
+    // The lower controls stay live from the last shot; the play is over (a taken last chance
+    // brings them back at the next aim).
+    if (TheHud && TheHud->UIGatherCanvasGroup) TheHud->UIGatherCanvasGroup->interactable = false;
+    if (TheHud && TheHud->UIShootingCanvasGroup) TheHud->UIShootingCanvasGroup->interactable = false;
     if (isSuccess) {
         OnGameOver(true);
     } else {

@@ -99,6 +99,18 @@ TEST_F(BootBlackBox, FirstRunPlaysStageZeroAndReportsItOnceThenMainMenu) {
     EXPECT_FALSE(body.value("muid", "").empty());
 }
 
+TEST_F(BootBlackBox, TheSettingsFileSetsTheDevicesCountryAndTheAppId) {
+    settings["country"] = "DE";
+    settings["app_id"] = "com.brickvolley.other";
+    std::ofstream(root / "settings.json") << settings.dump(2);
+    run(1000, "country");
+    const auto reports = server->received("/api3/LevelSet_vusk");
+    ASSERT_EQ(reports.size(), 1u);
+    const auto body = nlohmann::json::parse(reports[0].plain, nullptr, false);
+    EXPECT_EQ(body.value("nation", ""), "DE");
+    EXPECT_EQ(body.value("bundle_id", ""), "com.brickvolley.other");
+}
+
 TEST_F(BootBlackBox, AFirstRunPlayerAimsShootsAndBreaksBricks) {
     // A drag after stage 0 has appeared: the volley plays in the real main scene (its registry wakes
     // after the controller, so the world must take the display at the start, not at wake-up).

@@ -61,7 +61,15 @@ TEST(Aiming, SidewaysClampsAtEightyFiveDegreesAndReflectsOffTheWall) {
         Vec2 target;
         Vec2 dir;
         float wallX;  // inner face of the wall it meets
-    } cases[] = {{{6, -3.98f}, {s, c}, 3.52f}, {{-6, -4.5f}, {-s, c}, -3.52f}};
+    };
+    auto at = [](float degrees) {
+        return Vec2{std::sin(degrees * 3.14159265f / 180), std::cos(degrees * 3.14159265f / 180)};
+    };
+    const Vec2 o0 = Aim().b.gm.BallFirePoint;
+    const Case cases[] = {{{6, -3.98f}, {s, c}, 3.52f},
+                          {{-6, -4.5f}, {-s, c}, -3.52f},
+                          {o0 + at(88) * 2, {s, c}, 3.52f},  // 88 degrees: held at 85
+                          {o0 + at(-84) * 2, at(-84), -3.52f}};  // inside the limit: as aimed
     for (const Case& k : cases) {
         Aim a;
         a.aim->UpdateIndicator(k.target);

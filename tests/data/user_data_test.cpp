@@ -123,6 +123,7 @@ protected:
     }
     void TearDown() override {
         engine::injectWriteFaultForTests(engine::WriteFault::None);
+        engine::injectReadFaultForTests(false);
         UserData::DataLoadedEvent().remove(loadedToken);
         UserData::DetroySingleton();
         UserData::Services() = UserDataServices{};
@@ -271,7 +272,9 @@ TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
         EXPECT_EQ(webApiStarts, 1);
         ASSERT_TRUE(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue);
         EXPECT_EQ(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->size(), 1u);
-        EXPECT_EQ(readBytes(folder / "updbroken"), bytes);  // the newest broken copy
+        const auto kept = engine::brokenCopies(folder / "updbroken");
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(readBytes(kept.back()), bytes);  // the newest broken copy
         lateStep(u);
         EXPECT_EQ(
             decodeUpd(upd())
@@ -287,7 +290,9 @@ TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
 TEST_F(UserDataTest, AnUnreadableLocalOnlyFileIsKeptAside) {
     writeBytes(lod(), {0x92, 0x03});  // cut short
     auto* u = load();
-    EXPECT_EQ(readBytes(folder / "lodbroken"), (std::vector<uint8_t>{0x92, 0x03}));
+    const auto kept = engine::brokenCopies(folder / "lodbroken");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readBytes(kept[0]), (std::vector<uint8_t>{0x92, 0x03}));
     EXPECT_TRUE(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->empty());
     EXPECT_TRUE(u->IsDirtyLocalOnlyData);
 }
@@ -312,7 +317,10 @@ TEST_F(UserDataTest, AnInterruptedSaveKeepsThePreviousFileAndStaysDirty) {
                 ->at(0)
                 ->Quantity,
             gold - 10);
-        u->CheckDirtyUserData();  // the next late step finds the write failed and tries again
+        u->CheckDirtyUserData();  // the next late step finds the write failed: dirty, the retry waits
+        EXPECT_TRUE(u->IsDirtyUserData);
+        clock->advance(1.01);
+        u->CheckDirtyUserData();
         engine::FileWriter::shared().flush();
         EXPECT_FALSE(u->IsDirtyUserData);
         EXPECT_EQ(
@@ -322,6 +330,101 @@ TEST_F(UserDataTest, AnInterruptedSaveKeepsThePreviousFileAndStaysDirty) {
                 ->Quantity,
             gold);
     }
+}
+
+// A save that keeps failing waits 1 s, then twice as long each time up to a minute, and says so once.
+TEST_F(UserDataTest, AFailingSaveBacksOffAndLogsTheStreakOnce) {
+    auto* u = load();
+    lateStep(u);
+    fs::remove(upd());
+    fs::create_directories(upd() / "in the way");  // a rename onto a non-empty folder fails
+    u->PropertyChanged();
+    int tries = 0;
+    std::vector<double> triedAt;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+        if (line.find("cannot replace") != std::string_view::npos) {
+            ++tries;
+            triedAt.push_back(clock->realSeconds());
+        }
+    });
+    errors.clear();
+    for (int frame = 0; frame < 70 * 200; ++frame) {  // 200 s of frames
+        clock->advance(1.0 / 70);
+        u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
+    }
+    EXPECT_TRUE(u->IsDirtyUserData);
+    // Tries at 0, 1, 3, 7, 15, 31, 63, 123, 183 s.
+    EXPECT_EQ(tries, 9);
+    ASSERT_GE(triedAt.size(), 3u);
+    EXPECT_NEAR(triedAt[2] - triedAt[1], 2.0, 0.05);
+    EXPECT_NEAR(triedAt.back() - triedAt[triedAt.size() - 2], 60.0, 0.05);
+    int streakLines = 0;
+    for (const auto& e : errors)
+        if (e.find("retrying with a growing pause") != std::string::npos) ++streakLines;
+    EXPECT_EQ(streakLines, 1);
+    fs::remove_all(upd());
+    for (int frame = 0; frame < 70 * 61; ++frame) {
+        clock->advance(1.0 / 70);
+        u->CheckDirtyUserData();
+        engine::FileWriter::shared().flush();
+    }
+    EXPECT_FALSE(u->IsDirtyUserData);
+    EXPECT_EQ(decodeUpd(upd()).DataVersion, 3);
+}
+
+// Something other than a file at "/upd" is moved aside like a broken save, so saving works again.
+TEST_F(UserDataTest, AFolderInPlaceOfTheSaveIsMovedAside) {
+    fs::create_directories(upd() / "x");
+    auto* u = load();
+    EXPECT_EQ(u->Gold(), 200);
+    ASSERT_EQ(engine::brokenCopies(folder / "updbroken").size(), 1u);
+    EXPECT_TRUE(fs::is_directory(engine::brokenCopies(folder / "updbroken")[0] / "x"));
+    lateStep(u);
+    EXPECT_FALSE(u->IsDirtyUserData);
+    EXPECT_EQ(decodeUpd(upd()).DataVersion, 3);
+}
+
+// A save that cannot be read (permission, I/O error) may hold the real progress: it stays where it is and is
+// not written over; only a file read whole that fails to decode is moved aside. Broken copies pile up
+// (the newest five), never replacing one another.
+TEST_F(UserDataTest, AnUnreadableSaveIsKeptInPlaceAndBrokenCopiesAccumulate) {
+    const auto good = codec::encodePlain(savedState(3, {}));
+    writeBytes(upd(), good);
+    engine::injectReadFaultForTests(true);
+    auto* u = load();
+    EXPECT_EQ(u->Gold(), 200);  // plays on in memory
+    EXPECT_TRUE(engine::brokenCopies(folder / "updbroken").empty());
+    (*u->InventoryList(UnifiedInventoryItemType::Currency)[0]).Quantity += 10;
+    u->PropertyChanged();
+    clock->advance(5);
+    lateStep(u);
+    EXPECT_EQ(readBytes(upd()), good);
+    UserData::DetroySingleton();
+
+    for (int i = 0; i < 7; ++i) {
+        writeBytes(upd(), {0xc1, static_cast<uint8_t>(i)});
+        load();
+        UserData::DetroySingleton();
+    }
+    const auto kept = engine::brokenCopies(folder / "updbroken");
+    ASSERT_EQ(kept.size(), 5u);
+    EXPECT_EQ(readBytes(kept.back()), (std::vector<uint8_t>{0xc1, 6}));
+    EXPECT_EQ(readBytes(kept.front()), (std::vector<uint8_t>{0xc1, 2}));
+}
+
+// A kill between the temporary's write and its rename leaves "<name>.tmpXXXXXX": removed at start.
+TEST_F(UserDataTest, StaleTemporariesAreRemovedAtStart) {
+    fs::create_directories(folder);
+    for (const char* name : {"upd.tmpA1b2C3", "lod.tmpzzzzzz", "settings.json.tmp000000"})
+        writeBytes(folder / name, {1, 2, 3});
+    writeBytes(folder / "notes.tmp", {1});  // not one of ours
+    load();
+    EXPECT_FALSE(fs::exists(folder / "upd.tmpA1b2C3"));
+    EXPECT_FALSE(fs::exists(folder / "lod.tmpzzzzzz"));
+    EXPECT_FALSE(fs::exists(folder / "settings.json.tmp000000"));
+    EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
 }
 
 TEST_F(UserDataTest, FailuresOutsideTheFileKeepThePlayersData) {

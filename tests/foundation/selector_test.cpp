@@ -50,11 +50,12 @@ TEST_F(SelectorTest, HashesTheCounterBytesLittleEndianUnderTheSeed) {
 }
 
 TEST_F(SelectorTest, StaticDrawsHashTheDataCounterAndConvert) {
-    Selector::SetStateForTesting(12345);
+    // The sequence counter set apart: the draws must hash the data counter.
+    Selector::SetStateForTesting(12345, 1000, kMin);
     EXPECT_FLOAT_EQ(Selector::RandomValue(), 0.20210255682468414f);  // hash of kMin
     EXPECT_EQ(Selector::RandomRange(0, 10), 6);                      // 0xe3f1261e % 10
     EXPECT_EQ(Selector::RandomRange(3, 6), 3);                       // 0x38de2452 % 3
-    EXPECT_EQ(Selector::Sequence(), kMin + 3);
+    EXPECT_EQ(Selector::Sequence(), 1003);
     EXPECT_EQ(Selector::StoredData(), kMin + 3);
 
     Selector::SetStateForTesting(12345, 0, 1);

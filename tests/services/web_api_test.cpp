@@ -304,3 +304,27 @@ TEST(LevelSetAnswer, ResultFromTheAnswerText) {
 }
 
 }  // namespace
+
+// Without a server every queue check fails: one error when the streak starts, one line when it ends.
+TEST_F(WebApiTest, ANoServerStreakIsLoggedOnceAndItsEndOnce) {
+    std::vector<std::string> apiErrors, apiInfos;
+    int tries = 0;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
+        if (line.find("POST failed") != std::string_view::npos) ++tries;
+        if (line.find("web api:") == std::string_view::npos) return;
+        (level == engine::LogLevel::Error ? apiErrors : apiInfos).emplace_back(line);
+    });
+    const std::string live = GameSettings::Current().webApiUrl;
+    GameSettings::Current().webApiUrl = "http://127.0.0.1:1";  // nothing listens there
+    report(1, nullptr);
+    NetworkHelper::Instance();
+    ASSERT_TRUE(runUntil([&] { return tries >= 4; }, 20.0, 0.5));
+    EXPECT_EQ(apiErrors.size(), 1u);
+    EXPECT_EQ(store.queued(), 1u);
+    GameSettings::Current().webApiUrl = live;
+    ASSERT_TRUE(runUntil([&] { return store.queued() == 0; }, 20.0, 0.5));
+    EXPECT_EQ(apiErrors.size(), 1u);
+    ASSERT_EQ(apiInfos.size(), 1u);
+    EXPECT_NE(apiInfos[0].find("answers again"), std::string::npos);
+    engine::setLogSink(nullptr);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_menu_play_panel.hpp"
 #include "foundation/engine_helper.hpp"
 #include "stage_fixture.hpp"
 
@@ -73,6 +74,8 @@ TEST(GameManagerScenario, ALostStageShakesWithTheBlockerUpThenOffersTheLastChanc
     p.shoot({0.3f, 1});
     ASSERT_TRUE(p.until([&] { return p.gm->IsLossShaking(); }));
     EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 1);
+    UserData::Instance()->IsDirtyUserData = false;
+    const int touchBefore = touchIndex();
     bool moved = false;
     ASSERT_TRUE(p.until([&] {
         moved = moved || p.camera->transform().localPosition().x != 0;
@@ -83,6 +86,9 @@ TEST(GameManagerScenario, ALostStageShakesWithTheBlockerUpThenOffersTheLastChanc
     EXPECT_EQ(p.camera->transform().localPosition().x, 0);
     EXPECT_EQ(p.camera->transform().localPosition().z, -10);
     ASSERT_TRUE(p.until([&] { return p.failures > 0; }, 200));
+    // The first loss at a stage moves the touch index: saved at once, not at the next start.
+    EXPECT_EQ(touchIndex(), touchBefore + 1);
+    EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
     ASSERT_EQ(p.reports().size(), 1u);
     EXPECT_EQ(p.reports()[0]["sueccessyn"], "N");
     EXPECT_EQ(p.gm->ManaBrickCreateStep, 1);
@@ -212,6 +218,10 @@ TEST(GameManagerRules, SpaceClearsEveryStageWithoutMarkingDirty) {
     EXPECT_FALSE(UserData::Instance()->IsDirtyUserData);
     recs[3]->SetClearRank(2);
     EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
+    // With every stage cleared the Play card's next stage wraps to the first row.
+    EXPECT_EQ(MainMenuPlayPanel::NextStageIndex(), 0);
+    recs.resize(7);
+    EXPECT_EQ(MainMenuPlayPanel::NextStageIndex(), 7);
 }
 
 TEST(GameManagerRules, WebStageMapsAreChecked) {
@@ -266,4 +276,38 @@ TEST(GameManagerStart, MapsComeFromTheTestGroupsSetWithAFallback) {
         for (auto& r : EngineHelper::AllRaycasters())
             if (r) EXPECT_TRUE(r->enabled());
     }
+}
+
+// After a clear or a loss the display's buttons are dead: undo, gather and an item cost nothing and
+// change nothing.
+TEST(GameManagerScenario, AfterTheGameOverUndoGatherAndItemsDoNothing) {
+    for (const bool win : {true, false}) {
+        Play p;
+        ASSERT_TRUE(win ? p.start(5, {{"BLK001", 5, 3, 1}}) : p.start(5, {{"BLK001", 0, 0, 999}}));
+        p.gold() = 500;
+        p.item("ITM002") = 3;
+        p.shoot(win ? engine::Vec2{0, 1} : engine::Vec2{0.3f, 1});
+        ASSERT_TRUE(p.until([&] { return win ? !p.successes.empty() : p.failures > 0; })) << win;
+        p.frame();
+        const int bricks = p.liveBricks();
+        p.hud->OnClickUndoTurnBtn();
+        p.hud->OnClickGatherBtn();
+        p.hud->OnClickItemUseBtn(1);
+        for (int i = 0; i < 120; ++i) p.frame();
+        EXPECT_EQ(p.gold(), 500) << win;
+        EXPECT_EQ(p.item("ITM002"), 3) << win;
+        EXPECT_FALSE(p.gm->IsUndoProcessing) << win;
+        EXPECT_EQ(p.liveBricks(), bricks) << win;
+        EXPECT_EQ(UserData::Instance()->LastPlayRecordInfo().Item5UseCount, 0) << win;
+        EXPECT_FALSE(p.hud->UIGatherCanvasGroup->interactable) << win;
+    }
+}
+
+TEST(GameManagerRules, StarRankAtTheThresholds) {
+    StageData row;
+    row.Star2Score = 230;
+    row.Star3Score = 390;
+    const std::pair<int, int> cases[] = {{0, 1}, {229, 1}, {230, 2}, {389, 2}, {390, 3}, {5000, 3}};
+    for (auto [score, rank] : cases)
+        EXPECT_EQ(GameManager::StarRank(score, row), rank) << score;
 }

@@ -13,6 +13,24 @@
 
 namespace {
 
+// Without a server (development settings) every queue check fails: the streak is logged when it
+// starts and when the server answers again, not at every try.
+struct FailureStreak {
+    int failures = 0;
+    void failed(const std::string& why) {
+        if (failures++ == 0)
+            engine::logError("web api: ", why, "; requests stay queued and are retried quietly");
+    }
+    void answered() {
+        if (failures > 0) engine::logInfo("web api: the server answers again after ", failures, " failed tries");
+        failures = 0;
+    }
+};
+FailureStreak& failureStreak() {
+    static FailureStreak s;
+    return s;
+}
+
 constexpr std::size_t kKeyLength = 32;
 // Answers of the web API are small; anything larger is not one of them.
 constexpr std::size_t kMaxAnswerBytes = 1u << 20;
@@ -160,17 +178,18 @@ engine::Routine NetworkHelper::RequestInternal(std::string url, std::string meth
 
     const engine::HttpResponse& res = exchange.response();
     if (!res.answered()) {
-        engine::logError("web api: ", url, ": ", engine::toString(res.failure), " ", res.error);
+        failureStreak().failed(engine::cat(url, ": ", engine::toString(res.failure), " ", res.error));
         finish(kError);
         co_return;
     }
     co_await engine::nextFrame();
     // A server in trouble answers 5xx: that is no answer to the report, so it is kept for later.
     if (res.status >= 500) {
-        engine::logError("web api: ", url, ": server error ", res.status);
+        failureStreak().failed(engine::cat(url, ": server error ", res.status));
         finish(kError);
         co_return;
     }
+    failureStreak().answered();
     auto plain = AES_decrypt(res.body, key);
     if (!plain.ok) {
         engine::logError("web api: ", url, ": answer (status ", res.status,

@@ -23,6 +23,11 @@ KLWorld* world() {
     GameManager* gm = GameManager::Instance();
     return gm ? gm->TheWorld.get() : nullptr;
 }
+// After the game over no button of the display acts, whatever screen follows.
+bool playEnded() {
+    KLWorld* w = world();
+    return !w || w->IsPlayEnded();
+}
 ApplicationManager* app() {
     return ApplicationManager::IsInstanceNull() ? nullptr : ApplicationManager::Instance();
 }
@@ -40,7 +45,7 @@ engine::ReleaseGuard blockInput() {
 }  // namespace
 
 void UIGameMainPanel::OnClickItemUseBtn(int index) {
-    if (index < 0 || index >= kItemCount) return;
+    if (index < 0 || index >= kItemCount || playEnded()) return;
     const std::string_view id = ItemID(index);
     if (StageInventory::ItemQuantity(id) <= 0) {
         if (auto* shop = TheUIGameItemPurchasePanel.get()) {
@@ -153,7 +158,7 @@ engine::Routine UIGameMainPanel::etorItemActionDirector(engine::Vec3 from, engin
 void UIGameMainPanel::OnClickFirstChanceBtn() {
     auto& ads = AdsManager::Instance();
     PlayRecordInfo* r = record();
-    if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded()) return;
+    if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded() || playEnded()) return;
     show(FirstChanceBtn.get(), false);
     engine::Ref<engine::GameObject> self = gameObject();
     ads.ShowVideoAds([this, self](bool earned) {
@@ -225,7 +230,7 @@ void UIGameMainPanel::UpdateUndoTurnBtnState() {
 }
 
 void UIGameMainPanel::OnClickUndoTurnBtn() {
-    if (StageInventory::Gold() < Constant::UndoTurnGoldQuantity) return;
+    if (playEnded() || StageInventory::Gold() < Constant::UndoTurnGoldQuantity) return;
     if (PlayRecordInfo* r = record()) r->Item5UseCount = 1;
     StageInventory::SpendGold(Constant::UndoTurnGoldQuantity);
     if (auto* a = app()) a->LogEventGoldSpend("ITM005");
@@ -267,6 +272,7 @@ engine::Routine UIGameMainPanel::etorItemUndoTurn() {
 }
 
 void UIGameMainPanel::OnClickGatherBtn() {
+    if (playEnded()) return;
     if (KLWorld* w = world()) w->GatherBalls();
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
 }

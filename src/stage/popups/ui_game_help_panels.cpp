@@ -132,8 +132,9 @@ void UIGameItemHelpPanel::visitFields(engine::FieldVisitor& v) {
 void UIBallControllerPanel::OnPointerDown(engine::ui::PointerEventData& e) {
     if (!isPointerDown_) {
         engine::Ref<BallDragController> aim = Target;
+        // Only while the press still aims: a quick tap leaves no line behind.
         engine::callNextFrame(gameObject(), [aim] {
-            if (aim) aim->EnableDotLine(true);
+            if (aim && aim->IsBegin && !aim->IsFired()) aim->EnableDotLine(true);
         });
         isPointerDown_ = true;
         if (IntroHelp && IntroHelp->IntroLineShowing()) IntroHelp->Close();

@@ -108,6 +108,17 @@ TEST(FileSystem, WriteIntoAMissingFolderFailsCleanly) {
     EXPECT_FALSE(engine::writeAll("", "x"));
 }
 
+// A real rename failure, not the fault hook: the target is a folder with something in it.
+TEST(FileSystem, ARenameOntoANonEmptyFolderIsAFailedWrite) {
+    TestFolders t;
+    fs::path f = engine::dataFolder() / "upd";
+    fs::create_directories(f / "inside");
+    EXPECT_FALSE(engine::writeAll(f, "data"));
+    EXPECT_TRUE(fs::is_directory(f / "inside"));
+    for (const auto& e : fs::directory_iterator(engine::dataFolder()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 TEST(FileSystem, MoveAsideKeepsTheBytes) {
     TestFolders t;
     fs::path f = engine::dataFolder() / "lod";
