@@ -21,6 +21,7 @@
 #include "services/level_report/account_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
 #include "data/game_settings.hpp"
+#include "services/purchases/iap_listener_manager.hpp"
 
 namespace {
 
@@ -110,7 +111,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
     AdsManager::Instance().Init();
     step_ = BootStep::Ads;
     co_await engine::nextFrame();
-    // The purchase listener starts here once purchases exist.
+    IAPListenerManager::Instance()->Init();
     step_ = BootStep::Purchases;
     co_await engine::nextFrame();
 

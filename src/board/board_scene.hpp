@@ -45,4 +45,6 @@ public:
     virtual std::string ColorSprite(int group, int cur, int max) const = 0;
     // The ball sprite of a ball row's SpritePath.
     virtual std::string BallSprite(const std::string& spritePath) const = 0;
+    // The trail template of a ball row's ParticlePath; empty when the ball has none.
+    virtual std::string BallTrail(const std::string&) const { return {}; }
 };

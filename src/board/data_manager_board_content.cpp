@@ -32,3 +32,9 @@ std::string DataManagerBoardContent::BallSprite(const std::string& spritePath) c
     auto it = views.find(spritePath);
     return it == views.end() ? std::string() : it->second;
 }
+
+std::string DataManagerBoardContent::BallTrail(const std::string& particlePath) const {
+    auto& trails = DataManager::Instance()->RawDataBallCollection.ParticleDict;
+    auto it = trails.find(particlePath);
+    return it == trails.end() ? std::string() : it->second;
+}

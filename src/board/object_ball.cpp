@@ -6,6 +6,7 @@
 #include "board/effects/lightning_poly_effect.hpp"
 #include "board/object_brick.hpp"
 #include "board/world.hpp"
+#include "engine/content/library.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -61,11 +62,40 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
     buildTree();
     ChangeReadyState();
     if (TheRenderer && world_) {
-        std::string s =
-            world_->Content().BallSprite(world_->Manager().SelectedBallData.SpritePath.value_or(""));
+        const BallData& selected = world_->Manager().SelectedBallData;
+        std::string s = world_->Content().BallSprite(selected.SpritePath.value_or(""));
         if (!s.empty()) TheRenderer->sprite = std::move(s);
+        // Skins differ in size (table pixels of the 720-wide layout, 100 to a unit).
+        if (selected.Size > 0) TheRenderer->size = {selected.Size / 100.0f, selected.Size / 100.0f};
         TheRenderer->transform().setLocalRotation(0);
+        UpdateTrail(selected);
     }
+}
+
+void ObjectBall::UpdateTrail(const BallData& selected) {
+    std::string name = world_ ? world_->Content().BallTrail(selected.ParticlePath.value_or("")) : std::string();
+    if (name != trailName_ || (!trail_ && !name.empty())) {
+        if (trail_) engine::destroy(trail_.get());
+        trail_ = {};
+        trailName_ = name;
+        if (!name.empty()) {
+            auto* t = engine::content::Library::shared().instantiate(name, gameObject());
+            if (t) {
+                t->transform().setLocalPosition({0, 0, 0});
+                trail_ = t;
+            } else {
+                engine::logError("ObjectBall: no trail template ", name);
+            }
+        }
+    }
+    SetTrailEmitting(TheState == State::Shooting);
+}
+
+void ObjectBall::SetTrailEmitting(bool on) {
+    if (!trail_) return;
+    std::vector<engine::ParticleSystem*> systems;
+    trail_->getComponentsInChildren(systems, true);
+    for (auto* p : systems) p->emissionEnabled = on;
 }
 
 void ObjectBall::buildTree() {
@@ -117,6 +147,7 @@ void ObjectBall::ChangeReadyState() {
     if (TheRenderer) TheRenderer->setEnabled(false);
     ActivateImpactBall(false);
     TheState = State::Ready;
+    SetTrailEmitting(false);
 }
 
 void ObjectBall::Shooting(Vec2 initDir) {
@@ -128,6 +159,7 @@ void ObjectBall::Shooting(Vec2 initDir) {
         TheRenderer->color = c;
     }
     TheBTShootingParam.LastEnterShootingFrameCount = static_cast<int64_t>(engine::Time::frameCount());
+    SetTrailEmitting(true);
     if (world_ && world_->Manager().ImpactBallState) IsImpactBallState = true;
     TheState = State::Shooting;
     CastBricks(false);

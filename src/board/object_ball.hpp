@@ -77,7 +77,12 @@ private:
     // An impact ball's hit also strikes the non-item bricks around the struck one, each with a ring.
     void StrikeNeighbours(ObjectBrick* struck);
     void Finish();
+    engine::Ref<engine::GameObject> trail_;
+    std::string trailName_;
     engine::Vec2 pos2() const;
+    // Swaps in the selected ball's trail when it changed; it emits only while the ball flies.
+    void UpdateTrail(const BallData& selected);
+    void SetTrailEmitting(bool on);
     void setPos(engine::Vec2 p);
     void setAlpha(float a);
     // Picks the hit of the look ahead; -1 when none is usable. May restart the look for a wedge.

@@ -216,6 +216,8 @@ struct PaymentData {
     int32_t boostBonusInt = 0;
 
     static constexpr codec::Form kForm = codec::Form::Map;
+    // A queued purchase that cannot be read is logged and left out; the others stay.
+    static constexpr bool kDropUnreadable = true;
     template <class Self, class V>
     static void visit(Self& s, V&& v) {
         v(0, "user_uid", s.user_uid);

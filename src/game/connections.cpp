@@ -9,6 +9,7 @@
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
+#include "services/purchases/iap_listener_manager.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
@@ -48,10 +49,21 @@ void connectPlayerStore() {
     });
 }
 
+// The purchase listener lowers the blocker a purchase start raised; the menu's refreshes after ad
+// removal and the starter kit join once the menu exists.
+void connectPurchaseListener() {
+    auto& links = IAPListenerManager::Links();
+    links.SetPreventEmpty = [](bool on) {
+        if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(on);
+    };
+    links.MainSceneReady = [] { return SceneInstanceManager::Instance() != nullptr; };
+}
+
 }  // namespace
 
 void ConnectGame() {
     connectPlayerStore();
+    connectPurchaseListener();
     ConnectStageScreens();
     ConnectMetaScreens();
     // Play's timed sequences raise the one blocker the back key respects.
@@ -80,6 +92,7 @@ void ConnectGame() {
 void DisconnectGame() {
     UserData::Services() = UserDataServices{};
     AdsManager::IsRemoveADFunc = nullptr;
+    IAPListenerManager::Links() = IAPListenerLinks{};
     BannerManager::SetCountryCodeSource(nullptr);
     StageLinks::ResetForTests();
     SceneStateManager::Services() = SceneFlowServices{};

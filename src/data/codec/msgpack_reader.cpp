@@ -10,6 +10,15 @@ void Reader::fail(const std::string& why) const {
     throw DecodeError(engine::cat(why, " at byte ", pos_));
 }
 
+void Reader::rewindTo(size_t pos) {
+    if (pos > pos_) fail("rewind past the read position");
+    pos_ = pos;
+}
+
+void Reader::noteDropped(std::string_view what, std::string_view why) const {
+    engine::logError("codec: an unreadable ", what, " is dropped (", why, ")");
+}
+
 void Reader::need(size_t n) const {
     if (remaining() < n) fail("input ends inside a value");
 }

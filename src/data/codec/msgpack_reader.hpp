@@ -52,6 +52,10 @@ public:
     bool tryReadExtHeader(int8_t& type, uint32_t& length);
     // Skips one complete value with everything nested in it.
     void skip();
+    // Goes back to an earlier position, to skip a value whose reading failed halfway.
+    void rewindTo(size_t pos);
+    // Logs a value left out of the decoded data because it could not be read.
+    void noteDropped(std::string_view what, std::string_view why) const;
 
     // Bounds the nesting of records and containers.
     class DepthGuard {

@@ -71,6 +71,19 @@ struct IsGrid : std::false_type {};
 template <class T>
 struct IsGrid<Grid<T>> : std::true_type {};
 
+// A record declaring `kDropUnreadable` is left out of a list it cannot be read in (logged), so one bad
+// element never costs the others.
+template <class T>
+constexpr bool dropsUnreadable() {
+    if constexpr (IsOptional<T>::value) {
+        return dropsUnreadable<typename T::value_type>();
+    } else if constexpr (requires { T::kDropUnreadable; }) {
+        return T::kDropUnreadable;
+    } else {
+        return false;
+    }
+}
+
 template <class T>
 void writeValue(Writer& w, const T& v);
 template <class T>
@@ -215,7 +228,19 @@ void readValue(Reader& r, T& v) {
             out.reserve(std::min<uint32_t>(n, 1024));  // grow with real elements
         for (uint32_t i = 0; i < n; ++i) {
             typename T::value_type e{};
-            readValue(r, e);
+            if constexpr (dropsUnreadable<typename T::value_type>()) {
+                const size_t start = r.pos();
+                try {
+                    readValue(r, e);
+                } catch (const DecodeError& err) {
+                    r.rewindTo(start);
+                    r.skip();  // a value that cannot even be skipped is a broken file
+                    r.noteDropped("list element", err.what());
+                    continue;
+                }
+            } else {
+                readValue(r, e);
+            }
             out.push_back(std::move(e));
         }
         v = std::move(out);

@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/packed_records.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/platform/store_stand_in.hpp"
+
+// What the listener calls above the services; filled by the game's front door.
+struct IAPListenerLinks {
+    std::function<void(bool)> SetPreventEmpty;      // the nested input blocker
+    std::function<bool()> MainSceneReady;           // the main scene's registry exists
+    std::function<void()> ForceSetupFromRemoveADItem;  // the menu after ad removal
+    std::function<void()> RefreshShowHideStarterKit;   // the menu after the starter kit
+};
+
+// Connects the game to the store: brings it up with the market table's money products, records the
+// once-for-good flags, and turns every completed purchase into a PaymentData record that the open
+// purchase popup applies or that waits in the local-only queue for the restore popup.
+class IAPListenerManager : public engine::Component {
+public:
+    static constexpr const char* kRemoveAdsProduct = "SHOP09";
+    static constexpr const char* kStarterKitProduct = "SHOP10";
+
+    static IAPListenerManager* Instance();
+    static bool IsInstanceNull();
+    static IAPListenerLinks& Links();
+    // Only makes sure the listener exists; the bring-up starts with it.
+    void Init() {}
+
+    // Set by the open shop or offer popup, cleared when it closes; answers true when it applied the
+    // purchase.
+    std::function<bool(const PaymentData&)> OnPurchaseSuccess;
+
+    void OnPurchaseComplete(const engine::StorePurchase& purchase);
+    void OnProductConsume(const engine::StorePurchase& purchase);
+    void OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason);
+
+    // The store's catalogue: every market row paid with money, its kind and its dollar price.
+    static std::vector<engine::StoreProduct> CatalogueFromMarket();
+    // The record of a completed purchase, with the promotion bonus in force now.
+    static PaymentData MakePaymentData(const engine::StorePurchase& purchase);
+    // "$0.99" for 0.99, "$5" for 5.
+    static std::string DollarPrice(float cost);
+
+    bool BringUpDone() const { return bringUpDone_; }
+
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    engine::Routine etorBringUp();
+    // False when the once-for-good flag was already set: the product was granted before.
+    bool MarkOnceForGood(const std::string& logId, const std::function<void()>& refresh);
+    void lowerBlocker();
+
+    bool bringUpDone_ = false;
+};

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "data/codec/formatters.hpp"
+#include "data/constant.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "engine/platform/frame_hooks.hpp"
+#include "engine/platform/store_stand_in.hpp"
+#include "services/promotion/lumeo_manager.hpp"
+#include "services/purchases/iap_listener_manager.hpp"
+#include "services_fixture.hpp"
+
+namespace {
+
+using engine::ProductKind;
+
+engine::StorePurchase purchaseOf(const std::string& id, ProductKind kind, int n = 1) {
+    engine::StorePurchase p;
+    p.product.id = id;
+    p.product.kind = kind;
+    p.product.price = 0.99;
+    p.product.localizedPrice = "$0.99";
+    p.transactionId = "t" + std::to_string(n);
+    p.receipt = "{\"ProductID\":\"" + id + "\"}";
+    return p;
+}
+
+class IAPListenerTest : public ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
+        auto& services = UserData::Services();
+        services = UserDataServices{};
+        services.Settings = settings.get();
+        services.DeviceUniqueId = [] { return std::string("device-1"); };
+        DataManager::Initialize();
+        user = UserData::Instance();
+        IAPListenerManager::Links() = IAPListenerLinks{};
+        IAPListenerManager::Links().SetPreventEmpty = [this](bool on) { lowered += on ? 0 : 1; };
+    }
+    void TearDown() override {
+        IAPListenerManager::Links() = IAPListenerLinks{};
+        engine::StoreStandIn::shared().setListener({});
+        engine::StoreStandIn::shared().script() = {};
+        UserData::DetroySingleton();
+        UserData::Services() = UserDataServices{};
+        ServicesTest::TearDown();
+    }
+    std::deque<std::optional<PaymentData>>& queue() {
+        return *user->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue->TheQueue;
+    }
+
+    std::unique_ptr<engine::KeyValueStore> settings;
+    UserData* user = nullptr;
+    int lowered = 0;
+};
+
+enum class Handler { Absent, False, True };
+
+struct ListenerCase {
+    const char* name;
+    const char* product;
+    ProductKind kind;
+    Handler handler;
+    std::string_view presetFlag;  // a once-for-good flag already set before the delivery
+    int deliveries;
+    int expectHandlerCalls;
+    size_t expectQueued;
+    std::string_view expectFlag;  // set to 1 afterwards
+};
+
+class ListenerTable : public IAPListenerTest, public testing::WithParamInterface<ListenerCase> {};
+
+TEST_P(ListenerTable, DeliversQueuesOrSkips) {
+    const ListenerCase& c = GetParam();
+    if (!c.presetFlag.empty()) user->SetLogQuantity(c.presetFlag, 1);
+    auto* listener = IAPListenerManager::Instance();
+    int calls = 0;
+    if (c.handler != Handler::Absent)
+        listener->OnPurchaseSuccess = [&](const PaymentData& d) {
+            ++calls;
+            EXPECT_EQ(d.product_dataid, c.product);
+            return c.handler == Handler::True;
+        };
+    user->IsDirtyLocalOnlyData = false;
+    for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
+
+    EXPECT_EQ(calls, c.expectHandlerCalls);
+    EXPECT_EQ(lowered, c.deliveries);  // every outcome lowers the blocker once
+    ASSERT_EQ(queue().size(), c.expectQueued);
+    EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
+    for (const auto& rec : queue()) {
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->product_dataid, c.product);
+        EXPECT_EQ(rec->boostBonusInt, LumeoManager::Instance()->GoldBonusPercent());
+        EXPECT_EQ(rec->user_uid, rec->service_userid);
+    }
+    if (!c.expectFlag.empty()) {
+        EXPECT_EQ(user->FindLogQuantity(c.expectFlag).value_or(0), 1);
+    }
+    listener->OnPurchaseSuccess = nullptr;
+}
+
+constexpr auto kAds = Constant::InventoryItemLogID_RemoveADS;
+constexpr auto kKit = Constant::InventoryItemLogID_HaveStarterKit;
+const ListenerCase kListenerCases[] = {
+    {"GoldNoHandlerIsQueued", "SHOP02", ProductKind::Consumable, Handler::Absent, {}, 1, 0, 1, {}},
+    {"GoldHandlerFalseIsQueued", "SHOP02", ProductKind::Consumable, Handler::False, {}, 1, 1, 1, {}},
+    {"GoldHandlerTrueIsApplied", "SHOP02", ProductKind::Consumable, Handler::True, {}, 1, 1, 0, {}},
+    {"GoldTwiceIsGrantedTwice", "SHOP02", ProductKind::Consumable, Handler::True, {}, 2, 2, 0, {}},
+    {"RemoveAdsSetsItsFlag", "SHOP09", ProductKind::NonConsumable, Handler::Absent, {}, 1, 0, 1, kAds},
+    {"RemoveAdsAlreadySetIsNotGrantedAgain", "SHOP09", ProductKind::NonConsumable, Handler::True, kAds, 1, 0,
+     0, kAds},
+    {"StarterKitTwiceIsQueuedOnce", "SHOP10", ProductKind::NonConsumable, Handler::Absent, {}, 2, 0, 1, kKit},
+    {"StarterKitTwiceWithHandlerAppliedOnce", "SHOP10", ProductKind::NonConsumable, Handler::True, {}, 2, 1, 0,
+     kKit},
+    {"SubscriptionNoHandlerIsQueued", "SHOP11", ProductKind::Subscription, Handler::Absent, {}, 1, 0, 1, {}},
+    {"SubscriptionHandlerFalseIsQueued", "SHOP11", ProductKind::Subscription, Handler::False, {}, 1, 1, 1, {}},
+};
+INSTANTIATE_TEST_SUITE_P(IAPListener, ListenerTable, testing::ValuesIn(kListenerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The whole path through the store stand-in: a purchase the store still owes at start arrives after
+// the bring-up, with no popup open, and waits in "/lod" across a restart.
+TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
+    engine::installPlatformFrameHooks();
+    auto& store = engine::StoreStandIn::shared();
+    store.script().pendingAtStart.push_back(purchaseOf("SHOP03", ProductKind::Consumable, 7));
+    auto* listener = IAPListenerManager::Instance();
+    ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
+    step(2);
+    ASSERT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue()[0]->market_payno, "t7");
+    ASSERT_NE(store.product("SHOP09"), nullptr);
+    EXPECT_EQ(store.product("SHOP09")->kind, ProductKind::NonConsumable);
+    EXPECT_EQ(store.product("SHOP11")->kind, ProductKind::Subscription);
+    EXPECT_EQ(store.product("SHOP01"), nullptr);  // paid with an ad, not sold by the store
+    EXPECT_EQ(store.product("SHOP02")->localizedPrice, "$0.99");
+
+    user->CheckDirtyLocalOnlyData();
+    UserData::DetroySingleton();
+    resetEngine();
+    DataManager::Initialize();
+    user = UserData::Instance();
+    ASSERT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue()[0]->product_dataid, "SHOP03");
+}
+
+TEST(IAPListenerPrice, DollarPriceInItsShortestForm) {
+    EXPECT_EQ(IAPListenerManager::DollarPrice(0.99f), "$0.99");
+    EXPECT_EQ(IAPListenerManager::DollarPrice(5.0f), "$5");
+    EXPECT_EQ(IAPListenerManager::DollarPrice(19.99f), "$19.99");
+}
+
+}  // namespace
