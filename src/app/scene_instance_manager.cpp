@@ -108,6 +108,8 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("MainCanvas", MainCanvas);
     v.field("MyGoldCanvas", MyGoldCanvas);
     v.field("StageSelectCanvas", StageSelectCanvas);
+    v.field("StageSelectProgressSprite", StageSelectProgressSprite);
+    v.field("StageSelectClearSprite", StageSelectClearSprite);
     v.field("TheUIGameMainPanel", TheUIGameMainPanel);
     v.field("TheUIGameResultSuccessPanel", TheUIGameResultSuccessPanel);
     v.field("TheUIGameResultFailurePanel", TheUIGameResultFailurePanel);

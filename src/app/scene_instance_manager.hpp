@@ -68,6 +68,8 @@ public:
     engine::Ref<engine::Camera> CacheCam, TutorialMaskCam;
     engine::Ref<engine::ui::RectTransform> MainScreenRectFrame, GameScreenRectFrame;
     engine::Ref<engine::ui::Canvas> MainCanvas, MyGoldCanvas, StageSelectCanvas;
+    // Backgrounds of the stage list's current and cleared stage buttons (sprite names).
+    std::string StageSelectProgressSprite, StageSelectClearSprite;
 
     engine::Ref<UIPanel> TheUIGameMainPanel;
     engine::Ref<UIPopupPanel> TheUIGameResultSuccessPanel, TheUIGameResultFailurePanel,

@@ -5,6 +5,7 @@
 #include "app/scene_state_manager.hpp"
 #include "data/game_enums.hpp"
 #include "data/user_data.hpp"
+#include "meta/meta_connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
@@ -64,6 +65,7 @@ void ConnectGame() {
     connectPlayerStore();
     connectPurchaseListener();
     ConnectStageScreens();
+    ConnectMetaScreens();
     // Play's timed sequences raise the one blocker the back key respects.
     auto& links = StageLinks::Get();
     links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };

@@ -2,7 +2,7 @@
 
 #include "app/application_manager.hpp"
 #include "app/app_dump.hpp"
-#include "app/main_menu_play_panel.hpp"
+#include "app/app_components.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
 #include "data/game_settings.hpp"
@@ -21,6 +21,7 @@
 #include "foundation/ui_components.hpp"
 #include "data/constant.hpp"
 #include "game/connections.hpp"
+#include "meta/meta_connections.hpp"
 #include "stage/play_dump.hpp"
 #include "stage/stage_components.hpp"
 
@@ -48,6 +49,7 @@ void PrepareGame() {
     RegisterBoardComponents();
     RegisterBoardPlayComponents();
     RegisterStageComponents();
+    RegisterMetaComponents();
     InstallLocalizeTextSource();
     engine::physics::install();
     engine::render::install();

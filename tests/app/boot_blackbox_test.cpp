@@ -60,10 +60,11 @@ protected:
         return nlohmann::json::parse(f, nullptr, false);
     }
 
-    // A button of a dump by its scene name; null when it is not shown.
-    static nlohmann::json button(const nlohmann::json& dump, const std::string& name) {
+    // A button of a dump by its scene name (the first in the dump's order that is interactable when
+    // `interactable` is set); null when it is not shown.
+    static nlohmann::json button(const nlohmann::json& dump, const std::string& name, bool interactable = false) {
         for (const auto& b : dump.value("buttons", nlohmann::json::array()))
-            if (b.value("name", "") == name) return b;
+            if (b.value("name", "") == name && (!interactable || b.value("interactable", false))) return b;
         return nullptr;
     }
     // A tap at a dump's button: down on `frame`, up two frames later.
@@ -126,23 +127,44 @@ TEST_F(BootBlackBox, TheMainSceneWaitsTwoSecondsAfterTheIntro) {
     EXPECT_TRUE(server->received("/api3/").empty());
 }
 
-TEST_F(BootBlackBox, AScriptFindsTheMenuPlayButtonByNameInTheDumpAndTapsIt) {
+TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByNameAndPlaysIt) {
     run(1000, "first");
-    // Two runs from the same saved state: one looks, the other taps where the first saw the button.
-    fs::copy(data, root / "data-copy", fs::copy_options::recursive);
-    const auto look = run(300, "look", "", " --dump 250:'" + (root / "look250.json").string() + "'");
-    std::ifstream in(root / "look250.json");
-    const auto seen = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_EQ(seen.value("scene", ""), "Main");
-    const auto play = button(seen, "PlayButton");
-    ASSERT_FALSE(play.is_null()) << seen["buttons"].dump();
-    EXPECT_TRUE(play.value("interactable", false));
-    EXPECT_TRUE(play.value("reachable", false));
-    EXPECT_EQ(look.value("scene", ""), "Main");
+    // Runs from the same saved state: each looks one step further, the last taps all the way.
+    fs::copy(data, root / "data-start", fs::copy_options::recursive);
+    auto fresh = [&] {
+        fs::remove_all(data);
+        fs::copy(root / "data-start", data, fs::copy_options::recursive);
+    };
+    auto seenAt = [&](const std::string& name) {
+        std::ifstream in(root / (name + ".json"));
+        return nlohmann::json::parse(in, nullptr, false);
+    };
 
-    fs::remove_all(data);
-    fs::rename(root / "data-copy", data);
-    const auto tapped = run(600, "tapped", tap(play, 251));
+    run(300, "look", "", " --dump 250:'" + (root / "look250.json").string() + "'");
+    const auto menu = seenAt("look250");
+    ASSERT_EQ(menu.value("scene", ""), "Main");
+    // The first Main entry of a day opens the daily reward over the menu.
+    ASSERT_EQ(menu.value("popups", nlohmann::json::array()), nlohmann::json::array({"DailyRewardPopup"}));
+    const auto claim = button(menu, "GetBtn");
+    ASSERT_FALSE(claim.is_null()) << menu["buttons"].dump();
+    EXPECT_TRUE(claim.value("reachable", false));
+    EXPECT_FALSE(button(menu, "SelectBtn", true).value("reachable", true));  // under the board
+
+    fresh();
+    run(460, "claimed", tap(claim, 251), " --dump 440:'" + (root / "claimed440.json").string() + "'");
+    const auto claimed = seenAt("claimed440");
+    EXPECT_EQ(claimed.value("popups", nlohmann::json::array()), nlohmann::json::array());
+    EXPECT_GT(claimed.value("gold", 0), menu.value("gold", 0));
+    // Stage buttons are all named SelectBtn; the locked ones are not interactable, so the first one
+    // that is, after a first run that did not clear stage 1, is stage 1's.
+    const auto play = button(claimed, "SelectBtn", true);
+    ASSERT_FALSE(play.is_null()) << claimed["buttons"].dump();
+    EXPECT_TRUE(play.value("reachable", false));
+
+    fresh();
+    const auto tapped = run(700, "tapped", tap(claim, 251) + tap(play, 441),
+                            " --dump 440:'" + (root / "before.json").string() + "'");
+    EXPECT_EQ(seenAt("before").value("scene", ""), "Main");
     EXPECT_EQ(tapped.value("scene", ""), "Game");
     EXPECT_FALSE(button(tapped, "PauseBtn").is_null());
 }

@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/main_menu_play_panel.hpp"
+#include "app/app_components.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
@@ -23,6 +23,7 @@
 #include "engine/ui/button.hpp"
 #include "foundation/components.hpp"
 #include "foundation/ui_components.hpp"
+#include "meta/meta_connections.hpp"
 #include "stage/stage_components.hpp"
 #include "tools/content_demo/demo_box.hpp"
 
@@ -95,6 +96,7 @@ protected:
         RegisterBoardComponents();
         RegisterBoardPlayComponents();
         RegisterStageComponents();
+        RegisterMetaComponents();
         // The developer programs' own content ships beside the game's.
         engine::registerGalleryComponents();
         RegisterLegacyComponents();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_menu_play_panel.hpp"
 #include "foundation/engine_helper.hpp"
 #include "stage_fixture.hpp"
 
@@ -218,10 +217,6 @@ TEST(GameManagerRules, SpaceClearsEveryStageWithoutMarkingDirty) {
     EXPECT_FALSE(UserData::Instance()->IsDirtyUserData);
     recs[3]->SetClearRank(2);
     EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
-    // With every stage cleared the Play card's next stage wraps to the first row.
-    EXPECT_EQ(MainMenuPlayPanel::NextStageIndex(), 0);
-    recs.resize(7);
-    EXPECT_EQ(MainMenuPlayPanel::NextStageIndex(), 7);
 }
 
 TEST(GameManagerRules, WebStageMapsAreChecked) {

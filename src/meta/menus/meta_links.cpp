@@ -1,0 +1,98 @@
+#include "meta/menus/meta_links.hpp"
+
+#include "app/scene_instance_manager.hpp"
+#include "data/constant.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/time.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
+
+MetaLinks& MetaLinks::Get() {
+    static MetaLinks links;
+    return links;
+}
+
+bool ActivateAndOpen(UIPopup* panel) {
+    if (!panel) return false;
+    panel->gameObject()->setActive(true);
+    panel->Open();
+    return true;
+}
+
+void OpenShopPopup(ShopTab tab) {
+    auto* reg = SceneInstanceManager::Instance();
+    auto* shop = reg ? reg->TheUIShopPopupPanel.get() : nullptr;
+    if (!shop) {
+        engine::logInfo("menu: no shop in this scene");
+        return;
+    }
+    shop->gameObject()->setActive(true);
+    if (MetaLinks::Get().OpenShopTab)
+        MetaLinks::Get().OpenShopTab(shop, tab);
+    else
+        shop->Open();
+}
+
+void OpenSettingPopup() {
+    auto* reg = SceneInstanceManager::Instance();
+    if (!reg || !ActivateAndOpen(reg->TheUISettingPanel.get())) engine::logInfo("menu: no settings in this scene");
+}
+
+void OpenVipOfferIfNotSeenToday() {
+    if (UserData::IsInstanceNull()) return;
+    const int64_t seen =
+        UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp).value_or(0);
+    if (seen >= engine::Time::todayTicks()) return;
+    auto* reg = SceneInstanceManager::Instance();
+    if (reg) ActivateAndOpen(reg->TheUISubscriptionVIPPanel.get());
+}
+
+PackedUnifiedInventoryItem* GoldEntry() {
+    if (UserData::IsInstanceNull()) return nullptr;
+    auto& currencies = UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency);
+    if (currencies.empty() || !currencies[0]) return nullptr;
+    return &*currencies[0];
+}
+
+void AddGold(int64_t amount) {
+    if (UserData::IsInstanceNull()) return;
+    UserData::Instance()->SetCurrencyQuantity(0, UserData::Instance()->Gold() + amount);
+}
+
+PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount) {
+    if (UserData::IsInstanceNull()) return nullptr;
+    auto& items = UserData::Instance()->InventoryList(UnifiedInventoryItemType::GameItem);
+    PackedUnifiedInventoryItem* found = nullptr;
+    for (auto& item : items)
+        if (item && item->ID == id) found = &*item;
+    if (!found) {
+        PackedUnifiedInventoryItem added;
+        added.ItemType = UnifiedInventoryItemType::GameItem;
+        added.ID = id;
+        found = &*items.emplace_back(added);
+    }
+    UserData::Instance()->AddGameItem(id, amount);
+    return found;
+}
+
+engine::Vec3 WorldPositionOf(const engine::GameObject* go) {
+    if (!go) return {};
+    auto* rect = engine::ui::rectOf(const_cast<engine::GameObject*>(go));
+    auto* camera = engine::Camera::main();
+    if (!rect || !camera) return go->transform().position();
+    const engine::Vec2 layout = engine::ui::canvasToLayout(rect->canvasBounds().center());
+    const engine::Vec2 world = camera->layoutToWorld(layout);
+    return {world.x, world.y, 0};
+}
+
+engine::Vec2 CanvasPointOfWorld(engine::Vec3 world) {
+    auto* camera = engine::Camera::main();
+    if (!camera) return {world.x, world.y};
+    return engine::ui::layoutToCanvas(camera->worldToLayout({world.x, world.y}));
+}
+
+UIGameMainPanel* GameDisplay() {
+    auto* reg = SceneInstanceManager::Instance();
+    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+}

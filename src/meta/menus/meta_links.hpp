@@ -1,0 +1,45 @@
+#pragma once
+// How the menu screens reach screens that other parts of the game build (shop, settings, offers, star
+// reward) and the player's wallet. Screens are opened through the registry; where a screen needs an
+// argument (the shop's tab, the star reward's gold) its owner fills the hook, and until then the
+// registry's panel opens plainly, or nothing opens when the scene has none.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "data/packed_records.hpp"
+#include "engine/core/object.hpp"
+#include "foundation/popup.hpp"
+
+class UIGameMainPanel;
+
+enum class ShopTab { Gold = 0, Ball = 1 };
+
+struct MetaLinks {
+    // Opens the shop on a tab (the shop fills it).
+    std::function<void(UIPopupPanel* shop, ShopTab tab)> OpenShopTab;
+
+    static MetaLinks& Get();
+    static void ResetForTests() { Get() = MetaLinks{}; }
+};
+
+// Activates the panel's object and opens it; false when the scene has no such panel.
+bool ActivateAndOpen(UIPopup* panel);
+void OpenShopPopup(ShopTab tab);
+void OpenSettingPopup();
+void OpenVipOfferIfNotSeenToday();
+
+// Wallet helpers: each changes the player state through its store methods, which mark it dirty.
+// The gold entry (first Currency entry), or none.
+PackedUnifiedInventoryItem* GoldEntry();
+void AddGold(int64_t amount);
+// Adds to the game item with this ID, appending it (quantity 0) first when the player has none; answers
+// its entry.
+PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount);
+
+// Where an object is in the world: a UI element's centre seen by the main camera, else its position.
+engine::Vec3 WorldPositionOf(const engine::GameObject* go);
+// A world point in canvas pixels of the root canvases (y up from the bottom edge).
+engine::Vec2 CanvasPointOfWorld(engine::Vec3 world);
+// The heads-up display of play, or none.
+UIGameMainPanel* GameDisplay();

@@ -1,0 +1,24 @@
+#pragma once
+// The question before the app quits (the back key at the main menu opens it).
+#include <functional>
+
+#include "engine/ui/button.hpp"
+#include "foundation/popup.hpp"
+
+class UIExitPanel : public UIPopupPanel {
+public:
+    engine::Ref<engine::ui::Button> YesBtn, NoBtn;
+
+    // What Yes does one frame after closing; the program quits by default, tests watch it.
+    static std::function<void()>& QuitAction();
+
+    void Open() override;
+    bool Close() override;
+    void awake() override;
+    void onDestroy() override;
+    void visitFields(engine::FieldVisitor& v) override;
+
+private:
+    void OnClickYes();
+    engine::ListenerToken yesToken_ = 0, noToken_ = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The help page, opened from the settings: how to aim, the brick kinds and the items. Closing it
+// goes back to the settings.
+#include "engine/ui/button.hpp"
+#include "foundation/popup.hpp"
+
+class UIHelpPanel : public UIPopupPanel {
+public:
+    engine::Ref<engine::ui::Button> CloseBtn;
+
+    void OnCreate() override;
+    void Open() override;
+    bool Close() override;
+    void awake() override;
+    void onDestroy() override;
+    void visitFields(engine::FieldVisitor& v) override { v.field("CloseBtn", CloseBtn); }
+
+private:
+    engine::ListenerToken closeToken_ = 0;
+};

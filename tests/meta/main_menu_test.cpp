@@ -1,0 +1,191 @@
+// The main menu's rules: the one-time layout per screen, the fly-out counts and pumps, the stage
+// buttons around the record count and the star-reward bar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "meta/menus/ui_stage_select.hpp"
+#include "meta_fixture.hpp"
+
+namespace {
+
+using metatest::Menu;
+
+struct LayoutCase {
+    const char* name;
+    int width, height;
+    float banner, canvasHeight;
+    float factor, top, bottom;
+    float gameRootY;      // < 0: not moved
+    float gameRootHeight;  // < 0: not squeezed
+    float boardScaleY;
+};
+
+class MainMenuLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MainMenuLayoutTable,
+    ::testing::Values(
+        LayoutCase{"Phone916", 720, 1280, 50, 1280, 1, 512, 146, -1, -1, 1},
+        LayoutCase{"TallPhone", 1080, 2340, 27, 1560, 1, 512, 146, 140, -1, 1},
+        LayoutCase{"Tablet43", 1536, 2048, 31, 1280, 0.75f, 361, 150, -1, -1, 1},
+        LayoutCase{"AdFreeTablet", 1536, 2048, 0, 1280, 0.75f, 330, 150, -1, -1, 1},
+        LayoutCase{"BannerExactly90", 720, 1280, 90, 1280, 1, 512, 146, -1, -1, 1},
+        LayoutCase{"TallBannerSqueezesTheBoard", 720, 1280, 200, 1280, 1, 512, 146, -1, 1170, 810.0f / 920}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MainMenuLayoutTable, ListFrameGameRootAndSqueeze) {
+    const auto& c = GetParam();
+    const auto l = MainMenuLayout::Compute(c.width, c.height, c.banner, c.canvasHeight);
+    EXPECT_FLOAT_EQ(l.scaleFactorForBanner, c.factor);
+    EXPECT_FLOAT_EQ(l.listTop, c.top);
+    EXPECT_FLOAT_EQ(l.listBottom, c.bottom);
+    EXPECT_EQ(l.listLeft, 0);
+    EXPECT_EQ(l.listRight, 0);
+    ASSERT_EQ(l.gameRootPosition.has_value(), c.gameRootY >= 0);
+    if (l.gameRootPosition) EXPECT_FLOAT_EQ(l.gameRootPosition->y, c.gameRootY);
+    ASSERT_EQ(l.gameRootHeight.has_value(), c.gameRootHeight >= 0);
+    if (l.gameRootHeight) {
+        EXPECT_FLOAT_EQ(*l.gameRootHeight, c.gameRootHeight);
+        EXPECT_FLOAT_EQ(*l.boardScaleY, c.boardScaleY);
+    }
+}
+
+TEST(MainMenuFlyOut, CountsByKind) {
+    struct Case {
+        bool item, gold;
+        int quantity, icons;
+    };
+    for (const Case& c : {Case{true, false, 1, 1}, Case{true, false, 3, 1}, Case{true, false, 20, 7},
+                          Case{false, true, 100, 5}, Case{false, true, 250, 5}, Case{false, true, 1000, 10},
+                          Case{false, true, 5000, 10}, Case{false, false, 3, 3}})
+        EXPECT_EQ(RewardFlyOutCount(c.item, c.gold, c.quantity), c.icons)
+            << (c.item ? "item " : c.gold ? "gold " : "other ") << c.quantity;
+}
+
+TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) {
+    Menu m;
+    ASSERT_NE(m.menu, nullptr);
+    m.menu->gameObject()->setActive(true);
+    m.menu->Open();
+    m.frame();
+    const int64_t before = m.player()->Gold();
+    AddGold(250);
+    UserRewardInfo info;
+    info.InventoryItem = *GoldEntry();
+    info.Quantity = 250;
+    m.menu->DirectorUserRewardInfo(info);
+    m.seconds(0.5f);
+    ASSERT_EQ(m.launches.size(), 5u);
+    for (size_t i = 1; i < m.launches.size(); ++i) {
+        const double gap = double(m.launches[i].frame - m.launches[i - 1].frame) * Menu::kDt;
+        EXPECT_NEAR(gap, UIMainMenuPanel::kFlyOutInterval, Menu::kDt) << i;
+    }
+    // The first icon to land catches the counter up; the others only pop it.
+    EXPECT_EQ(m.player()->Gold(), before + 250);
+    for (auto& l : m.launches) l.onArrive();
+    EXPECT_TRUE(m.errors.empty()) << m.errors.front();
+}
+
+TEST(MainMenuFlyOut, TwoPumpsStartAtMostTwoEntriesPerFrameOneWithoutTheMenu) {
+    Menu m;
+    std::vector<uint64_t> started;
+    SceneStateManager::Services().DirectorUserRewardInfo = [&](const UserRewardInfo&) {
+        started.push_back(engine::Engine::get().frame());
+    };
+    m.menu->gameObject()->setActive(true);
+    m.frame();
+    for (int i = 0; i < 5; ++i) m.menu->DoUserRewardDirector(UserRewardInfo{});
+    EXPECT_TRUE(started.empty());  // nothing shows at once
+    m.frame(3);
+    ASSERT_EQ(started.size(), 5u);
+    EXPECT_EQ(started[0], started[1]);
+    EXPECT_EQ(started[2], started[3]);
+    EXPECT_EQ(started[4], started[2] + 1);
+
+    started.clear();
+    m.menu->gameObject()->setActive(false);  // the menu's pump stops with it
+    for (int i = 0; i < 2; ++i) m.menu->DoUserRewardDirector(UserRewardInfo{});
+    m.frame(2);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], started[0] + 1);
+    SceneStateManager::Services().DirectorUserRewardInfo = nullptr;
+}
+
+TEST(StageButtons, StateAroundTheRecordCount) {
+    for (int records : {0, 1, 7}) {
+        if (records > 0) EXPECT_EQ(StageButtonStateFor(records - 1, records), StageButtonState::Cleared);
+        EXPECT_EQ(StageButtonStateFor(records, records), StageButtonState::Current);
+        EXPECT_EQ(StageButtonStateFor(records + 1, records), StageButtonState::Locked);
+    }
+}
+
+TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
+    Menu m;
+    m.clearStages(3, 2);
+    (*m.player()->ThePackedUserData.ThePackedUserStageInfo)[1].value().SetClearRank(3);
+    auto* cell = m.menu->GetCellView(0, nullptr);
+    ASSERT_NE(cell, nullptr);
+    auto* row = cell->getComponent<UIStageSelectCellViewItemPanel>();
+    ASSERT_EQ(row->TheUIStageSelectItemPanels.size(), 5u);
+    const int ranks[] = {2, 3, 2, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = row->TheUIStageSelectItemPanels[size_t(i)].get();
+        EXPECT_EQ(b->StageDataIndex(), i);
+        EXPECT_EQ(b->StageText->text, std::to_string(i + 1));
+        const bool locked = i > 3;
+        EXPECT_EQ(b->LockIconImage->gameObject()->activeSelf(), locked) << i;
+        EXPECT_EQ(b->SelectBtn->interactable, !locked) << i;
+        int lit = 0;
+        for (auto& star : b->StageRankStars) lit += star->enabled() ? 1 : 0;
+        EXPECT_EQ(lit, ranks[i]) << i;
+    }
+    EXPECT_EQ(row->TheUIStageSelectItemPanels[3]->BGImage->sprite, m.reg->StageSelectProgressSprite);
+
+    std::vector<int> started;
+    SceneStateManager::Services().StartStage = [&](int stage) { started.push_back(stage); };
+    row->TheUIStageSelectItemPanels[2]->SelectBtn->onClick.invoke();
+    row->TheUIStageSelectItemPanels[4]->SelectBtn->onClick.invoke();  // locked: nothing
+    m.frame(2);
+    EXPECT_EQ(m.player()->ThePackedUserData.ThePackedUserPersonalData->LastPlayedStageIndex(), 2);
+    EXPECT_EQ(started, std::vector<int>{2});
+    SceneStateManager::Services().StartStage = nullptr;
+}
+
+TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow) {
+    Menu m;
+    const auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(m.menu->GetNumberOfCells(), int(rows->size()) / 5);
+    m.player()->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(int(rows->size()) + 400);
+    m.menu->gameObject()->setActive(true);
+    m.menu->Open();
+    m.frame(2);
+    const auto& visible = m.menu->StageListView->visibleCells();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_EQ(visible.rbegin()->first, m.menu->GetNumberOfCells() - 1);
+}
+
+TEST(StarRewardBar, FillsAsFloatsAndAZeroRequirementReadsFull) {
+    Menu m;
+    auto& setting = DataManager::Instance()->RawGameSettingDataCollection.DataSingle;
+    ASSERT_TRUE(setting.has_value());
+    auto& stars = m.player()->InventoryList(UnifiedInventoryItemType::Currency)[1]->Quantity;
+    struct Case {
+        int64_t held;
+        int required;
+        float fill;
+        bool button;
+    };
+    for (const Case& c : {Case{3, 10, 0.3f, false}, Case{12, 10, 1, true}, Case{0, 0, 1, true}}) {
+        stars = c.held;
+        setting->MainReward_StarRequireCount = c.required;
+        m.menu->UpdateCurrencyStar();
+        EXPECT_NEAR(m.menu->StarRewardBarSlider->value(), c.fill, 1e-5) << c.held << "/" << c.required;
+        EXPECT_EQ(m.menu->StarRewardTexts[0]->text, std::to_string(c.held) + "/" + std::to_string(c.required));
+        EXPECT_EQ(m.menu->CurrencyStarRewardBtn->gameObject()->activeSelf(), c.button);
+        EXPECT_EQ(m.menu->CurrencyStarRewardOffImage->gameObject()->activeSelf(), !c.button);
+    }
+}
+
+}  // namespace

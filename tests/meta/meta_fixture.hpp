@@ -1,0 +1,161 @@
+#pragma once
+// The menu screens on their own: the real tables and a fresh player in a temporary data folder, the
+// real templates of the screens under a registry that holds them and their pools, a manual clock.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "data/data_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/content/library.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "engine/platform/ads_stand_in.hpp"
+#include "engine/platform/main_thread_queue.hpp"
+#include "engine/render/draw_system.hpp"
+#include "engine/ui/ui.hpp"
+#include "foundation/components.hpp"
+#include "foundation/popup.hpp"
+#include "foundation/ui_components.hpp"
+#include "meta/menus/meta_links.hpp"
+#include "meta/menus/ui_common_notification.hpp"
+#include "meta/menus/ui_main_menu_panel.hpp"
+#include "meta/meta_connections.hpp"
+#include "services/ads/ads_manager.hpp"
+#include "stage/stage_links.hpp"
+
+namespace metatest {
+
+namespace fs = std::filesystem;
+
+class Menu {
+public:
+    static constexpr float kDt = 1.0f / 70.0f;
+    fs::path root;
+    engine::ManualClock* clock = nullptr;
+    std::unique_ptr<engine::KeyValueStore> settings;
+    SceneInstanceManager* reg = nullptr;
+    UIMainMenuPanel* menu = nullptr;
+    // Every reward icon launched, with the frame it left on.
+    struct Launch {
+        UserRewardInfo info;
+        uint64_t frame;
+        std::function<void()> onArrive;
+    };
+    std::vector<Launch> launches;
+    std::vector<std::string> errors;
+    engine::MainThreadQueue queue;
+    std::unique_ptr<engine::AdsStandIn> sdk;
+
+    explicit Menu(int toastPool = 3) {
+        std::string tmpl = (fs::temp_directory_path() / "bv_meta_XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        auto c = std::make_unique<engine::ManualClock>();
+        clock = c.get();
+        engine::Engine::reset(std::move(c));
+        engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
+            if (l == engine::LogLevel::Error) errors.emplace_back(m);
+        });
+        sdk = std::make_unique<engine::AdsStandIn>(queue);
+        engine::Engine::get().addHook(engine::Phase::BeginFrame, [this] {
+            sdk->step(engine::Time::unscaledDeltaTime());
+            queue.drain();
+        });
+        AdsManager::IsRemoveADFunc = nullptr;
+        AdsManager::ResetInstanceForTests(*sdk, queue);
+        engine::registerEngineComponents();
+        engine::registerRenderComponents();
+        registerFoundationComponents();
+        RegisterFoundationUiComponents();
+        RegisterMetaComponents();
+        ConnectMetaScreens();
+        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
+        UserData::Services().Settings = settings.get();
+        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        DataManager::Instance();
+        UserData::Instance();
+        ApplicationManager::Instance();
+        SceneStateManager::Instance()->TheState = SceneState::Main;
+        RewardIconLauncher() = [this](const UserRewardInfo& info, std::function<void()> onArrive) {
+            launches.push_back({info, engine::Engine::get().frame(), std::move(onArrive)});
+        };
+
+        auto* canvas = engine::GameObject::create("Canvas");
+        canvas->addComponent<engine::ui::Canvas>();
+        auto* regObject = engine::GameObject::create("Registry");
+        regObject->setActive(false);
+        reg = regObject->addComponent<SceneInstanceManager>();
+        auto* toasts = engine::ui::createUi("Toasts", canvas)->gameObject();
+        reg->UICommonNotificationPool.templateName = "meta/toast";
+        reg->UICommonNotificationPool.root = toasts;
+        reg->UICommonNotificationPool.prewarm = toastPool;
+        reg->UICommonNotificationRoot = engine::ui::rectOf(toasts);
+        auto& library = engine::content::Library::shared();
+        auto* menuObject = library.instantiate("meta/main_menu", canvas);
+        menu = menuObject ? menuObject->getComponent<UIMainMenuPanel>() : nullptr;
+        reg->TheUIMainMenuPanel = menu;
+        regObject->setActive(true);
+    }
+
+    ~Menu() {
+        RewardIconLauncher() = nullptr;
+        UICommonNotification::ResetAllNotify();
+        UIPopup::LastPopupStack().clear();
+        AdsManager::DestroyInstanceForTests();
+        engine::Engine::reset();
+        sdk.reset();
+        StageLinks::ResetForTests();
+        MetaLinks::ResetForTests();
+        UserData::DetroySingleton();
+        UserData::Services() = UserDataServices{};
+        engine::setLogSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock->advance(kDt);
+            engine::Engine::get().runFrame();
+        }
+    }
+    void seconds(float s) { frame(int(s / kDt) + 1); }
+
+    UserData* player() { return UserData::Instance(); }
+    PackedServiceData& service() { return *player()->ThePackedUserData.ThePackedServiceData; }
+    int64_t itemQuantity(const std::string& id) {
+        for (auto& item : player()->InventoryList(UnifiedInventoryItemType::GameItem))
+            if (item && item->ID == id) return item->Quantity;
+        return 0;
+    }
+    // The player holds stage records for the first `count` stages, each cleared with `rank` stars.
+    void clearStages(int count, int rank) {
+        auto& infos = player()->ThePackedUserData.ThePackedUserStageInfo;
+        const auto& stages = DataManager::Instance()->RawStageDataCollection.DataArray;
+        infos.emplace();
+        for (int i = 0; i < count; ++i) {
+            PackedUserStageInfo rec;
+            rec.SetStageIndex(i);
+            if (stages && i < int(stages->size()) && (*stages)[size_t(i)]) rec.SetStageID((*stages)[size_t(i)]->ID);
+            rec.SetClearCount(1);
+            rec.SetClearRank(rank);
+            infos->emplace_back(std::move(rec));
+        }
+        player()->ThePackedUserData.UpdateUserStageInfoDict();
+    }
+};
+
+}  // namespace metatest
