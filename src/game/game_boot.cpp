@@ -38,8 +38,7 @@ void NameTheGame(const char* program) {
     Constant::ApplySettings(ConstantSettingsFrom(settings));
 }
 
-void PrepareGame() {
-    if (engine::appInfo().folderName != "brickvolley") NameTheGame("brickvolley");
+void RegisterGameComponents() {
     engine::registerEngineComponents();
     engine::registerRenderComponents();
     engine::registerPhysicsComponents();
@@ -50,6 +49,11 @@ void PrepareGame() {
     RegisterBoardPlayComponents();
     RegisterStageComponents();
     RegisterMetaComponents();
+}
+
+void PrepareGame() {
+    if (engine::appInfo().folderName != "brickvolley") NameTheGame("brickvolley");
+    RegisterGameComponents();
     InstallLocalizeTextSource();
     engine::physics::install();
     engine::render::install();

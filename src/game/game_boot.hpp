@@ -14,3 +14,7 @@ void BootGame(engine::Engine& e);
 
 // Everything BootGame does before the title scene, for programs and tests that build a scene themselves.
 void PrepareGame();
+
+// Registers every component type the game's content names; PrepareGame calls it, and the shipped-content test
+// uses it so a new component set is checked as soon as the game has it.
+void RegisterGameComponents();

@@ -23,6 +23,7 @@
 #include "engine/ui/button.hpp"
 #include "foundation/components.hpp"
 #include "foundation/ui_components.hpp"
+#include "game/game_boot.hpp"
 #include "meta/meta_connections.hpp"
 #include "stage/stage_components.hpp"
 #include "tools/content_demo/demo_box.hpp"
@@ -89,14 +90,7 @@ protected:
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) logged.emplace_back(m);
         });
-        engine::registerEngineComponents();
-        registerFoundationComponents();
-        RegisterFoundationUiComponents();
-        registerAppComponents();
-        RegisterBoardComponents();
-        RegisterBoardPlayComponents();
-        RegisterStageComponents();
-        RegisterMetaComponents();
+        RegisterGameComponents();
         // The developer programs' own content ships beside the game's.
         engine::registerGalleryComponents();
         RegisterLegacyComponents();
