@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_components.hpp"
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
@@ -78,6 +79,7 @@ public:
         engine::registerRenderComponents();
         registerFoundationComponents();
         RegisterFoundationUiComponents();
+        registerAppComponents();
         RegisterMetaComponents();
         ConnectMetaScreens();
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
@@ -101,6 +103,11 @@ public:
         reg->UICommonNotificationPool.root = toasts;
         reg->UICommonNotificationPool.prewarm = toastPool;
         reg->UICommonNotificationRoot = engine::ui::rectOf(toasts);
+        auto* icons = engine::GameObject::create("UserRewardRoot");
+        reg->UserRewardPool.templateName = "effect/user_reward_item";
+        reg->UserRewardPool.root = icons;
+        reg->UserRewardPool.prewarm = 2;
+        reg->UserRewardRoot = icons;
         auto& library = engine::content::Library::shared();
         auto* menuObject = library.instantiate("meta/main_menu", canvas);
         menu = menuObject ? menuObject->getComponent<UIMainMenuPanel>() : nullptr;
