@@ -128,7 +128,9 @@ TEST_P(SaveLoadPopup, EndsInItsStateWithTheBlockerLoweredOnce) {
     EXPECT_FALSE(popup->ProgressAnim->activeInHierarchy());
     EXPECT_TRUE(shown(popup->YesBtn.get()));
     EXPECT_TRUE(shown(popup->CloseBtn.get()));
-    if (c.op == Op::Load && c.expectGold == 5) EXPECT_EQ(m.player()->GetThePackedUserData(), before);
+    if (c.op == Op::Load && c.expectGold == 5) {
+        EXPECT_EQ(m.player()->GetThePackedUserData(), before);
+    }
     // Either button closes an outcome, and closing lowers nothing more.
     popup->CloseBtn->onClick.invoke();
     EXPECT_EQ(popup->CurrentState(), State::Closed);

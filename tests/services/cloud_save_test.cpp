@@ -33,9 +33,9 @@ protected:
             if (l == engine::LogLevel::Warning) warnings.emplace_back(m);
         });
         settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
-        UserData::Services() = UserDataServices{};
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device() = UserDataDevice{};
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         DataManager::Initialize();
         user = UserData::Instance();
         restart();
@@ -45,7 +45,7 @@ protected:
         engine::setLogSink(nullptr);
         engine::Engine::reset();
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         folders.reset();
     }
     // The app starts again: a service not signed in over the same saved games, fresh callbacks.
@@ -198,7 +198,9 @@ TEST_P(FailingStep, EndsInOneFailureAndWritesNothing) {
     EXPECT_EQ(checks, c.expectChecks);
     EXPECT_FALSE(lastFound);
     EXPECT_EQ(successes, 0);
-    if (*c.expectWarning) EXPECT_TRUE(warned(c.expectWarning)) << c.expectWarning;
+    if (*c.expectWarning) {
+        EXPECT_TRUE(warned(c.expectWarning)) << c.expectWarning;
+    }
     EXPECT_EQ(user->GetThePackedUserData(), before);
 
     // The saved game is the one before the failure.

@@ -27,9 +27,9 @@ protected:
         folders = std::make_unique<TestFolders>();
         engine::Engine::reset(std::make_unique<engine::ManualClock>());
         settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
-        UserData::Services() = UserDataServices{};
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device() = UserDataDevice{};
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         DataManager::Initialize();
         user = UserData::Instance();
         notifications = std::make_unique<engine::NotificationsStandIn>(folders->root() / "notifications.json");
@@ -39,7 +39,7 @@ protected:
         LocalPushManager::UseForTests(nullptr, nullptr);
         engine::Engine::reset();
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         folders.reset();
     }
     // The scheduled reminders in id order.
