@@ -8,8 +8,11 @@
 #include "meta/menus/ui_exit_panel.hpp"
 #include "meta/menus/ui_get_reward_info_item_panel.hpp"
 #include "meta/menus/ui_help_panel.hpp"
+#include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/shop/ui_ball_shop_cell.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
@@ -23,6 +26,10 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    engine::ComponentTypes::add<UIShopPopupPanel>("UIShopPopupPanel");
+    engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
+    engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
+    engine::ComponentTypes::add<UIBallShopCellViewItemPanel>("UIBallShopCellViewItemPanel");
 }
 
 void ConnectMetaScreens() {
@@ -37,7 +44,16 @@ void ConnectMetaScreens() {
         if (auto* menu = UIMainMenuPanel::Instance()) menu->DirectorUserRewardInfo(info);
     };
 
+    MetaLinks::Get().OpenShopTab = [](UIPopupPanel* panel, ShopTab tab) {
+        if (auto* shop = dynamic_cast<UIShopPopupPanel*>(panel))
+            shop->Open(tab == ShopTab::Ball ? UIShopPopupPanel::TabType::Ball : UIShopPopupPanel::TabType::Gold);
+        else if (panel)
+            panel->Open();
+    };
+
     auto& play = StageLinks::Get();
+    play.OpenShopGold = [] { OpenShopPopup(ShopTab::Gold); };
+    play.OpenShopBall = [] { OpenShopPopup(ShopTab::Ball); };
     play.OnForceCurrencyGold = [] {
         if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
     };
