@@ -7,6 +7,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/frame_hooks.hpp"
 #include "engine/platform/store_stand_in.hpp"
+#include "foundation/upward.hpp"
 #include "services/promotion/lumeo_manager.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 #include "services_fixture.hpp"
@@ -31,21 +32,18 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
-        auto& services = UserData::Services();
-        services = UserDataServices{};
-        services.Settings = settings.get();
-        services.DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         DataManager::Initialize();
         user = UserData::Instance();
-        IAPListenerManager::Links() = IAPListenerLinks{};
-        IAPListenerManager::Links().SetPreventEmpty = [this](bool on) { lowered += on ? 0 : 1; };
+        Upward<IAPListenerLinks>::Install(&links);
     }
     void TearDown() override {
-        IAPListenerManager::Links() = IAPListenerLinks{};
+        Upward<IAPListenerLinks>::Install(nullptr);
         engine::StoreStandIn::shared().setListener({});
         engine::StoreStandIn::shared().script() = {};
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         ServicesTest::TearDown();
     }
     std::deque<std::optional<PaymentData>>& queue() {
@@ -54,7 +52,11 @@ protected:
 
     std::unique_ptr<engine::KeyValueStore> settings;
     UserData* user = nullptr;
-    int lowered = 0;
+    // Counts the blocker's raises and releases.
+    struct Links : IAPListenerLinks {
+        int lowered = 0, raised = 0;
+        void SetPreventEmpty(bool on) override { (on ? raised : lowered) += 1; }
+    } links;
 };
 
 enum class Handler { Absent, False, True };
@@ -88,7 +90,7 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
 
     EXPECT_EQ(calls, c.expectHandlerCalls);
-    EXPECT_EQ(lowered, 0);  // no screen started these purchases: the blocker is someone else's
+    EXPECT_EQ(links.lowered, 0);  // no screen started these purchases: the blocker is someone else's
     ASSERT_EQ(queue().size(), c.expectQueued);
     EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
     for (const auto& rec : queue()) {
@@ -152,8 +154,8 @@ TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
 // makes on its own (owed at start) leaves it raised.
 TEST_F(IAPListenerTest, TheBlockerFollowsOnlyPurchasesStartedHere) {
     engine::installPlatformFrameHooks();
-    int raised = 0;
-    IAPListenerManager::Links().SetPreventEmpty = [&](bool on) { (on ? raised : lowered) += 1; };
+    int& raised = links.raised;
+    int& lowered = links.lowered;
     auto& store = engine::StoreStandIn::shared();
     auto* listener = IAPListenerManager::Instance();
     EXPECT_FALSE(listener->InitiatePurchase("SHOP02"));  // the store is not up yet
