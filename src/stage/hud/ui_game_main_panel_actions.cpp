@@ -190,7 +190,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             engine::GameObject* eff = nullptr;
             if (reg && reg->ItemFirstChancePool) {
                 const float y = reg->BallTransform ? reg->BallTransform->transform().localPosition().y : 0;
-                eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, nullptr);
+                eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, reg->ItemFirstChancePool.root.get());
             }
             if (eff) {
                 // The shower is made of the player's own ball; a pooled effect plays again from its start.
