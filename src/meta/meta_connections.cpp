@@ -8,6 +8,7 @@
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/saveload/ui_save_load_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 
 void RegisterMetaComponents() {
@@ -20,6 +21,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 
 void ConnectMetaScreens() {
