@@ -79,23 +79,72 @@ void TitleSceneEntry::DoFirstRunStart() {
     SceneStateManager::Instance()->SendMessage(msg);
 }
 
+namespace {
+
+void applyStoredSoundSettings() {
+    if (UserData::IsInstanceNull()) return;
+    auto* u = UserData::Instance();
+    u->SetIsBGM(u->IsBGM());
+    u->SetIsSFX(u->IsSFX());
+}
+
+// The intro sound, from when the title's time is counted; answers that moment.
+double playIntroSound() {
+    auto* sound = SoundManager::Instance();
+    sound->audio().resumeAllEffects();
+    const double t0 = engine::Time::realtimeSinceStartup();
+    g_lastIntroSoundTime = t0;
+    sound->PlaySFX(kTitleCISound);
+    sound->audio().resumeAllEffects();
+    return t0;
+}
+
+// Reminders of the last run go; a player who allows them gets the next seven days.
+void scheduleReminders() {
+    auto* reminders = LocalPushManager::Instance();
+    reminders->ClearShowing();
+    reminders->ClearAll();
+    if (!UserData::IsInstanceNull() && UserData::Instance()->IsAlarm()) reminders->SetPush();
+}
+
+bool isFirstRunPlayer() {
+    return !UserData::IsInstanceNull() &&
+           UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0).value_or(0) == 0;
+}
+
+void enterMainMenu() {
+    if (auto* reg = SceneInstanceManager::Instance()) reg->OnReadyMainScene();
+    SceneChangeStateMessage msg;
+    msg.TheSceneState = SceneState::Main;
+    SceneStateManager::Instance()->SendMessage(msg);
+}
+
+// The first run plays stage 0 at once; in Korea the terms come first.
+void startFirstRun() {
+    BannerManager::Instance()->RequestBannerInternal();
+    auto* reg = SceneInstanceManager::Instance();
+    if (ApplicationManager::Instance()->GetCountryCode() != "KR") {
+        TitleSceneEntry::DoFirstRunStart();
+    } else if (reg && reg->TheUITermsPanel) {
+        reg->TheUITermsPanel->gameObject()->setActive(true);
+        reg->TheUITermsPanel->Open();
+    } else {
+        // Nothing is reported before the terms are accepted; the first run is offered again next start.
+        engine::logError("TitleSceneEntry: no terms popup in the main scene");
+        enterMainMenu();
+    }
+}
+
+}  // namespace
+
 engine::Routine TitleSceneEntry::etorBoot() {
     co_await engine::nextFrame();
 
-    if (!UserData::IsInstanceNull()) {
-        auto* u = UserData::Instance();
-        u->SetIsBGM(u->IsBGM());
-        u->SetIsSFX(u->IsSFX());
-    }
+    applyStoredSoundSettings();
     step_ = BootStep::Settings;
     co_await engine::nextFrame();
 
-    auto* sound = SoundManager::Instance();
-    sound->audio().resumeAllEffects();
-    t0_ = engine::Time::realtimeSinceStartup();
-    g_lastIntroSoundTime = t0_;
-    sound->PlaySFX(kTitleCISound);
-    sound->audio().resumeAllEffects();
+    t0_ = playIntroSound();
     GpgsManager::Init();
     step_ = BootStep::GamesService;
     co_await engine::nextFrame();
@@ -121,21 +170,14 @@ engine::Routine TitleSceneEntry::etorBoot() {
     step_ = BootStep::CrashAnalytics;
     co_await engine::nextFrame();
 
-    // Reminders of the last run go; a player who allows them gets the next seven days.
-    auto* reminders = LocalPushManager::Instance();
-    reminders->ClearShowing();
-    reminders->ClearAll();
-    if (!UserData::IsInstanceNull() && UserData::Instance()->IsAlarm()) reminders->SetPush();
+    scheduleReminders();
     step_ = BootStep::Reminders;
     co_await engine::nextFrame();
 
     ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
     BannerManager::Instance()->GetNextBanner();
     step_ = BootStep::PromotionBanner;
-    isFirstRun_ =
-        !UserData::IsInstanceNull() &&
-        UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0).value_or(0) ==
-            0;
+    isFirstRun_ = isFirstRunPlayer();
     engine::Scene* titleScene = gameObject()->scene();
 
     while (engine::Time::realtimeSinceStartup() - t0_ < kMinTitleSeconds)
@@ -151,28 +193,10 @@ engine::Routine TitleSceneEntry::etorBoot() {
     } else {
         engine::logError("TitleSceneEntry: the main scene did not load");
     }
-    if (isFirstRun_) {
-        BannerManager::Instance()->RequestBannerInternal();
-        auto* reg = SceneInstanceManager::Instance();
-        if (ApplicationManager::Instance()->GetCountryCode() != "KR") {
-            DoFirstRunStart();
-        } else if (reg && reg->TheUITermsPanel) {
-            reg->TheUITermsPanel->gameObject()->setActive(true);
-            reg->TheUITermsPanel->Open();
-        } else {
-            // Nothing is reported before the terms are accepted; the first run is offered again next start.
-            engine::logError("TitleSceneEntry: no terms popup in the main scene");
-            if (reg) reg->OnReadyMainScene();
-            SceneChangeStateMessage msg;
-            msg.TheSceneState = SceneState::Main;
-            SceneStateManager::Instance()->SendMessage(msg);
-        }
-    } else {
-        if (auto* reg = SceneInstanceManager::Instance()) reg->OnReadyMainScene();
-        SceneChangeStateMessage msg;
-        msg.TheSceneState = SceneState::Main;
-        SceneStateManager::Instance()->SendMessage(msg);
-    }
+    if (isFirstRun_)
+        startFirstRun();
+    else
+        enterMainMenu();
 
     auto* group = TheCanvasGroup.get();
     if (group) group->alpha = 1;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <limits>
 #include <set>
 #include <system_error>
 
@@ -18,9 +16,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "data/game_settings.hpp"
 #include "engine/platform/device_identity.hpp"
-#include "foundation/localize_text.hpp"
 #include "foundation/upward.hpp"
-#include "foundation/sound_manager.hpp"
 
 namespace {
 
@@ -28,8 +24,6 @@ std::unique_ptr<UserData>& instancePtr() {
     static std::unique_ptr<UserData> p;
     return p;
 }
-
-constexpr int32_t kEnglish = 10;
 
 
 // The Log entries every player state carries, with their defaults.
@@ -125,22 +119,7 @@ void fillModeMaps(PackedUserData& data) {
     }
 }
 
-int64_t parseTicks(const std::string& text) {
-    int64_t v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size()) return 0;
-    return v;
-}
-
 }  // namespace
-
-std::optional<std::string> LanguageKeyword(int32_t language) {
-    return LocalizationKeywordMapper::Keyword(language);
-}
-
-std::optional<int32_t> LanguageFromKeyword(std::string_view keyword) {
-    return LocalizationKeywordMapper::Language(keyword);
-}
 
 UserDataServices& UserData::Services() {
     return Upward<UserDataServices>::Get();
@@ -471,94 +450,6 @@ void UserData::CreateDefaultData() {
     FireDataLoaded();
 }
 
-namespace {
-// Encodes here; the file work runs on the writer's thread. False when there is nowhere to write.
-template <class Data>
-bool queueSave(const Data& data, const std::filesystem::path& path, const char* what) {
-    if (path.empty()) {
-        engine::logError("UserData: saving the ", what, " failed: no data folder; kept for the next try");
-        return false;
-    }
-    const auto bytes = codec::encodePlain(data);
-    engine::FileWriter::shared().write(path, std::string(bytes.begin(), bytes.end()));
-    return true;
-}
-
-// A write that failed on the writer's thread leaves the data unsaved: dirty again.
-bool lastWriteFailed(const std::filesystem::path& path, const char* what) {
-    if (path.empty() || !engine::FileWriter::shared().takeFailure(path)) return false;
-    engine::logError("UserData: saving the ", what, " failed; kept for the next try");
-    return true;
-}
-}  // namespace
-
-bool UserData::SaveRawData() {
-    return queueSave(ThePackedUserData, kRawDataPath(), "player data");
-}
-
-bool UserData::SaveLocalOnlyRawData() {
-    return queueSave(ThePackedLocalOnlyData, kRawLocalOnlyDataPath(), "local-only data");
-}
-
-namespace {
-// Learns how the last queued write of `path` ended: a failure (true) or a finished write feed the
-// back-off, whichever thread wrote.
-bool settle(UserData::SaveTrack& t, const std::filesystem::path& path, const char* what, double now) {
-    if (lastWriteFailed(path, what)) {
-        t.queued = false;
-        t.backoff.failed(now);
-        return true;
-    }
-    if (t.queued && !engine::FileWriter::shared().pending(path)) {
-        t.queued = false;
-        t.backoff.succeeded();
-    }
-    return false;
-}
-
-// One synchronous try when due; the outcome feeds the back-off.
-template <class Save>
-bool saveWhenDue(engine::RetryBackoff& backoff, Save&& save) {
-    const double now = engine::Engine::get().clock().realSeconds();
-    if (!backoff.due(now)) return false;
-    if (!save()) {
-        backoff.failed(now);
-        return false;
-    }
-    backoff.succeeded();
-    return true;
-}
-}  // namespace
-
-void UserData::CheckDirtyUserData() {
-    const double now = engine::Engine::get().clock().realSeconds();
-    if (settle(rawWrite_, kRawDataPath(), "player data", now)) IsDirtyUserData = true;
-    if (IsDirtyUserData && !rawSaveBlocked_ && rawWrite_.backoff.due(now)) {
-        if (SaveRawData()) {
-            IsDirtyUserData = false;
-            rawWrite_.queued = true;
-        } else {
-            rawWrite_.backoff.failed(now);
-        }
-    }
-}
-
-void UserData::CheckDirtyLocalOnlyData() {
-    const double now = engine::Engine::get().clock().realSeconds();
-    if (settle(localOnlyWrite_, kRawLocalOnlyDataPath(), "local-only data", now)) IsDirtyLocalOnlyData = true;
-    if (IsDirtyLocalOnlyData && !localOnlySaveBlocked_ && localOnlyWrite_.backoff.due(now)) {
-        if (SaveLocalOnlyRawData()) {
-            IsDirtyLocalOnlyData = false;
-            localOnlyWrite_.queued = true;
-        } else {
-            localOnlyWrite_.backoff.failed(now);
-        }
-    }
-    // Stored settings that could not be written are retried at the same moment.
-    auto& settings = Settings();
-    if (settings.dirty()) saveWhenDue(settingsBackoff_, [&settings] { return settings.save(); });
-}
-
 bool UserData::IsSubscriptionActive() const {
     auto expiry = FindLogQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp);
     return expiry && *expiry >= 0 && *expiry >= engine::Time::nowTicks();
@@ -571,107 +462,4 @@ bool UserData::IsRemoveAD() const {
 std::string UserData::GetAppFullVersion() const {
     const bool b = FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex).value_or(0) == 1;
     return engine::cat(GameSettings::Current().appVersion, "_", b ? "B" : "A");
-}
-
-bool UserData::IsBGM() const {
-    return Settings().getInt("IsBGM", 1) == 1;
-}
-void UserData::SetIsBGM(bool value) {
-    SoundManager::Instance()->EnableBGM(value);
-    Settings().setInt("IsBGM", value ? 1 : 0);
-}
-bool UserData::IsSFX() const {
-    return Settings().getInt("IsSFX", 1) == 1;
-}
-void UserData::SetIsSFX(bool value) {
-    SoundManager::Instance()->EnableSFX(value);
-    Settings().setInt("IsSFX", value ? 1 : 0);
-}
-bool UserData::IsAlarm() const {
-    return Settings().getInt("IsAlarm", 1) == 1;
-}
-void UserData::SetIsAlarm(bool value) {
-    Settings().setInt("IsAlarm", value ? 1 : 0);
-}
-bool UserData::IsRating() const {
-    return Settings().getInt("IsRating", 0) == 1;
-}
-void UserData::SetIsRating(bool value) {
-    Settings().setInt("IsRating", value ? 1 : 0);
-}
-bool UserData::MainMenuFreeGold() const {
-    return Settings().getInt("MainMenuFreeGold", 0) == 1;
-}
-void UserData::SetMainMenuFreeGold(bool value) {
-    Settings().setInt("MainMenuFreeGold", value ? 1 : 0);
-}
-
-int32_t UserData::LastLanguage() {
-    auto& s = Settings();
-    if (s.hasKey("LASTLANGUAGE")) return LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish);
-    int32_t device = kEnglish;
-    if (auto language = Services().DeviceLanguage()) device = *language;
-    const int32_t chosen = LanguageKeyword(device) ? device : kEnglish;
-    SetLastLanguage(chosen);
-    return chosen;
-}
-
-void UserData::SetLastLanguage(int32_t language) {
-    auto keyword = LanguageKeyword(language);
-    if (!keyword) {
-        engine::logError("UserData: language ", language, " has no texts; the setting is kept");
-        return;
-    }
-    auto& s = Settings();
-    if (s.hasKey("LASTLANGUAGE") &&
-        LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish) == language)
-        return;
-    s.setString("LASTLANGUAGE", *keyword);
-    // World-space texts follow at once too, so a number label never keeps the old language's font.
-    LocalizeTMText::LocalizeChanged();
-    LocalizeTMTextMesh::LocalizeChanged();
-}
-
-bool UserData::DidNormalLastChanceAdsToday() const {
-    return parseTicks(Settings().getString("NormalLastChanceAdsToday", "0")) >= engine::Time::todayTicks();
-}
-void UserData::SetDidNormalLastChanceAdsToday(bool value) {
-    Settings().setString("NormalLastChanceAdsToday",
-                         value ? std::to_string(engine::Time::todayTicks()) : "0");
-}
-bool UserData::DidInfinityLastChanceAdsToday() const {
-    return parseTicks(Settings().getString("InfinityLastChanceAdsToday", "0")) >= engine::Time::todayTicks();
-}
-void UserData::SetDidInfinityLastChanceAdsToday(bool value) {
-    Settings().setString("InfinityLastChanceAdsToday",
-                         value ? std::to_string(engine::Time::todayTicks()) : "0");
-}
-
-void UserData::CheckAdsPlay(std::function<void()> closeAction, bool isFirstStage) {
-    auto& services = Services();
-    // The remote spacing is clamped to what the counters can hold; all arithmetic is 64-bit.
-    int64_t spacing = services.AdShowPlayCount();
-    spacing = std::clamp<int64_t>(spacing, 1, std::numeric_limits<int32_t>::max());
-    if (!lastAdsPlayCount_) lastAdsPlayCount_ = 1 - spacing;
-    auto run = [&closeAction] {
-        if (closeAction) closeAction();
-    };
-    if (IsRemoveAD() || isFirstStage) {
-        run();
-        return;
-    }
-    auto* ads = services.Ads();
-    if (ads && ads->IsGameInterstitialLoaded() &&
-        static_cast<int64_t>(GamePlayCount) - *lastAdsPlayCount_ >= spacing) {
-        ads->SetOnInterstitialAdClose([ads, closeAction] {
-            auto action = closeAction;  // clearing the slot destroys this handler
-            auto* slotOwner = ads;
-            slotOwner->SetOnInterstitialAdClose({});
-            if (action) action();
-        });
-        ads->ShowGameInterstitial();
-        lastAdsPlayCount_ = GamePlayCount;
-        return;
-    }
-    run();
 }

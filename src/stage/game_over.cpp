@@ -30,6 +30,123 @@ void activateAndOpen(UIPopupPanel* p) {
     p->gameObject()->setActive(true);
     p->Open();
 }
+
+// The analytics of one game end: the named-event parameters all carry the stage.
+struct GameEndLog {
+    ApplicationManager* app;
+    std::string stageText;
+    void event(const std::string& name, ApplicationManager::NamedParameters extra = {}) const {
+        if (!app) return;
+        ApplicationManager::NamedParameters p{{"Stage", stageText}};
+        p.insert(p.end(), extra.begin(), extra.end());
+        app->FBaseLogEvent(name, p);
+    }
+};
+
+// The level report of a finished normal stage, queued for the web API.
+void sendLevelReport(const GameManager& gm, bool isSuccess, int stageIndex, const PlayRecordInfo& rec) {
+    const KLWorld& w = *gm.TheWorld;
+    UserData* u = player();
+    LevelReport r;
+    r.BundleID = engine::DeviceIdentity::shared().appId();
+    if (u && u->ThePackedUserData.ThePackedUserPersonalData && u->ThePackedUserData.ThePackedUserPersonalData->MUID())
+        r.MUID = *u->ThePackedUserData.ThePackedUserPersonalData->MUID();
+    r.Version = u ? u->GetAppFullVersion() : std::string();
+    r.Level = stageIndex + 1;
+    r.IsSuccess = isSuccess && rec.LastChanceCount < 1;
+    r.BallCount = gm.BallCount;
+    r.TurnCount = w.TurnCount;
+    r.BallDataID = gm.SelectedBallData.ID ? *gm.SelectedBallData.ID : std::string();
+    r.LevelGold = rec.StageGetGold;
+    r.Nation = app() ? app()->GetCountryCode() : std::string("AA");
+    r.LastChanceCount = rec.LastChanceRealLogCount;
+    r.DestroyedBlockCount = w.TheBTStageAppearanceParam.DestroyedObjectiveBlockCount;
+    r.TotalBlockCount = w.TheBTStageAppearanceParam.TotalObjectiveBlockCount;
+    r.Score = w.Score;
+    const int items[5] = {rec.Item1UseCount, rec.Item2UseCount, rec.Item3UseCount, rec.Item4UseCount,
+                          rec.Item5UseCount};
+    std::copy(std::begin(items), std::end(items), r.ItemUseCounts);
+    AccountManager::Instance().LevelSet(
+        r, [](bool ok) { engine::logInfo("AccountManager.LevelSet result: ", ok ? "True" : "False"); });
+}
+
+// True the first time the player ends this stage; the last-touched stage moves up to it.
+bool touchStageFirstTime(int stageIndex) {
+    UserData* u = player();
+    if (!u) return false;
+    PackedUnifiedInventoryItem* touch = u->FindLog(Constant::InventoryItemLogID_StageLastTouchIndex);
+    if (!touch || touch->Quantity >= stageIndex) return false;
+    u->AddLogQuantity(Constant::InventoryItemLogID_StageLastTouchIndex, 1);
+    return true;
+}
+
+// The "GameEnd" event with its dictionary and the per-use events, before the result is known.
+void logGameEnd(const GameEndLog& log, bool isSuccess, bool normal, bool first, int score,
+                const PlayRecordInfo& rec) {
+    const std::string& stageText = log.stageText;
+    auto& dict = ApplicationManager::FlurryLogDict;
+    dict.clear();
+    if (first) {
+        dict["StageTotal_First"] = stageText;
+        dict[isSuccess ? "StageWin_First" : "StageLose_First"] = stageText;
+    }
+    dict["StageTotal"] = stageText;
+    if (isSuccess) {
+        dict["StageWin"] = stageText;
+        dict["StageScore"] = std::to_string(score);
+    } else {
+        dict["StageLose"] = stageText;
+    }
+    if (rec.UseFirstChance) dict["UseFirstChance"] = stageText;
+    if (rec.LastChanceCount > 0) dict["LastChanceCount"] = std::to_string(rec.LastChanceCount);
+    if (rec.Item1UseCount > 0) dict["Item1UseCount"] = std::to_string(rec.Item1UseCount);
+    if (rec.Item2UseCount > 0) dict["Item2UseCount"] = std::to_string(rec.Item2UseCount);
+    if (log.app && normal) log.app->StringMapLogEvent("GameEnd", dict);
+    if (rec.UseFirstChance) log.event("GameEnd_UseFirstChance");
+    if (rec.LastChanceCount > 0)
+        log.event("GameEnd_LastChanceCount", {{"LastChanceCount", int64_t(rec.LastChanceCount)}});
+    if (rec.Item1UseCount > 0) log.event("GameEnd_Item1UseCount", {{"UseCount", int64_t(rec.Item1UseCount)}});
+    if (rec.Item2UseCount > 0) log.event("GameEnd_Item2UseCount", {{"UseCount", int64_t(rec.Item2UseCount)}});
+    if (first) log.event("GameEnd_StageTotalFirst");
+    if (normal) log.event("GameEnd_StageTotal");
+}
+
+// A won normal stage: its record and stars, then the success screen.
+void showStageWon(const KLWorld& w, const GameEndLog& log, bool first, int stageIndex) {
+    const int rank = GameManager::StarRank(w.Score, w.TheStageData);
+    int newStars = 0;
+    if (UserData* u = player()) {
+        auto& table = DataManager::Instance()->RawStageDataCollection.DataArray;
+        newStars = u->RecordStageClear(stageIndex, w.TheStageData.ID, rank, [&table](int pos) {
+            return table && pos < static_cast<int>(table->size()) && (*table)[pos] ? (*table)[pos]->ID
+                                                                                   : codec::Text{};
+        });
+    }
+    if (first) log.event("GameEnd_StageWinFirst");
+    log.event("GameEnd_StageWin");
+    auto* reg = SceneInstanceManager::Instance();
+    auto* screen = reg ? dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()) : nullptr;
+    if (!StageLinks::Get().OpenSuccess(rank, newStars) && screen) {
+        screen->gameObject()->setActive(true);
+        screen->Open(rank, newStars);
+    }
+}
+
+// The result screen of the play's end: success, the infinity result or failure.
+void showGameOverScreen(const KLWorld& w, const GameEndLog& log, bool isSuccess, bool normal, bool first,
+                        int stageIndex) {
+    auto& links = StageLinks::Get();
+    auto* reg = SceneInstanceManager::Instance();
+    if (isSuccess && normal) {
+        showStageWon(w, log, first, stageIndex);
+    } else if (!normal) {
+        if (!links.OpenInfinityResult() && reg) activateAndOpen(reg->TheUIGameInfinityResultPanel.get());
+    } else {
+        if (!links.OpenFailure() && reg) activateAndOpen(reg->TheUIGameResultFailurePanel.get());
+        if (first) log.event("GameEnd_StageLoseFirst");
+        log.event("GameEnd_StageLose");
+    }
+}
 }  // namespace
 
 int GameManager::StarRank(int score, const StageData& row) {
@@ -70,9 +187,8 @@ void GameManager::OnLastChance(bool use) {
 }
 
 void GameManager::OnGameOver(bool isSuccess) {
-    KLWorld& w = *TheWorld;
-    const GameModeType mode = w.LastGameModeType;
-    const bool normal = mode == GameModeType::Normal;
+    const KLWorld& w = *TheWorld;
+    const bool normal = w.LastGameModeType == GameModeType::Normal;
     const int stageIndex = normal ? w.TheStageData.DataIndex : 0;
     if (!normal || isSuccess) {
         ManaBrickCreateStep = 0;
@@ -81,107 +197,12 @@ void GameManager::OnGameOver(bool isSuccess) {
         LastStageFailIndex = w.TheStageData.DataIndex;
     }
     UserData* u = player();
-    PlayRecordInfo rec = u ? u->LastPlayRecordInfo() : PlayRecordInfo{};
-    auto& links = StageLinks::Get();
-    if (normal) {
-        LevelReport r;
-        r.BundleID = engine::DeviceIdentity::shared().appId();
-        if (u && u->ThePackedUserData.ThePackedUserPersonalData &&
-            u->ThePackedUserData.ThePackedUserPersonalData->MUID())
-            r.MUID = *u->ThePackedUserData.ThePackedUserPersonalData->MUID();
-        r.Version = u ? u->GetAppFullVersion() : std::string();
-        r.Level = stageIndex + 1;
-        r.IsSuccess = isSuccess && rec.LastChanceCount < 1;
-        r.BallCount = BallCount;
-        r.TurnCount = w.TurnCount;
-        r.BallDataID = SelectedBallData.ID ? *SelectedBallData.ID : std::string();
-        r.LevelGold = rec.StageGetGold;
-        r.Nation = app() ? app()->GetCountryCode() : std::string("AA");
-        r.LastChanceCount = rec.LastChanceRealLogCount;
-        r.DestroyedBlockCount = w.TheBTStageAppearanceParam.DestroyedObjectiveBlockCount;
-        r.TotalBlockCount = w.TheBTStageAppearanceParam.TotalObjectiveBlockCount;
-        r.Score = w.Score;
-        const int items[5] = {rec.Item1UseCount, rec.Item2UseCount, rec.Item3UseCount, rec.Item4UseCount,
-                              rec.Item5UseCount};
-        std::copy(std::begin(items), std::end(items), r.ItemUseCounts);
-        AccountManager::Instance().LevelSet(
-            r, [](bool ok) { engine::logInfo("AccountManager.LevelSet result: ", ok ? "True" : "False"); });
-    }
-
-    const std::string stageText = std::to_string(stageIndex + 1);
-    const std::string scoreText = std::to_string(w.Score);
-    const size_t recordCount = u && u->ThePackedUserData.ThePackedUserStageInfo
-                                   ? u->ThePackedUserData.ThePackedUserStageInfo->size()
-                                   : 0;
-    bool first = false;
-    if (u) {
-        if (PackedUnifiedInventoryItem* touch =
-                u->FindLog(Constant::InventoryItemLogID_StageLastTouchIndex)) {
-            first = touch->Quantity < stageIndex;
-            if (first) u->AddLogQuantity(Constant::InventoryItemLogID_StageLastTouchIndex, 1);
-        }
-    }
-
-    auto& dict = ApplicationManager::FlurryLogDict;
-    dict.clear();
-    if (first) {
-        dict["StageTotal_First"] = stageText;
-        dict[isSuccess ? "StageWin_First" : "StageLose_First"] = stageText;
-    }
-    dict["StageTotal"] = stageText;
-    if (isSuccess) {
-        dict["StageWin"] = stageText;
-        dict["StageScore"] = scoreText;
-    } else {
-        dict["StageLose"] = stageText;
-    }
-    if (rec.UseFirstChance) dict["UseFirstChance"] = stageText;
-    if (rec.LastChanceCount > 0) dict["LastChanceCount"] = std::to_string(rec.LastChanceCount);
-    if (rec.Item1UseCount > 0) dict["Item1UseCount"] = std::to_string(rec.Item1UseCount);
-    if (rec.Item2UseCount > 0) dict["Item2UseCount"] = std::to_string(rec.Item2UseCount);
-    ApplicationManager* a = app();
-    if (a && normal) a->StringMapLogEvent("GameEnd", dict);
-    auto fb = [&](const std::string& name, ApplicationManager::NamedParameters extra = {}) {
-        if (!a) return;
-        ApplicationManager::NamedParameters p{{"Stage", stageText}};
-        p.insert(p.end(), extra.begin(), extra.end());
-        a->FBaseLogEvent(name, p);
-    };
-    if (rec.UseFirstChance) fb("GameEnd_UseFirstChance");
-    if (rec.LastChanceCount > 0)
-        fb("GameEnd_LastChanceCount", {{"LastChanceCount", int64_t(rec.LastChanceCount)}});
-    if (rec.Item1UseCount > 0) fb("GameEnd_Item1UseCount", {{"UseCount", int64_t(rec.Item1UseCount)}});
-    if (rec.Item2UseCount > 0) fb("GameEnd_Item2UseCount", {{"UseCount", int64_t(rec.Item2UseCount)}});
-    if (first) fb("GameEnd_StageTotalFirst");
-    if (normal) fb("GameEnd_StageTotal");
-
-    auto* reg = SceneInstanceManager::Instance();
-    if (isSuccess && normal) {
-        const int rank = StarRank(w.Score, w.TheStageData);
-        int newStars = 0;
-        if (u) {
-            auto& table = DataManager::Instance()->RawStageDataCollection.DataArray;
-            newStars = u->RecordStageClear(stageIndex, w.TheStageData.ID, rank, [&table](int pos) {
-                return table && pos < static_cast<int>(table->size()) && (*table)[pos] ? (*table)[pos]->ID
-                                                                                       : codec::Text{};
-            });
-        }
-        if (first) fb("GameEnd_StageWinFirst");
-        fb("GameEnd_StageWin");
-        auto* screen = reg ? dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()) : nullptr;
-        if (!links.OpenSuccess(rank, newStars) && screen) {
-            screen->gameObject()->setActive(true);
-            screen->Open(rank, newStars);
-        }
-    } else if (!normal) {
-        if (!links.OpenInfinityResult() && reg)
-            activateAndOpen(reg->TheUIGameInfinityResultPanel.get());
-    } else {
-        if (!links.OpenFailure() && reg)
-            activateAndOpen(reg->TheUIGameResultFailurePanel.get());
-        if (first) fb("GameEnd_StageLoseFirst");
-        fb("GameEnd_StageLose");
-    }
+    const PlayRecordInfo rec = u ? u->LastPlayRecordInfo() : PlayRecordInfo{};
+    if (normal) sendLevelReport(*this, isSuccess, stageIndex, rec);
+    const bool first = touchStageFirstTime(stageIndex);
+    const GameEndLog log{app(), std::to_string(stageIndex + 1)};
+    logGameEnd(log, isSuccess, normal, first, w.Score, rec);
+    showGameOverScreen(w, log, isSuccess, normal, first, stageIndex);
 }
 
 void GameManager::UndoTurn(bool isGatherBallState) {
