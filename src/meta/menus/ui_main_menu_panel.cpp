@@ -10,8 +10,6 @@
 #include "data/user_data.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/input.hpp"
-#include "foundation/popup.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/link_opener.hpp"
@@ -202,14 +200,6 @@ void UIMainMenuPanel::onDestroy() {
 engine::Routine UIMainMenuPanel::etorPumpUserRewardInfo() {
     for (;;) {
         if (!SceneStateManager::IsInstanceNull()) SceneStateManager::Instance()->PumpUserRewardInfo();
-        { // TEMP HACK for shots
-            const auto& in = engine::Engine::get().input();
-            if (in.keyDown(engine::digitKey(8))) { ShowNotifyLocKey("COMMON_40", engine::Color::white(), 2.5f, NotificationType::LOCTEXT, 1, 0); }
-            if (in.keyDown(engine::digitKey(9))) {
-                for (auto& sc : engine::Engine::get().scenes().scenes()) for (size_t i = 0; i < sc->rootCount(); ++i)
-                    if (auto* h = (sc->root(i)->name() == "PopupCanvas" ? sc->root(i)->find("PopupRoot/HelpPopup") : nullptr)) { h->setActive(true); if (auto* p = h->getComponent<UIPopupPanel>()) p->Open(); }
-            }
-        }
         co_await engine::nextFrame();
     }
 }
