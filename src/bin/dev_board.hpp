@@ -30,6 +30,7 @@ struct DevBoardController : GameManagerPort, GameHudPort {
     void DoGameSpeedAutoUp(bool) override {}
     void OnReturnBallFirstTouch() override {}
     void OnReturnBallCommon() override {}
+    void PopBallCount() override {}
     engine::GameObject* RoutineHost() override { return host; }
 };
 
