@@ -11,8 +11,10 @@
 #include "board/world.hpp"
 #include "engine/core/pool.hpp"
 
-struct DevBoardController : GameManagerPort, GameHudPort {
+struct DevBoardController : GameManagerPort, GameHudPort, BoardPlayState {
     KLWorld* world = nullptr;
+    BoardPlayState& PlayState() override { return *this; }
+    void PlaySFX(int id) override;
     engine::GameObject* host = nullptr;
     BallDragController* aim = nullptr;  // made ready again when the balls are back
     bool fired = false;

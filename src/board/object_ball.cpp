@@ -62,7 +62,7 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
     buildTree();
     ChangeReadyState();
     if (TheRenderer && world_) {
-        const BallData& selected = world_->Manager().SelectedBallData;
+        const BallData& selected = world_->Play().SelectedBallData;
         std::string s = world_->Content().BallSprite(selected.SpritePath.value_or(""));
         if (!s.empty()) TheRenderer->sprite = std::move(s);
         // Skins differ in size (table pixels of the 720-wide layout, 100 to a unit).
@@ -160,7 +160,7 @@ void ObjectBall::Shooting(Vec2 initDir) {
     }
     TheBTShootingParam.LastEnterShootingFrameCount = static_cast<int64_t>(engine::Time::frameCount());
     SetTrailEmitting(true);
-    if (world_ && world_->Manager().ImpactBallState) IsImpactBallState = true;
+    if (world_ && world_->Play().ImpactBallState) IsImpactBallState = true;
     TheState = State::Shooting;
     CastBricks(false);
 }
@@ -379,23 +379,23 @@ void ObjectBall::OnEnterWarpItem() {
 
 void ObjectBall::ChangeReturnState() {
     if (!world_) return;
-    auto& gm = world_->Manager();
+    auto& play = world_->Play();
     if (world_->TheBTBallShootingParam.BallReturnCount == 0) {
         float x = std::clamp(pos2().x, -Constant::ReturnBallClampOffsetX, Constant::ReturnBallClampOffsetX);
-        gm.BallReturnPoint = {x, gm.BallStartPoint.y};
+        play.BallReturnPoint = {x, play.BallStartPoint.y};
         if (auto* marker = world_->Scene().FirstBallIndicTrans.get())
-            marker->transform().setPosition({gm.BallReturnPoint, 0});
+            marker->transform().setPosition({play.BallReturnPoint, 0});
         Finish();
         return;
     }
-    MoveTargetPoint = gm.BallReturnPoint;
+    MoveTargetPoint = play.BallReturnPoint;
     Direction = (MoveTargetPoint - pos2()).normalized();
     ReturnVelocity = Speed;
     TheState = State::Return;
 }
 
 void ObjectBall::ChangeGatherState() {
-    if (world_) MoveTargetPoint = world_->Manager().BallReturnPoint;
+    if (world_) MoveTargetPoint = world_->Play().BallReturnPoint;
     Direction = (MoveTargetPoint - pos2()).normalized();
     ReturnVelocity = 0;
     TheState = State::Gather;
