@@ -103,9 +103,10 @@ engine::Routine TitleSceneEntry::etorBoot() {
     LumeoManager::Instance()->Init();
     step_ = BootStep::Promotion;
     co_await engine::nextFrame();
-    // The ad request's targeting and the second ad network start here once they exist.
+    AdsManager::Instance().BuildMediationRequest();
     step_ = BootStep::AdRequest;
     co_await engine::nextFrame();
+    AdsManager::Instance().InitSecondNetwork();
     step_ = BootStep::SecondAdNetwork;
     co_await engine::nextFrame();
     AdsManager::Instance().Init();
