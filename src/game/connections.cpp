@@ -5,6 +5,7 @@
 #include "app/scene_state_manager.hpp"
 #include "data/game_enums.hpp"
 #include "data/user_data.hpp"
+#include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/meta_connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
@@ -57,6 +58,12 @@ void connectPurchaseListener() {
         if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(on);
     };
     links.MainSceneReady = [] { return SceneInstanceManager::Instance() != nullptr; };
+    links.ForceSetupFromRemoveADItem = [] {
+        if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
+    };
+    links.RefreshShowHideStarterKit = [] {
+        if (auto* menu = UIMainMenuPanel::Instance()) menu->RefreshShowHideStarterKit();
+    };
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/offers/offer_components.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
@@ -23,6 +24,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    RegisterOfferComponents();
 }
 
 void ConnectMetaScreens() {

@@ -88,7 +88,7 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
 
     EXPECT_EQ(calls, c.expectHandlerCalls);
-    EXPECT_EQ(lowered, c.deliveries);  // every outcome lowers the blocker once
+    EXPECT_EQ(lowered, 0);  // nothing here started a purchase, so no blocker of another screen goes down
     ASSERT_EQ(queue().size(), c.expectQueued);
     EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
     for (const auto& rec : queue()) {
@@ -146,6 +146,76 @@ TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
     user = UserData::Instance();
     ASSERT_EQ(queue().size(), 1u);
     EXPECT_EQ(queue()[0]->product_dataid, "SHOP03");
+}
+
+// The blocker a purchase start raises comes down exactly once, by that purchase's outcome; an outcome
+// nobody here started leaves it alone, and a store that is not up starts nothing.
+struct BlockerCase {
+    const char* name;
+    bool storeUp;
+    const char* started;      // product started through the listener, or none
+    const char* outcomeFor;   // the product whose outcome arrives (confirm/cancel of the card or owed)
+    bool confirm;             // confirm the card, else cancel it
+    bool expectStarted;
+    int expectRaised, expectLowered;
+};
+
+class BlockerTable : public IAPListenerTest, public testing::WithParamInterface<BlockerCase> {};
+
+TEST_P(BlockerTable, LowersOnlyWhatItRaised) {
+    const BlockerCase& c = GetParam();
+    engine::installPlatformFrameHooks();
+    auto& store = engine::StoreStandIn::shared();
+    store.script().initializes = c.storeUp;
+    int raised = 0;
+    IAPListenerManager::Links().SetPreventEmpty = [&](bool on) { (on ? raised : lowered) += 1; };
+    if (c.outcomeFor && (!c.started || std::string(c.outcomeFor) != c.started))
+        store.script().pendingAtStart.push_back(purchaseOf(c.outcomeFor, ProductKind::Consumable));
+    auto* listener = IAPListenerManager::Instance();
+    ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
+    step(2);
+    if (c.started) {
+        EXPECT_EQ(listener->InitiatePurchase(c.started), c.expectStarted);
+        if (c.expectStarted) {
+            ASSERT_TRUE(store.card());
+            c.confirm ? store.confirm() : store.cancel();
+        }
+    }
+    step(3);
+    EXPECT_EQ(raised, c.expectRaised);
+    EXPECT_EQ(lowered, c.expectLowered);
+}
+
+const BlockerCase kBlockerCases[] = {
+    {"CompletionLowersItsStart", true, "SHOP02", "SHOP02", true, true, 1, 1},
+    {"CancelLowersItsStart", true, "SHOP02", "SHOP02", false, true, 1, 1},
+    {"UnknownProductFailsAndLowers", true, "SHOP99", nullptr, true, true, 1, 1},
+    {"OwedDeliveryLowersNothing", true, nullptr, "SHOP03", true, false, 0, 0},
+    {"OwedDeliveryBesideAStartLowersOnlyTheStart", true, "SHOP02", "SHOP03", true, true, 1, 1},
+    {"StoreNotUpStartsNothing", false, "SHOP02", nullptr, true, false, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(IAPListener, BlockerTable, testing::ValuesIn(kBlockerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IAPListenerTest, PriceTextIsTheStoresOnceUpElseTheTablesDollars) {
+    engine::installPlatformFrameHooks();
+    auto& store = engine::StoreStandIn::shared();
+    store.script().initializes = false;
+    auto* listener = IAPListenerManager::Instance();
+    ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
+    EXPECT_EQ(IAPListenerManager::PriceText("SHOP03"), "$4.99");
+    EXPECT_EQ(IAPListenerManager::PriceText("SHOP99"), "");
+
+    // Up, with a store that prices in euros: its text, and the table's for what it does not sell.
+    store.script().initializes = true;
+    engine::StoreProduct euro;
+    euro.id = "SHOP03";
+    euro.localizedPrice = "4,99 \u20ac";
+    store.initialize({euro}, {});
+    step(3);
+    ASSERT_TRUE(store.initialized());
+    EXPECT_EQ(IAPListenerManager::PriceText("SHOP03"), "4,99 \u20ac");
+    EXPECT_EQ(IAPListenerManager::PriceText("SHOP04"), "$9.99");
 }
 
 TEST(IAPListenerPrice, DollarPriceInItsShortestForm) {

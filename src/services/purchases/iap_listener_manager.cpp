@@ -141,7 +141,33 @@ PaymentData IAPListenerManager::MakePaymentData(const engine::StorePurchase& pur
     return d;
 }
 
-void IAPListenerManager::lowerBlocker() {
+std::string IAPListenerManager::PriceText(const std::string& marketDataID) {
+    auto& store = engine::StoreStandIn::shared();
+    if (store.initialized())
+        if (const auto* p = store.product(marketDataID)) return p->localizedPrice;
+    if (DataManager::IsInstanceNull()) return {};
+    const auto& dict = DataManager::Instance()->RawMarketDataCollection.DataDict;
+    auto it = dict.find(marketDataID);
+    if (it == dict.end() || !it->second) {
+        engine::logError("IAPListenerManager: no market row ", marketDataID, "; no price shown");
+        return {};
+    }
+    return DollarPrice(it->second->CostQuantity);
+}
+
+bool IAPListenerManager::InitiatePurchase(const std::string& marketDataID) {
+    auto& store = engine::StoreStandIn::shared();
+    if (!store.initialized()) return false;
+    started_.insert(marketDataID);
+    if (Links().SetPreventEmpty) Links().SetPreventEmpty(true);
+    store.purchase(marketDataID);
+    return true;
+}
+
+void IAPListenerManager::lowerBlockerFor(const std::string& productId) {
+    auto it = started_.find(productId);
+    if (it == started_.end()) return;
+    started_.erase(it);
     if (Links().SetPreventEmpty) Links().SetPreventEmpty(false);
 }
 
@@ -164,7 +190,7 @@ bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::fu
 }
 
 void IAPListenerManager::OnPurchaseComplete(const engine::StorePurchase& purchase) {
-    lowerBlocker();
+    lowerBlockerFor(purchase.product.id);
     const std::string& id = purchase.product.id;
     if (purchase.product.kind == engine::ProductKind::NonConsumable) {
         bool first = true;
@@ -202,6 +228,6 @@ void IAPListenerManager::OnProductConsume(const engine::StorePurchase& purchase)
 }
 
 void IAPListenerManager::OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason) {
-    lowerBlocker();
+    lowerBlockerFor(product.id);
     engine::logInfo("IAPListenerManager: the purchase of ", product.id, " failed: ", engine::toString(reason));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
     static PaymentData MakePaymentData(const engine::StorePurchase& purchase);
     // "$0.99" for 0.99, "$5" for 5.
     static std::string DollarPrice(float cost);
+    // What a money product's button shows: the store's localized price once the store is up, else the
+    // market row's dollar price; empty (logged) for an ID the market table lacks.
+    static std::string PriceText(const std::string& marketDataID);
+
+    // Starts a purchase the store's card asks the player to confirm. False, raising nothing, while the
+    // store is not up; otherwise the input blocker goes up until this purchase completes or fails.
+    bool InitiatePurchase(const std::string& marketDataID);
 
     bool BringUpDone() const { return bringUpDone_; }
 
@@ -54,7 +62,10 @@ private:
     engine::Routine etorBringUp();
     // False when the once-for-good flag was already set: the product was granted before.
     bool MarkOnceForGood(const std::string& logId, const std::function<void()>& refresh);
-    void lowerBlocker();
+    // Lowers the blocker once when a screen started a purchase of this product; a delivery nobody
+    // started (owed at start) leaves another screen's blocker alone.
+    void lowerBlockerFor(const std::string& productId);
 
     bool bringUpDone_ = false;
+    std::multiset<std::string> started_;
 };
