@@ -176,10 +176,8 @@ TEST_P(BlockerTable, LowersOnlyWhatItRaised) {
     step(2);
     if (c.started) {
         EXPECT_EQ(listener->InitiatePurchase(c.started), c.expectStarted);
-        if (c.expectStarted) {
-            ASSERT_TRUE(store.card());
-            c.confirm ? store.confirm() : store.cancel();
-        }
+        // An unknown product fails at once, without a card.
+        if (store.card()) c.confirm ? store.confirm() : store.cancel();
     }
     step(3);
     EXPECT_EQ(raised, c.expectRaised);

@@ -22,7 +22,7 @@ void UIStarterKitPanel::BindButtons() {
 void UIStarterKitPanel::UpdateTexts() {
     if (auto* t = PriceText.get()) t->text = IAPListenerManager::PriceText(kShopID);
     const RewardQuantityMap bundle = ProductBundle(kShopID);
-    if (auto* t = GoldQuantityTextLoc.get()) t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(BundleGold(bundle))});
+    if (auto* t = GoldQuantityTextLoc.get()) t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(GroupedThousands(BundleGold(bundle)))});
     if (auto* view = BundleView.get()) view->Show(bundle);
     const MarketData* row = MarketRow(kShopID);
     const int bonus = row ? row->BonusIntValue : 0;

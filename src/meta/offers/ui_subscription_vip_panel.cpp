@@ -5,6 +5,7 @@
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "meta/menus/ui_main_menu_panel.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 
 namespace {
@@ -60,7 +61,7 @@ void UISubscriptionVIPPanel::UpdateTexts() {
     for (size_t i = 0; i < PriceTexts.size() && i < std::size(kShopIDs); ++i)
         if (auto* t = PriceTexts[i].get()) t->text = IAPListenerManager::PriceText(kShopIDs[i]);
     const RewardQuantityMap gift = ProductBundle(kGiftShopID);
-    if (auto* t = RewardGoldQuantityTextLoc.get()) t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(BundleGold(gift))});
+    if (auto* t = RewardGoldQuantityTextLoc.get()) t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(GroupedThousands(BundleGold(gift)))});
     if (auto* view = GiftBundleView.get()) view->Show(gift);
     const bool active = subscriptionActive();
     const int64_t expire = logQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1);
