@@ -29,7 +29,7 @@ protected:
             engine::StoreStandIn::shared().step();
             engine::MainThreadQueue::shared().drain();
         });
-        IAPListenerManager::Links().SetPreventEmpty = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
+        Upward<IAPListenerLinks>::Install(&links);
         kit = placePopup<UIStarterKitPanel>("meta/offers_starter_kit");
         noAds = placePopup<UIRemoveADPanel>("meta/offers_remove_ad");
         vip = placePopup<UISubscriptionVIPPanel>("meta/offers_vip");
@@ -42,7 +42,7 @@ protected:
         m.menu->gameObject()->setActive(true);
     }
     void TearDown() override {
-        IAPListenerManager::Links() = IAPListenerLinks{};
+        Upward<IAPListenerLinks>::Install(nullptr);
         engine::StoreStandIn::shared().script() = {};
     }
     void bringUpStore(bool up = true) {
@@ -65,6 +65,10 @@ protected:
         return *q->TheQueue;
     }
 
+    // The listener raises and lowers the application's blocker, as in the game.
+    struct Links : IAPListenerLinks {
+        void SetPreventEmpty(bool on) override { ApplicationManager::Instance()->SetPreventEmpty(on); }
+    } links;
     Menu m;
     UIStarterKitPanel* kit = nullptr;
     UIRemoveADPanel* noAds = nullptr;

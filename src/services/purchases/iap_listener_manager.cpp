@@ -6,6 +6,7 @@
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
+#include "foundation/upward.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
@@ -46,8 +47,7 @@ bool IAPListenerManager::IsInstanceNull() {
 }
 
 IAPListenerLinks& IAPListenerManager::Links() {
-    static IAPListenerLinks links;
-    return links;
+    return Upward<IAPListenerLinks>::Get();
 }
 
 void IAPListenerManager::awake() {
@@ -159,7 +159,7 @@ bool IAPListenerManager::InitiatePurchase(const std::string& marketDataID) {
     auto& store = engine::StoreStandIn::shared();
     if (!store.initialized()) return false;
     started_.insert(marketDataID);
-    if (Links().SetPreventEmpty) Links().SetPreventEmpty(true);
+    Links().SetPreventEmpty(true);
     store.purchase(marketDataID);
     return true;
 }
@@ -168,7 +168,7 @@ void IAPListenerManager::lowerBlockerFor(const std::string& productId) {
     auto it = started_.find(productId);
     if (it == started_.end()) return;
     started_.erase(it);
-    if (Links().SetPreventEmpty) Links().SetPreventEmpty(false);
+    Links().SetPreventEmpty(false);
 }
 
 bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::function<void()>& refresh) {
@@ -177,7 +177,7 @@ bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::fu
     if (u->FindLogQuantity(logId).value_or(0) != 0) return false;
     u->SetLogQuantity(logId, 1);
     u->PropertyChanged();
-    auto ready = [] { return Links().MainSceneReady && Links().MainSceneReady(); };
+    auto ready = [] { return Links().MainSceneReady(); };
     if (ready()) {
         if (refresh) refresh();
     } else {
@@ -196,10 +196,10 @@ void IAPListenerManager::OnPurchaseComplete(const engine::StorePurchase& purchas
         bool first = true;
         if (id == kRemoveAdsProduct)
             first = MarkOnceForGood(std::string(Constant::InventoryItemLogID_RemoveADS),
-                                    [] { if (Links().ForceSetupFromRemoveADItem) Links().ForceSetupFromRemoveADItem(); });
+                                    [] { Links().ForceSetupFromRemoveADItem(); });
         else if (id == kStarterKitProduct)
             first = MarkOnceForGood(std::string(Constant::InventoryItemLogID_HaveStarterKit),
-                                    [] { if (Links().RefreshShowHideStarterKit) Links().RefreshShowHideStarterKit(); });
+                                    [] { Links().RefreshShowHideStarterKit(); });
         if (!first) {
             // Delivered again (a restore or a repeat): granted once already, so no second grant.
             engine::logInfo("IAPListenerManager: ", id, " was granted before; not granted again");
