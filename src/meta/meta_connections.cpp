@@ -9,6 +9,7 @@
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
 #include "meta/offers/offer_components.hpp"
+#include "meta/saveload/ui_save_load_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 
 void RegisterMetaComponents() {
@@ -22,6 +23,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
     RegisterOfferComponents();
+    engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 
 void ConnectMetaScreens() {
