@@ -5,27 +5,35 @@
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 
-void UIRemoveADPanel::visitFields(engine::FieldVisitor& v) {
+void UIOnceForGoodOfferPanel::visitFields(engine::FieldVisitor& v) {
     UIOfferPopupPanel::visitFields(v);
     v.field("BuyBtn", BuyBtn);
     v.field("PriceText", PriceText);
 }
 
-void UIRemoveADPanel::BindButtons() {
+void UIOnceForGoodOfferPanel::BindButtons() {
     bind(BuyBtn, [this] { OnClickBuy(); });
 }
 
-void UIRemoveADPanel::UpdateTexts() {
-    if (auto* t = PriceText.get()) t->text = IAPListenerManager::PriceText(kShopID);
+void UIOnceForGoodOfferPanel::UpdateTexts() {
+    if (auto* t = PriceText.get()) t->text = IAPListenerManager::PriceText(ShopID());
 }
 
-void UIRemoveADPanel::OnClickBuy() {
-    if (!UserData::IsInstanceNull() &&
-        UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_RemoveADS).value_or(0) != 0) {
-        if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
+void UIOnceForGoodOfferPanel::OnClickBuy() {
+    if (!UserData::IsInstanceNull() && UserData::Instance()->FindLogQuantity(OwnedLogID()).value_or(0) != 0) {
+        // Owned already: the menu should not offer it; it catches up now.
+        RefreshMenu();
         return;
     }
-    StartPurchase(kShopID);
+    StartPurchase(ShopID());
+}
+
+std::string_view UIRemoveADPanel::OwnedLogID() const {
+    return Constant::InventoryItemLogID_RemoveADS;
+}
+
+void UIRemoveADPanel::RefreshMenu() {
+    if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
 }
 
 bool UIRemoveADPanel::OnPurchaseSuccess(const PaymentData&) {

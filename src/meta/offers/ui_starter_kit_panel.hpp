@@ -1,16 +1,13 @@
 #pragma once
 // The one-time starter kit: a bundle of gold and items bought once for money.
-#include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
 #include "meta/offers/offer_bundle_view.hpp"
-#include "meta/offers/offer_popup.hpp"
+#include "meta/offers/ui_remove_ad_panel.hpp"
 
-class UIStarterKitPanel : public UIOfferPopupPanel {
+class UIStarterKitPanel : public UIOnceForGoodOfferPanel {
 public:
     static constexpr const char* kShopID = "SHOP10";
 
-    engine::Ref<engine::ui::Button> BuyBtn;
-    engine::Ref<engine::ui::Text> PriceText;
     engine::Ref<LocalizeTMText> GoldQuantityTextLoc;
     // The row's value mark ("+200%"), hidden when the row has none.
     engine::Ref<engine::ui::Text> BonusText;
@@ -20,10 +17,9 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 
 protected:
-    void BindButtons() override;
+    const char* ShopID() const override { return kShopID; }
+    std::string_view OwnedLogID() const override;
+    void RefreshMenu() override;
     void UpdateTexts() override;
     bool OnPurchaseSuccess(const PaymentData& p) override;
-
-private:
-    void OnClickBuy();
 };
