@@ -140,6 +140,12 @@ public:
     bool SetCurrencyQuantity(std::size_t index, int64_t quantity);
     // Adds to a game item's quantity; false (nothing changed) without such an item.
     bool AddGameItem(std::string_view id, int64_t delta);
+    // Whether the player owns the ball with this ID.
+    bool HasBall(std::string_view id);
+    // Adds the ball to the owned balls (once); false when it was owned already.
+    bool AddBallInventory(std::string_view id);
+    // The ball the next volley uses; false (nothing changed) for a ball the player does not own.
+    bool SelectBall(std::string_view id);
     // Raises the furthest stage the player set out to play; false when `stageIndex` is not further.
     bool RaiseLastWillPlayStageIndex(int stageIndex);
     // Clears the stamp that marks gold not yet spent since the last purchase; false when already clear.

@@ -176,10 +176,13 @@ TEST_P(VipDay, ButtonsGiftAndStamp) {
 
     const int64_t gold = m.player()->Gold();
     const int64_t items = m.itemQuantity("ITM002");
+    const int64_t expiry = log(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp);
     EXPECT_TRUE(vip->Close());
     EXPECT_FALSE(vip->gameObject()->activeSelf());
     EXPECT_EQ(m.player()->Gold(), gold + c.expectGold);
     EXPECT_EQ(m.itemQuantity("ITM002"), items + (c.expectGold > 0 ? 1 : 0));
+    // The gift is the bundle alone: it never stretches the subscription.
+    EXPECT_EQ(log(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp), expiry);
     const int64_t stamp = log(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp);
     EXPECT_EQ(stamp, c.expectStampedToday ? today : today + c.openFromToday);
 

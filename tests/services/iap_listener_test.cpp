@@ -54,7 +54,7 @@ protected:
     UserData* user = nullptr;
     // Counts the blocker's raises and releases.
     struct Links : IAPListenerLinks {
-        int raised = 0, lowered = 0;
+        int lowered = 0, raised = 0;
         void SetPreventEmpty(bool on) override { (on ? raised : lowered) += 1; }
     } links;
 };
@@ -90,7 +90,7 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
 
     EXPECT_EQ(calls, c.expectHandlerCalls);
-    EXPECT_EQ(links.lowered, 0);  // nothing here started a purchase, so no blocker of another screen goes down
+    EXPECT_EQ(links.lowered, 0);  // no screen started these purchases: the blocker is someone else's
     ASSERT_EQ(queue().size(), c.expectQueued);
     EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
     for (const auto& rec : queue()) {
@@ -150,70 +150,56 @@ TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
     EXPECT_EQ(queue()[0]->product_dataid, "SHOP03");
 }
 
-// The blocker a purchase start raises comes down exactly once, by that purchase's outcome; an outcome
-// nobody here started leaves it alone, and a store that is not up starts nothing.
-struct BlockerCase {
-    const char* name;
-    bool storeUp;
-    const char* started;      // product started through the listener, or none
-    const char* outcomeFor;   // the product whose outcome arrives (confirm/cancel of the card or owed)
-    bool confirm;             // confirm the card, else cancel it
-    bool expectStarted;
-    int expectRaised, expectLowered;
-};
-
-class BlockerTable : public IAPListenerTest, public testing::WithParamInterface<BlockerCase> {};
-
-TEST_P(BlockerTable, LowersOnlyWhatItRaised) {
-    const BlockerCase& c = GetParam();
+// Only the outcome of a purchase a screen started lowers the blocker it raised; a delivery the store
+// makes on its own (owed at start) leaves it raised.
+TEST_F(IAPListenerTest, TheBlockerFollowsOnlyPurchasesStartedHere) {
     engine::installPlatformFrameHooks();
+    int& raised = links.raised;
+    int& lowered = links.lowered;
     auto& store = engine::StoreStandIn::shared();
-    store.script().initializes = c.storeUp;
-    if (c.outcomeFor && (!c.started || std::string(c.outcomeFor) != c.started))
-        store.script().pendingAtStart.push_back(purchaseOf(c.outcomeFor, ProductKind::Consumable));
     auto* listener = IAPListenerManager::Instance();
+    EXPECT_FALSE(listener->InitiatePurchase("SHOP02"));  // the store is not up yet
+    EXPECT_EQ(raised, 0);
     ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
-    step(2);
-    if (c.started) {
-        EXPECT_EQ(listener->InitiatePurchase(c.started), c.expectStarted);
-        // An unknown product fails at once, without a card.
-        if (store.card()) c.confirm ? store.confirm() : store.cancel();
+
+    struct Outcome {
+        const char* name;
+        std::function<void()> answer;
+    };
+    const Outcome outcomes[] = {
+        {"bought", [&] { store.confirm(); }},
+        {"cancelled", [&] { store.cancel(); }},
+        {"declined",
+         [&] {
+             store.script().purchaseFails = engine::PurchaseFailure::PaymentDeclined;
+             store.confirm();
+         }},
+    };
+    for (const auto& o : outcomes) {
+        raised = lowered = 0;
+        ASSERT_TRUE(listener->InitiatePurchase("SHOP02")) << o.name;
+        EXPECT_EQ(raised, 1) << o.name;
+        ASSERT_TRUE(store.card()) << o.name;
+        o.answer();
+        step(3);
+        EXPECT_EQ(lowered, 1) << o.name;
+        store.script().purchaseFails.reset();
     }
+
+    // A purchase of a product the store does not sell fails at once and still lowers it.
+    raised = lowered = 0;
+    ASSERT_TRUE(listener->InitiatePurchase("SHOP01"));
     step(3);
-    EXPECT_EQ(links.raised, c.expectRaised);
-    EXPECT_EQ(links.lowered, c.expectLowered);
-}
+    EXPECT_EQ(lowered, 1);
 
-const BlockerCase kBlockerCases[] = {
-    {"CompletionLowersItsStart", true, "SHOP02", "SHOP02", true, true, 1, 1},
-    {"CancelLowersItsStart", true, "SHOP02", "SHOP02", false, true, 1, 1},
-    {"UnknownProductFailsAndLowers", true, "SHOP99", nullptr, true, true, 1, 1},
-    {"OwedDeliveryLowersNothing", true, nullptr, "SHOP03", true, false, 0, 0},
-    {"OwedDeliveryBesideAStartLowersOnlyTheStart", true, "SHOP02", "SHOP03", true, true, 1, 1},
-    {"StoreNotUpStartsNothing", false, "SHOP02", nullptr, true, false, 0, 0},
-};
-INSTANTIATE_TEST_SUITE_P(IAPListener, BlockerTable, testing::ValuesIn(kBlockerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(IAPListenerTest, PriceTextIsTheStoresOnceUpElseTheTablesDollars) {
-    engine::installPlatformFrameHooks();
-    auto& store = engine::StoreStandIn::shared();
-    store.script().initializes = false;
-    auto* listener = IAPListenerManager::Instance();
-    ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
-    EXPECT_EQ(IAPListenerManager::PriceText("SHOP03"), "$4.99");
-    EXPECT_EQ(IAPListenerManager::PriceText("SHOP99"), "");
-
-    // Up, with a store that prices in euros: its text, and the table's for what it does not sell.
-    store.script().initializes = true;
-    engine::StoreProduct euro;
-    euro.id = "SHOP03";
-    euro.localizedPrice = "4,99 \u20ac";
-    store.initialize({euro}, {});
+    // While a purchase of ours waits, the store delivers another on its own: ours stays blocked.
+    raised = lowered = 0;
+    ASSERT_TRUE(listener->InitiatePurchase("SHOP03"));
+    listener->OnPurchaseComplete(purchaseOf("SHOP02", ProductKind::Consumable, 9));
+    EXPECT_EQ(lowered, 0);
+    store.confirm();
     step(3);
-    ASSERT_TRUE(store.initialized());
-    EXPECT_EQ(IAPListenerManager::PriceText("SHOP03"), "4,99 \u20ac");
-    EXPECT_EQ(IAPListenerManager::PriceText("SHOP04"), "$9.99");
+    EXPECT_EQ(lowered, 1);
 }
 
 TEST(IAPListenerPrice, DollarPriceInItsShortestForm) {

@@ -5,6 +5,7 @@
 
 #include "data/data_manager.hpp"
 #include "engine/core/log.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 
 void UIOfferPopupPanel::visitFields(engine::FieldVisitor& v) {
@@ -63,8 +64,9 @@ bool UIOfferPopupPanel::StartPurchase(const std::string& marketDataID) {
     return IAPListenerManager::Instance()->InitiatePurchase(marketDataID);
 }
 
-void GrantProduct(const std::string& marketDataID, int boostBonus) {
-    engine::logError("offers: no grant routine yet for ", marketDataID, " (bonus ", boostBonus, ")");
+std::string OfferPriceText(const std::string& marketDataID) {
+    const MarketData* row = MarketRow(marketDataID);
+    return row ? UIShopPopupPanel::PriceText(*row) : std::string();
 }
 
 const MarketData* MarketRow(const std::string& id) {

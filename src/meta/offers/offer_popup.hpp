@@ -44,8 +44,8 @@ private:
     std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> listeners_;
 };
 
-// Grants a bought product through the shop's one grant routine.
-void GrantProduct(const std::string& marketDataID, int boostBonus);
+// The price a product's button shows (the shop's price text); empty for an ID the table lacks.
+std::string OfferPriceText(const std::string& marketDataID);
 // The market row of an ID, or none (logged).
 const MarketData* MarketRow(const std::string& id);
 // The bundle a package or subscription product grants, added up; empty (logged) when the row, its

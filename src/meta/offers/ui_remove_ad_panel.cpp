@@ -16,7 +16,7 @@ void UIOnceForGoodOfferPanel::BindButtons() {
 }
 
 void UIOnceForGoodOfferPanel::UpdateTexts() {
-    if (auto* t = PriceText.get()) t->text = IAPListenerManager::PriceText(ShopID());
+    if (auto* t = PriceText.get()) t->text = OfferPriceText(ShopID());
 }
 
 void UIOnceForGoodOfferPanel::OnClickBuy() {

@@ -3,6 +3,7 @@
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
 #include "meta/offers/offer_popup.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ void UIRestorePurchasePanel::AbsorbProduct() {
     } else if (!MarketRow(id)) {
         engine::logError("restore: the purchase of ", id, " is no longer sold; its record is dropped");
     } else {
-        GrantProduct(id, record->boostBonusInt);
+        UIShopPopupPanel::DoPayment(id, record->boostBonusInt);
     }
     // Out of the queue only now, after it was applied; the late step writes the queue.
     queue.pop_front();

@@ -3,6 +3,7 @@
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 
 void UIStarterKitPanel::visitFields(engine::FieldVisitor& v) {
     UIOnceForGoodOfferPanel::visitFields(v);
@@ -35,7 +36,7 @@ void UIStarterKitPanel::UpdateTexts() {
 
 bool UIStarterKitPanel::OnPurchaseSuccess(const PaymentData& p) {
     // The kit's flag was set by the listener before the record reached here.
-    GrantProduct(p.product_dataid.value_or(""), p.boostBonusInt);
+    UIShopPopupPanel::DoPayment(p.product_dataid.value_or(""), p.boostBonusInt);
     Close();
     return true;
 }

@@ -6,6 +6,8 @@
 #include "engine/core/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
+#include "meta/shop/product_grants.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 
 namespace {
@@ -59,7 +61,7 @@ void UISubscriptionVIPPanel::BindButtons() {
 
 void UISubscriptionVIPPanel::UpdateTexts() {
     for (size_t i = 0; i < PriceTexts.size() && i < std::size(kShopIDs); ++i)
-        if (auto* t = PriceTexts[i].get()) t->text = IAPListenerManager::PriceText(kShopIDs[i]);
+        if (auto* t = PriceTexts[i].get()) t->text = OfferPriceText(kShopIDs[i]);
     const RewardQuantityMap gift = ProductBundle(kGiftShopID);
     if (auto* t = RewardGoldQuantityTextLoc.get()) t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(GroupedThousands(BundleGold(gift)))});
     if (auto* view = GiftBundleView.get()) view->Show(gift);
@@ -107,7 +109,7 @@ void UISubscriptionVIPPanel::OnSubscription(int index) {
 
 bool UISubscriptionVIPPanel::OnPurchaseSuccess(const PaymentData& p) {
     // The bought period's bundle is today's gift; the close below grants nothing more today.
-    GrantProduct(p.product_dataid.value_or(""), 0);
+    UIShopPopupPanel::DoPayment(p.product_dataid.value_or(""), 0);
     stampToday();
     Close();
     return true;
@@ -115,7 +117,7 @@ bool UISubscriptionVIPPanel::OnPurchaseSuccess(const PaymentData& p) {
 
 bool UISubscriptionVIPPanel::Close() {
     if (logQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp, 0) < engine::Time::todayTicks()) {
-        if (subscriptionActive()) GrantProduct(kGiftShopID, 0);
+        if (subscriptionActive()) GrantSubscriptionGift(kGiftShopID);
         // Also without a subscription: the offer does not open again by itself today.
         stampToday();
     }

@@ -1,5 +1,6 @@
 #include "services/purchases/iap_listener_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -104,6 +105,8 @@ std::vector<engine::StoreProduct> IAPListenerManager::CatalogueFromMarket() {
         p.kind = kindOf(*row);
         p.price = row->CostQuantity;
         p.localizedPrice = DollarPrice(row->CostQuantity);
+        // A subscription row's RewardQuantity is its period in days; the store's product page holds it.
+        if (p.kind == engine::ProductKind::Subscription) p.subscriptionDays = row->RewardQuantity;
         out.push_back(std::move(p));
     }
     return out;
@@ -141,31 +144,17 @@ PaymentData IAPListenerManager::MakePaymentData(const engine::StorePurchase& pur
     return d;
 }
 
-std::string IAPListenerManager::PriceText(const std::string& marketDataID) {
+bool IAPListenerManager::InitiatePurchase(const std::string& productId) {
     auto& store = engine::StoreStandIn::shared();
-    if (store.initialized())
-        if (const auto* p = store.product(marketDataID)) return p->localizedPrice;
-    if (DataManager::IsInstanceNull()) return {};
-    const auto& dict = DataManager::Instance()->RawMarketDataCollection.DataDict;
-    auto it = dict.find(marketDataID);
-    if (it == dict.end() || !it->second) {
-        engine::logError("IAPListenerManager: no market row ", marketDataID, "; no price shown");
-        return {};
-    }
-    return DollarPrice(it->second->CostQuantity);
-}
-
-bool IAPListenerManager::InitiatePurchase(const std::string& marketDataID) {
-    auto& store = engine::StoreStandIn::shared();
-    if (!store.initialized()) return false;
-    started_.insert(marketDataID);
+    if (!bringUpDone_ || !store.initialized()) return false;
     Links().SetPreventEmpty(true);
-    store.purchase(marketDataID);
+    started_.push_back(productId);
+    store.purchase(productId);
     return true;
 }
 
-void IAPListenerManager::lowerBlockerFor(const std::string& productId) {
-    auto it = started_.find(productId);
+void IAPListenerManager::lowerBlocker(const std::string& productId) {
+    auto it = std::find(started_.begin(), started_.end(), productId);
     if (it == started_.end()) return;
     started_.erase(it);
     Links().SetPreventEmpty(false);
@@ -190,7 +179,7 @@ bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::fu
 }
 
 void IAPListenerManager::OnPurchaseComplete(const engine::StorePurchase& purchase) {
-    lowerBlockerFor(purchase.product.id);
+    lowerBlocker(purchase.product.id);
     const std::string& id = purchase.product.id;
     if (purchase.product.kind == engine::ProductKind::NonConsumable) {
         bool first = true;
@@ -228,6 +217,6 @@ void IAPListenerManager::OnProductConsume(const engine::StorePurchase& purchase)
 }
 
 void IAPListenerManager::OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason) {
-    lowerBlockerFor(product.id);
+    lowerBlocker(product.id);
     engine::logInfo("IAPListenerManager: the purchase of ", product.id, " failed: ", engine::toString(reason));
 }

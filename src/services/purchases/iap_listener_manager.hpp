@@ -1,6 +1,5 @@
 #pragma once
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,12 @@ public:
     // purchase.
     std::function<bool(const PaymentData&)> OnPurchaseSuccess;
 
+    // Starts a purchase for a screen: raises the input blocker and asks the store. Only the outcome of a
+    // purchase started here lowers it again; deliveries the store makes on its own (owed at start,
+    // delivered again) leave the blocker to whoever raised it. False, raising nothing, while the store
+    // has not come up.
+    bool InitiatePurchase(const std::string& productId);
+
     void OnPurchaseComplete(const engine::StorePurchase& purchase);
     void OnProductConsume(const engine::StorePurchase& purchase);
     void OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason);
@@ -52,13 +57,6 @@ public:
     static PaymentData MakePaymentData(const engine::StorePurchase& purchase);
     // "$0.99" for 0.99, "$5" for 5.
     static std::string DollarPrice(float cost);
-    // What a money product's button shows: the store's localized price once the store is up, else the
-    // market row's dollar price; empty (logged) for an ID the market table lacks.
-    static std::string PriceText(const std::string& marketDataID);
-
-    // Starts a purchase the store's card asks the player to confirm. False, raising nothing, while the
-    // store is not up; otherwise the input blocker goes up until this purchase completes or fails.
-    bool InitiatePurchase(const std::string& marketDataID);
 
     bool BringUpDone() const { return bringUpDone_; }
 
@@ -69,10 +67,9 @@ private:
     engine::Routine etorBringUp();
     // False when the once-for-good flag was already set: the product was granted before.
     bool MarkOnceForGood(const std::string& logId, const std::function<void()>& refresh);
-    // Lowers the blocker once when a screen started a purchase of this product; a delivery nobody
-    // started (owed at start) leaves another screen's blocker alone.
-    void lowerBlockerFor(const std::string& productId);
+    // Lowers the blocker when a purchase of this product was started here.
+    void lowerBlocker(const std::string& productId);
 
     bool bringUpDone_ = false;
-    std::multiset<std::string> started_;
+    std::vector<std::string> started_;  // products of purchases started and not yet answered
 };
