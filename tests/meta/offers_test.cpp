@@ -193,7 +193,7 @@ TEST_P(VipDay, ButtonsGiftAndStamp) {
 }
 
 const VipCase kVipCases[] = {
-    {"FirstCloseTodayWithASubscription", 7 * kDay, -kDay, {false, true, false}, 300, true},
+    {"FirstCloseTodayWithASubscription", 2 * kDay, -kDay, {false, true, false}, 300, true},
     {"FirstCloseTodayWithout", std::nullopt, -kDay, {true, false, false}, 0, true},
     {"FirstCloseTodayAfterItExpired", -1, -3 * kDay, {true, false, false}, 0, true},
     {"SecondCloseToday", 7 * kDay, 0, {false, false, true}, 0, false},
