@@ -205,6 +205,7 @@ TEST_F(Offers, BuyingALongerPeriodGrantsItsBundleNowAndStampsToday) {
     bringUpStore();
     m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1);
     m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp, 0);
+    m.menu->RemoveADBtn->gameObject()->setActive(true);
     open(vip);
     const int64_t gold = m.player()->Gold();
     vip->SubscriptionBtns[1]->onClick.invoke();
@@ -216,6 +217,7 @@ TEST_F(Offers, BuyingALongerPeriodGrantsItsBundleNowAndStampsToday) {
     EXPECT_EQ(log(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp), engine::Time::todayTicks());
     EXPECT_FALSE(vip->gameObject()->activeSelf());
     EXPECT_TRUE(m.player()->IsSubscriptionActive());
+    EXPECT_FALSE(m.menu->RemoveADBtn->gameObject()->activeSelf());  // members see no ads
     EXPECT_TRUE(queue().empty());
 }
 

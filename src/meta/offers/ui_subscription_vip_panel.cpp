@@ -111,6 +111,8 @@ bool UISubscriptionVIPPanel::OnPurchaseSuccess(const PaymentData& p) {
     // The bought period's bundle is today's gift; the close below grants nothing more today.
     UIShopPopupPanel::DoPayment(p.product_dataid.value_or(""), 0);
     stampToday();
+    // Members see no ads: the menu drops its ad-removal button and banner now.
+    if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
     Close();
     return true;
 }
