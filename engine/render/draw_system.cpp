@@ -84,6 +84,12 @@ void drawFrame() {
     Painter painter(sdl);
     const Screen& s = e.screen();
     std::vector<Item> list;
+    // The first camera's opaque fill covers the whole target; only without one is the frame cleared to black
+    // here (on the software renderer a full clear costs as much as a hundred bricks).
+    if (sdl && (all.cameras.empty() || !all.cameras.front()->clearBackground)) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+    }
     for (Camera* cam : all.cameras) {
         list.clear();
         for (auto& it : all.items) {

@@ -134,6 +134,7 @@ public:
 private:
     void OpenInfinityMode();
     void OpenNormalMode();
+    void ShowStage1Hint();
     static bool shown(engine::ui::Button* b) { return b && b->gameObject()->activeSelf(); }
     static void show(engine::Component* c, bool on) {
         if (c) c->gameObject()->setActive(on);

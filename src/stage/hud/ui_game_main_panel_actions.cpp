@@ -190,7 +190,18 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             engine::GameObject* eff = nullptr;
             if (reg && reg->ItemFirstChancePool) {
                 const float y = reg->BallTransform ? reg->BallTransform->transform().localPosition().y : 0;
-                eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, nullptr);
+                eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, reg->ItemFirstChancePool.root.get());
+            }
+            if (eff) {
+                // The shower is made of the player's own ball; a pooled effect plays again from its start.
+                GameManager* gm = GameManager::Instance();
+                if (gm && gm->Content && gm->SelectedBallData.SpritePath && eff->childCount() > 0)
+                    if (auto* ps = eff->child(0)->getComponent<engine::ParticleSystem>())
+                        ps->sprite = gm->Content->BallSprite(*gm->SelectedBallData.SpritePath);
+                std::vector<engine::ParticleSystem*> systems;
+                eff->getComponentsInChildren(systems);
+                for (auto* ps : systems)
+                    ps->play();
             }
             auto* destroyer = eff ? eff->getComponent<AutoParticleDestroyer>() : nullptr;
             if (!destroyer) {
