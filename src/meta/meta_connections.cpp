@@ -12,6 +12,7 @@
 #include "meta/saveload/ui_save_load_panel.hpp"
 #include "meta/shop/ui_ball_shop_cell.hpp"
 #include "meta/shop/ui_shop_popup_panel.hpp"
+#include "meta/shop/ui_store_card.hpp"
 #include "services/ads/ads_manager.hpp"
 
 void RegisterMetaComponents() {
@@ -29,6 +30,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
     engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
     engine::ComponentTypes::add<UIBallShopCellViewItemPanel>("UIBallShopCellViewItemPanel");
+    engine::ComponentTypes::add<UIStoreCard>("UIStoreCard");
     engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 

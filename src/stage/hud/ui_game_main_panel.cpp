@@ -98,11 +98,7 @@ int UIGameMainPanel::Mode() const {
 }
 
 void UIGameMainPanel::PlaySFX(int id) {
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->Scene.PlaySFX)
-        gm->Scene.PlaySFX(id);
-    else if (SoundManager::Instance())
-        SoundManager::Instance()->PlaySFX(id, 1);
+    if (auto* sound = SoundManager::Instance()) sound->PlaySFX(id, 1);
 }
 
 void UIGameMainPanel::Restart(engine::RoutineId& id, engine::Routine r) {
