@@ -8,6 +8,7 @@
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/offers/offer_components.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
 #include "meta/shop/ui_ball_shop_cell.hpp"
 #include "meta/shop/ui_shop_popup_panel.hpp"
@@ -24,6 +25,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    RegisterOfferComponents();
     engine::ComponentTypes::add<UIShopPopupPanel>("UIShopPopupPanel");
     engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
     engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
