@@ -10,6 +10,11 @@
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/settings/ui_cs_panel.hpp"
+#include "meta/settings/ui_language_panel.hpp"
+#include "meta/settings/ui_rating_panel.hpp"
+#include "meta/settings/ui_setting_panel.hpp"
+#include "meta/settings/ui_terms_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
@@ -23,6 +28,11 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    engine::ComponentTypes::add<UISettingPanel>("UISettingPanel");
+    engine::ComponentTypes::add<UILanguagePanel>("UILanguagePanel");
+    engine::ComponentTypes::add<UICSPanel>("UICSPanel");
+    engine::ComponentTypes::add<UITermsPanel>("UITermsPanel");
+    engine::ComponentTypes::add<UIRatingPanel>("UIRatingPanel");
 }
 
 void ConnectMetaScreens() {
