@@ -331,13 +331,20 @@ TEST_F(Terms, AcceptingReportsTheFirstRunOnceAndStartsStageZeroOnTheNextFrame) {
     EXPECT_EQ(started, std::vector<int>{0});
 }
 
-TEST_F(Terms, TheAgreementsAreAsTallAsTheirText) {
-    auto* text = terms->Agreement1TexLoc->gameObject()->getComponent<engine::ui::Text>();
+TEST_F(Terms, TheAgreementsAreAsTallAsTheirTextInTheTextsFont) {
+    auto* text = terms->Agreement2TexLoc->gameObject()->getComponent<engine::ui::Text>();
+    auto fits = [&] {
+        const float height = text->preferredHeight() + 10;
+        EXPECT_FLOAT_EQ(engine::ui::rectOf(text->gameObject())->sizeDelta.y, height);
+        EXPECT_FLOAT_EQ(terms->Agreement2ContentRTTrans->sizeDelta.y, height);
+        return height;
+    };
     ASSERT_FALSE(text->text.empty());
-    const float height = text->preferredHeight() + 10;
-    EXPECT_GT(height, 300.0f);  // longer than the frame: it scrolls
-    EXPECT_FLOAT_EQ(engine::ui::rectOf(text->gameObject())->sizeDelta.y, height);
-    EXPECT_FLOAT_EQ(terms->Agreement1ContentRTTrans->sizeDelta.y, height);
+    const float english = fits();
+    m.player()->SetLastLanguage(LocalizationKeywordMapper::Language("ko").value());
+    m.frame(2);
+    EXPECT_EQ(text->font, LocalizeTextSource()->FontMaterials(LocalizationKeywordMapper::Language("ko").value())->FontAsset);
+    EXPECT_NE(fits(), english);
 }
 
 TEST(Rating, YesClosesAndOpensTheStorePageLaterOnlyCloses) {

@@ -1,6 +1,7 @@
 #include "meta/settings/ui_terms_panel.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "app/title_scene_entry.hpp"
 #include "engine/core/tween.hpp"
@@ -10,10 +11,14 @@
 
 namespace {
 
-// The agreement's text is as tall as it needs (and a margin); its scroll content follows.
-void FitAgreement(LocalizeTMText* loc, engine::ui::RectTransform* content) {
+// The agreement's text is as tall as it needs (and a margin); its scroll content follows. `fitted`
+// remembers the text and font it was fitted for: the language's font arrives after the text.
+void FitAgreement(LocalizeTMText* loc, engine::ui::RectTransform* content, std::string& fitted) {
     auto* text = loc ? loc->gameObject()->getComponent<engine::ui::Text>() : nullptr;
     if (!text) return;
+    std::string now = text->font + '\n' + text->text;
+    if (now == fitted) return;
+    fitted = std::move(now);
     const float height = text->preferredHeight() + 10;
     if (auto* rect = engine::ui::rectOf(text->gameObject())) rect->sizeDelta.y = height;
     if (content) content->sizeDelta.y = height;
@@ -57,8 +62,14 @@ void UITermsPanel::Open() {
     accepted_ = false;
     if (auto* t = Yes1Toggle.get()) t->setIsOn(false, false);
     if (auto* t = Yes2Toggle.get()) t->setIsOn(false, false);
-    FitAgreement(Agreement1TexLoc.get(), Agreement1ContentRTTrans.get());
-    FitAgreement(Agreement2TexLoc.get(), Agreement2ContentRTTrans.get());
+    fitted1_.clear();
+    fitted2_.clear();
+    lateUpdate();
+}
+
+void UITermsPanel::lateUpdate() {
+    FitAgreement(Agreement1TexLoc.get(), Agreement1ContentRTTrans.get(), fitted1_);
+    FitAgreement(Agreement2TexLoc.get(), Agreement2ContentRTTrans.get(), fitted2_);
 }
 
 void UITermsPanel::OnValueChangedYes(bool isOn) {

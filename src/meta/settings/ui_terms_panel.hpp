@@ -2,6 +2,8 @@
 // The terms a first run asks for in the countries that require them: two agreements, each accepted with
 // its toggle. It cannot be closed before both are on; accepting the second closes it, reports the first
 // run and starts stage 0.
+#include <string>
+
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/toggle.hpp"
 #include "foundation/localize_text.hpp"
@@ -20,6 +22,8 @@ public:
     bool Close() override;
     void OnValueChangedYes(bool isOn);
 
+    // Fits the agreements again when their text or font changed.
+    void lateUpdate() override;
     void awake() override;
     void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
@@ -28,4 +32,5 @@ private:
     void Unbind();
     engine::ListenerToken yes1Token_ = 0, yes2Token_ = 0;
     bool accepted_ = false;
+    std::string fitted1_, fitted2_;
 };
