@@ -21,6 +21,7 @@
 #include "meta/settings/ui_terms_panel.hpp"
 #include "meta_fixture.hpp"
 #include "services/web_api/network_helper.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
 
 namespace {
 
@@ -163,11 +164,17 @@ TEST_F(Settings, ButtonsLeadToHelpLinksAndTheCloud) {
     ASSERT_EQ(browsed.size(), 1u);
     EXPECT_EQ(browsed[0], Constant::URL_Terms());
     EXPECT_NE(browsed[0].find("/mobile/privacypolicyEN.html"), std::string::npos);
-    // The store's page is a store link: a note, not the browser.
+    auto* rating = Make<UIRatingPanel>("meta/settings_rating_popup");
+    m.reg->TheUIRatingPanel = rating;
     settings->RatingBtn->onClick.invoke();
+    EXPECT_TRUE(rating->gameObject()->activeSelf());
+    EXPECT_EQ(UIPopup::TopPopup(), rating);
+    // The store's page is a store link: a note, not the browser.
+    rating->YesBtn->onClick.invoke();
     EXPECT_EQ(browsed.size(), 1u);
     ASSERT_TRUE(engine::NoteBoard::shared().current());
     EXPECT_EQ(engine::NoteBoard::shared().current()->text, "Store page: " + Constant::URL_RatingGameAndroid());
+    EXPECT_TRUE(settings->gameObject()->activeSelf());
 
     settings->SaveBtn->onClick.invoke();
     settings->LoadBtn->onClick.invoke();
@@ -358,6 +365,23 @@ TEST(Rating, YesClosesAndOpensTheStorePageLaterOnlyCloses) {
         (yes ? rating->YesBtn : rating->CloseBtn)->onClick.invoke();
         EXPECT_FALSE(rating->gameObject()->activeSelf());
         EXPECT_EQ(engine::NoteBoard::shared().current().has_value(), yes);
+    }
+}
+
+TEST(Rating, TheGoldCounterHidesWhileItIsOpenAndComesBackAsItWas) {
+    Menu m;
+    auto* rating = Make<UIRatingPanel>("meta/settings_rating_popup");
+    auto* display = engine::GameObject::create("Display")->addComponent<UIGameMainPanel>();
+    auto* gold = engine::GameObject::create("GoldBtnCanvas");
+    display->GoldBtnCanvas = gold->addComponent<engine::ui::Canvas>();
+    m.reg->TheUIGameMainPanel = display;
+    for (bool shown : {true, false}) {
+        gold->setActive(shown);
+        rating->gameObject()->setActive(true);
+        rating->Open();
+        EXPECT_FALSE(gold->activeSelf());
+        rating->CloseBtn->onClick.invoke();
+        EXPECT_EQ(gold->activeSelf(), shown);
     }
 }
 

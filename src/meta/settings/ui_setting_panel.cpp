@@ -93,7 +93,10 @@ void UISettingPanel::OnCreate() {
     bind(TermsBtn, [] { OpenSettingLink("privacy-policy", Constant::URL_Terms()); });
     bind(CSBtn, [this] { ActivateAndOpen(TheUICSPanel.get()); });
     bind(HelpBtn, [this] { OnClickHelp(); });
-    bind(RatingBtn, [] { OpenSettingLink("store rating", Constant::URL_RatingGameAndroid()); });
+    bind(RatingBtn, [] {
+        auto* reg = SceneInstanceManager::Instance();
+        if (!reg || !ActivateAndOpen(reg->TheUIRatingPanel.get())) engine::logInfo("settings: no rating popup in this scene");
+    });
     bind(SaveBtn, [] {
         if (auto& save = SettingLinks::Get().StartCloudSave)
             save();

@@ -1,7 +1,7 @@
 #pragma once
 // The settings popup of the main menu: music, effects and reminders switches, the player's id and the
-// app version, and the ways to the language choice, support, help, the privacy page, the store's rating
-// page and the cloud save and restore.
+// app version, and the ways to the language choice, support, help, the privacy page, the rating request
+// and the cloud save and restore.
 #include <string>
 #include <vector>
 
