@@ -33,8 +33,8 @@ void UserDataSave1000Stages(benchmark::State& state) {
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
     engine::Engine::reset(std::make_unique<engine::ManualClock>());
     engine::KeyValueStore settings(root / "settings.json");
-    UserData::Services().Settings = &settings;
-    UserData::Services().DeviceUniqueId = [] { return std::string("bench"); };
+    UserData::Device().Settings = &settings;
+    UserData::Device().UniqueId = [] { return std::string("bench"); };
     engine::setLogSink([](engine::LogLevel, std::string_view) {});
     DataManager::Initialize();
     auto* u = UserData::Instance();
@@ -54,7 +54,7 @@ void UserDataSave1000Stages(benchmark::State& state) {
         u->CheckDirtyUserData();
     }
     UserData::DetroySingleton();
-    UserData::Services() = UserDataServices{};
+    UserData::Device() = UserDataDevice{};
     engine::Engine::reset();
     engine::setLogSink(nullptr);
     std::error_code ec;

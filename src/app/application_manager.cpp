@@ -143,7 +143,7 @@ void ApplicationManager::OnBackKey() {
         return;
     }
     if (state == SceneState::Game) {
-        if (auto& pause = SceneStateManager::Services().OnClickPauseBtn) pause();
+        SceneStateManager::Services().OnClickPauseBtn();
     } else if (auto* reg = SceneInstanceManager::Instance()) {
         if (auto* exitPanel = reg->TheUIExitPanel.get()) {
             exitPanel->gameObject()->setActive(true);

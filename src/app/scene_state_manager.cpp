@@ -9,6 +9,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/upward.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 
@@ -39,8 +40,7 @@ void setActive(const engine::Ref<T>& ref, bool on) {
 }  // namespace
 
 SceneFlowServices& SceneStateManager::Services() {
-    static SceneFlowServices s;
-    return s;
+    return Upward<SceneFlowServices>::Get();
 }
 
 SceneStateManager* SceneStateManager::Instance() {
@@ -155,7 +155,7 @@ void SceneStateManager::actEnterGameState() {
 
     if (!_isCachingGameScene) {
         _isCachingGameScene = true;
-        if (services.SetupMainMenu) services.SetupMainMenu();
+        services.SetupMainMenu();
         if (reg) {
             setActive(reg->CacheCam, true);
             if (reg->BlockDestroyPool) {
@@ -168,7 +168,7 @@ void SceneStateManager::actEnterGameState() {
                         };
                 }
             }
-            if (services.DoScoreDirector) services.DoScoreDirector(0, {999, 999, 0});
+            services.DoScoreDirector(0, {999, 999, 0});
             engine::Ref<engine::Camera> cam = reg->CacheCam;
             engine::callNextFrame(gameObject(), [cam] {
                 if (auto* c = cam.get()) c->gameObject()->setActive(false);
@@ -190,11 +190,10 @@ void SceneStateManager::actEnterGameState() {
     const auto param = _gameStateParam;
     auto start = [param] {
         auto& s = SceneStateManager::Services();
-        if (param.gameModeType == GameModeType::Infinity) {
-            if (s.StartGameModeInfinity) s.StartGameModeInfinity();
-        } else if (s.StartStage) {
+        if (param.gameModeType == GameModeType::Infinity)
+            s.StartGameModeInfinity();
+        else
             s.StartStage(param.lastStageIndex);
-        }
     };
     if (param.gameModeType != GameModeType::Normal && param.gameModeType != GameModeType::Infinity) return;
     const bool isFirstStage = param.gameModeType == GameModeType::Normal && param.lastStageIndex == 0;
@@ -223,7 +222,7 @@ bool SceneStateManager::PumpUserRewardInfo() {
     if (UserRewardInfoQueue.empty()) return false;
     UserRewardInfo info = UserRewardInfoQueue.front();
     UserRewardInfoQueue.pop_front();
-    if (Services().DirectorUserRewardInfo) Services().DirectorUserRewardInfo(info);
+    Services().DirectorUserRewardInfo(info);
     return true;
 }
 
@@ -243,7 +242,7 @@ void SceneStateManager::CheckDeveloperKeys() {
         if (input.keyDown(engine::digitKey(d))) digit = d;
     switch (digit) {
         case 1:
-            if (services.OpenStarReward && !DataManager::IsInstanceNull()) {
+            if (!DataManager::IsInstanceNull()) {
                 const auto& setting = DataManager::Instance()->RawGameSettingDataCollection.DataSingle;
                 services.OpenStarReward(setting ? setting->MainReward_StarRewardGoldQuantity : 0);
             }
@@ -259,14 +258,14 @@ void SceneStateManager::CheckDeveloperKeys() {
             if (reg) reg->FlyUserReward({0, 0, 0}, {4, 7, 0}, std::nullopt, nullptr);
             break;
         case 4:
-            if (services.DoCameraShake) services.DoCameraShake(0.334f);
+            services.DoCameraShake(0.334f);
             break;
         case 5:
             if (!UserData::IsInstanceNull()) UserData::Instance()->SetCurrencyQuantity(1, 999);
             break;
         case 6:
         case 7:
-            if (services.ShowExtraBallText) services.ShowExtraBallText(digit - 4, transform().position());
+            services.ShowExtraBallText(digit - 4, transform().position());
             break;
         default:
             break;

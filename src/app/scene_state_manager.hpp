@@ -37,18 +37,22 @@ struct UserRewardInfo {
     engine::Vec3 TargetPos;
 };
 
-// What the scene flow calls in the layers above it; each is filled at boot and skipped while empty.
-struct SceneFlowServices {
-    std::function<void(int stageIndex)> StartStage;
-    std::function<void()> StartGameModeInfinity;
-    std::function<void(int addScore, engine::Vec3 position)> DoScoreDirector;
-    std::function<void(float period)> DoCameraShake;
-    std::function<void()> SetupMainMenu;
-    std::function<void(const UserRewardInfo&)> DirectorUserRewardInfo;
-    std::function<void(int64_t gold)> OpenStarReward;
-    std::function<void(int count, engine::Vec3 position)> ShowExtraBallText;
+// What the scene flow calls in the layers above it. Each body is the unconnected default (nothing
+// happens); src/game installs the game's implementation (Upward<SceneFlowServices>::Install).
+class SceneFlowServices {
+public:
+    virtual ~SceneFlowServices() = default;
+    virtual void StartStage(int /*stageIndex*/) {}
+    virtual void StartGameModeInfinity() {}
+    virtual void DoScoreDirector(int /*addScore*/, engine::Vec3 /*position*/) {}
+    virtual void DoCameraShake(float /*period*/) {}
+    virtual void SetupMainMenu() {}
+    virtual void DirectorUserRewardInfo(const UserRewardInfo&) {}
+    // False when the game has no star-reward screen.
+    virtual bool OpenStarReward(int64_t /*gold*/) { return false; }
+    virtual void ShowExtraBallText(int /*count*/, engine::Vec3 /*position*/) {}
     // The heads-up display's pause button, for the back key in play.
-    std::function<void()> OnClickPauseBtn;
+    virtual void OnClickPauseBtn() {}
 };
 
 class SceneStateManager : public engine::Component, public IMessageService {
@@ -57,6 +61,7 @@ public:
 
     static SceneStateManager* Instance();
     static bool IsInstanceNull();
+    // The installed scene-flow services, else the unconnected defaults.
     static SceneFlowServices& Services();
 
     void SendMessage(const IMessage& message) override;

@@ -19,6 +19,7 @@
 #include "data/game_settings.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/localize_text.hpp"
+#include "foundation/upward.hpp"
 #include "foundation/sound_manager.hpp"
 
 namespace {
@@ -142,8 +143,12 @@ std::optional<int32_t> LanguageFromKeyword(std::string_view keyword) {
 }
 
 UserDataServices& UserData::Services() {
-    static UserDataServices s;
-    return s;
+    return Upward<UserDataServices>::Get();
+}
+
+UserDataDevice& UserData::Device() {
+    static UserDataDevice d;
+    return d;
 }
 
 engine::Event<>& UserData::DataLoadedEvent() {
@@ -189,7 +194,7 @@ void UserData::DetroySingleton() {
 }
 
 engine::KeyValueStore& UserData::Settings() const {
-    auto* s = Services().Settings;
+    auto* s = Device().Settings;
     return s ? *s : engine::KeyValueStore::shared();
 }
 
@@ -283,10 +288,8 @@ void UserData::HookCallbacks() {
 }
 
 void UserData::StartWebApiClient() {
-    auto& start = Services().StartWebApiClient;
-    if (!start) return;
     try {
-        start();
+        Services().StartWebApiClient();
     } catch (const std::exception& e) {
         engine::logError("UserData: starting the web API client failed: ", e.what());
     } catch (...) {
@@ -446,7 +449,7 @@ void UserData::CreateDefaultData() {
     data.ThePackedServiceData.emplace();
     std::string muid;
     try {
-        auto& id = Services().DeviceUniqueId;
+        auto& id = Device().UniqueId;
         muid = id ? id() : engine::DeviceIdentity::shared().uniqueId();
     } catch (const std::exception& e) {
         engine::logError("UserData: no device identifier: ", e.what());
@@ -607,7 +610,7 @@ int32_t UserData::LastLanguage() {
     auto& s = Settings();
     if (s.hasKey("LASTLANGUAGE")) return LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish);
     int32_t device = kEnglish;
-    if (auto& f = Services().DeviceLanguage) device = f();
+    if (auto language = Services().DeviceLanguage()) device = *language;
     const int32_t chosen = LanguageKeyword(device) ? device : kEnglish;
     SetLastLanguage(chosen);
     return chosen;
@@ -647,7 +650,7 @@ void UserData::SetDidInfinityLastChanceAdsToday(bool value) {
 void UserData::CheckAdsPlay(std::function<void()> closeAction, bool isFirstStage) {
     auto& services = Services();
     // The remote spacing is clamped to what the counters can hold; all arithmetic is 64-bit.
-    int64_t spacing = services.AdShowPlayCount ? services.AdShowPlayCount() : 1;
+    int64_t spacing = services.AdShowPlayCount();
     spacing = std::clamp<int64_t>(spacing, 1, std::numeric_limits<int32_t>::max());
     if (!lastAdsPlayCount_) lastAdsPlayCount_ = 1 - spacing;
     auto run = [&closeAction] {
@@ -657,7 +660,7 @@ void UserData::CheckAdsPlay(std::function<void()> closeAction, bool isFirstStage
         run();
         return;
     }
-    auto* ads = services.Ads;
+    auto* ads = services.Ads();
     if (ads && ads->IsGameInterstitialLoaded() &&
         static_cast<int64_t>(GamePlayCount) - *lastAdsPlayCount_ >= spacing) {
         ads->SetOnInterstitialAdClose([ads, closeAction] {

@@ -43,20 +43,28 @@ public:
     virtual void ShowGameInterstitial() = 0;
 };
 
-// Services of higher layers that the store calls; each has a harmless default until boot connects it.
-struct UserDataServices {
+// What the store calls in the layers above it. Each body is the unconnected default; src/game installs
+// the game's implementation (Upward<UserDataServices>::Install).
+class UserDataServices {
+public:
+    virtual ~UserDataServices() = default;
     // Starts the web API client (NetworkHelper); called after every load.
-    std::function<void()> StartWebApiClient;
+    virtual void StartWebApiClient() {}
     // Interstitial spacing in normal stage starts (the promotion configuration's AdShowPlayCount).
-    std::function<int64_t()> AdShowPlayCount;
+    virtual int64_t AdShowPlayCount() { return 1; }
     // The ad manager; none means no interstitial is ever loaded.
-    IGameInterstitialAds* Ads = nullptr;
-    // The device's language number (the application object's language code).
-    std::function<int32_t()> DeviceLanguage;
-    // The device's persistent identifier, stored as the player's MUID.
-    std::function<std::string()> DeviceUniqueId;
+    virtual IGameInterstitialAds* Ads() { return nullptr; }
+    // The device's language number (the application object's language code); none: English.
+    virtual std::optional<int32_t> DeviceLanguage() { return std::nullopt; }
+};
+
+// Which engine stores the store uses: not calls upward, so not installed at boot. Tests point them at
+// their own.
+struct UserDataDevice {
     // The stored-settings store; none is the device's shared store.
     engine::KeyValueStore* Settings = nullptr;
+    // The device's persistent identifier, stored as the player's MUID; none asks the device stand-in.
+    std::function<std::string()> UniqueId;
 };
 
 class UserData {
@@ -65,8 +73,9 @@ public:
     static void Initialize();
     static bool IsInstanceNull();
     static void DetroySingleton();
-    // Connected once at boot (and by tests); read at each use.
+    // The installed services, else the unconnected defaults; read at each use.
     static UserDataServices& Services();
+    static UserDataDevice& Device();
 
     // Fired after every successful load (start-up or cloud) and after default data is made.
     static engine::Event<>& DataLoadedEvent();

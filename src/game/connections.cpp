@@ -2,19 +2,21 @@
 
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
-#include "app/scene_state_manager.hpp"
+#include "board/board_effect.hpp"
 #include "data/game_enums.hpp"
-#include "data/user_data.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/text_renderer.hpp"
+#include "foundation/upward.hpp"
+#include "meta/menus/ui_common_notification.hpp"
+#include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/meta_connections.hpp"
 #include "services/ads/ads_manager.hpp"
-#include "services/house_banners/banner_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
-#include "stage/stage_components.hpp"
-#include "stage/stage_links.hpp"
+#include "stage/results/ui_reward_get_panel.hpp"
 
 namespace {
 
@@ -35,65 +37,99 @@ public:
     void ShowGameInterstitial() override { AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::GAME); }
 };
 
-void connectPlayerStore() {
-    static GameInterstitialAds gameInterstitial;
-    auto& services = UserData::Services();
-    services.StartWebApiClient = [] { NetworkHelper::Instance()->Init(); };
-    services.AdShowPlayCount = [] { return int64_t(LumeoManager::Instance()->AdShowPlayCount()); };
-    services.Ads = &gameInterstitial;
-    services.DeviceLanguage = [] { return ApplicationManager::GetLanguageCode(); };
-    AdsManager::IsRemoveADFunc = [] { return !UserData::IsInstanceNull() && UserData::Instance()->IsRemoveAD(); };
-    BannerManager::SetCountryCodeSource([] {
-        return ApplicationManager::IsInstanceNull() ? std::string("AA")
-                                                    : ApplicationManager::Instance()->GetCountryCode();
-    });
-}
-
-// The purchase listener lowers the blocker a purchase start raised; the menu's refreshes after ad
-// removal and the starter kit join once the menu exists.
-void connectPurchaseListener() {
-    auto& links = IAPListenerManager::Links();
-    links.SetPreventEmpty = [](bool on) {
-        if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(on);
-    };
-    links.MainSceneReady = [] { return SceneInstanceManager::Instance() != nullptr; };
-}
-
 }  // namespace
 
-void ConnectGame() {
-    connectPlayerStore();
-    connectPurchaseListener();
-    ConnectStageScreens();
-    ConnectMetaScreens();
-    // Play's timed sequences raise the one blocker the back key respects.
-    auto& links = StageLinks::Get();
-    links.SetPreventEmptyHook = [](bool on) { ApplicationManager::Instance()->SetPreventEmpty(on); };
-    links.PreventEmptyCountHook = [] { return ApplicationManager::Instance()->PreventEmptyCount(); };
+void GamePlayerStoreServices::StartWebApiClient() {
+    NetworkHelper::Instance()->Init();
+}
+int64_t GamePlayerStoreServices::AdShowPlayCount() {
+    return int64_t(LumeoManager::Instance()->AdShowPlayCount());
+}
+IGameInterstitialAds* GamePlayerStoreServices::Ads() {
+    static GameInterstitialAds gameInterstitial;
+    return &gameInterstitial;
+}
+std::optional<int32_t> GamePlayerStoreServices::DeviceLanguage() {
+    return ApplicationManager::GetLanguageCode();
+}
 
-    auto& flow = SceneStateManager::Services();
-    flow.StartStage = [](int stageIndex) {
-        if (auto* gm = GameManager::Instance()) gm->StartStage(stageIndex);
-    };
-    flow.StartGameModeInfinity = [] {
-        if (auto* gm = GameManager::Instance()) gm->StartGameModeInfinity();
-    };
-    flow.DoScoreDirector = [](int addScore, engine::Vec3 position) {
-        if (auto* gm = GameManager::Instance()) gm->DoScoreDirector(addScore, position);
-    };
-    flow.DoCameraShake = [](float period) {
-        if (auto* gm = GameManager::Instance()) gm->DoCameraShake(0, period);
-    };
-    flow.OnClickPauseBtn = [] {
-        if (auto* h = hud()) h->OnClickPauseBtn();
-    };
+void GameSceneFlow::StartStage(int stageIndex) {
+    if (auto* gm = GameManager::Instance()) gm->StartStage(stageIndex);
+}
+void GameSceneFlow::StartGameModeInfinity() {
+    if (auto* gm = GameManager::Instance()) gm->StartGameModeInfinity();
+}
+void GameSceneFlow::DoScoreDirector(int addScore, engine::Vec3 position) {
+    if (auto* gm = GameManager::Instance()) gm->DoScoreDirector(addScore, position);
+}
+void GameSceneFlow::DoCameraShake(float period) {
+    if (auto* gm = GameManager::Instance()) gm->DoCameraShake(0, period);
+}
+void GameSceneFlow::SetupMainMenu() {
+    if (auto* menu = UIMainMenuPanel::Instance()) {
+        menu->Setup();
+        menu->UpdateSkin();
+    }
+}
+void GameSceneFlow::DirectorUserRewardInfo(const UserRewardInfo& info) {
+    if (auto* menu = UIMainMenuPanel::Instance()) menu->DirectorUserRewardInfo(info);
+}
+bool GameSceneFlow::OpenStarReward(int64_t gold) {
+    auto* reg = SceneInstanceManager::Instance();
+    if (auto* panel = reg ? dynamic_cast<UIRewardGetPanel*>(reg->TheUIRewardGetPanel.get()) : nullptr) {
+        panel->gameObject()->setActive(true);
+        panel->Open(static_cast<int>(gold));
+    }
+    return true;
+}
+void GameSceneFlow::ShowExtraBallText(int count, engine::Vec3 position) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (auto* text = BoardEffect::Spawn(gm->Scene, "ExtraBallTextPool", position))
+        if (auto* tr = text->getComponentInChildren<engine::TextRenderer>()) tr->text = engine::cat("+", count);
+}
+void GameSceneFlow::OnClickPauseBtn() {
+    if (auto* h = hud()) h->OnClickPauseBtn();
+}
+
+void GameStageLinks::OnForceCurrencyGold() {
+    if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
+}
+void GameStageLinks::ShowNotifyLocKey(const std::string& locKey) {
+    if (auto* menu = UIMainMenuPanel::Instance())
+        menu->ShowNotifyLocKey(locKey, engine::Color::white(), 2.5f, NotificationType::LOCTEXT, 1, 0);
+}
+
+void GamePurchaseLinks::SetPreventEmpty(bool on) {
+    if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(on);
+}
+bool GamePurchaseLinks::MainSceneReady() {
+    return SceneInstanceManager::Instance() != nullptr;
+}
+
+std::string GameBannerServices::CountryCode() {
+    return ApplicationManager::IsInstanceNull() ? std::string("AA") : ApplicationManager::Instance()->GetCountryCode();
+}
+
+void ConnectGame() {
+    static GamePlayerStoreServices playerStore;
+    static GameSceneFlow sceneFlow;
+    static GameStageLinks play;
+    static GameBannerServices banners;
+    static GamePurchaseLinks purchases;
+    Upward<UserDataServices>::Install(&playerStore);
+    Upward<SceneFlowServices>::Install(&sceneFlow);
+    Upward<StageLinks>::Install(&play);
+    Upward<BannerServices>::Install(&banners);
+    Upward<IAPListenerLinks>::Install(&purchases);
+    ConnectMetaScreens();
 }
 
 void DisconnectGame() {
-    UserData::Services() = UserDataServices{};
-    AdsManager::IsRemoveADFunc = nullptr;
-    IAPListenerManager::Links() = IAPListenerLinks{};
-    BannerManager::SetCountryCodeSource(nullptr);
+    Upward<UserDataServices>::Install(nullptr);
+    Upward<SceneFlowServices>::Install(nullptr);
     StageLinks::ResetForTests();
-    SceneStateManager::Services() = SceneFlowServices{};
+    Upward<BannerServices>::Install(nullptr);
+    Upward<IAPListenerLinks>::Install(nullptr);
+    AdsManager::OnBannerLoaded = nullptr;
 }

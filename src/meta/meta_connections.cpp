@@ -1,7 +1,5 @@
 #include "meta/meta_connections.hpp"
 
-#include "app/scene_instance_manager.hpp"
-#include "app/scene_state_manager.hpp"
 #include "engine/core/fields.hpp"
 #include "meta/menus/ui_common_notification.hpp"
 #include "meta/menus/ui_daily_reward_panel.hpp"
@@ -16,7 +14,6 @@
 #include "meta/settings/ui_setting_panel.hpp"
 #include "meta/settings/ui_terms_panel.hpp"
 #include "services/ads/ads_manager.hpp"
-#include "stage/stage_links.hpp"
 
 void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIMainMenuPanel>("UIMainMenuPanel");
@@ -36,26 +33,7 @@ void RegisterMetaComponents() {
 }
 
 void ConnectMetaScreens() {
-    auto& flow = SceneStateManager::Services();
-    flow.SetupMainMenu = [] {
-        if (auto* menu = UIMainMenuPanel::Instance()) {
-            menu->Setup();
-            menu->UpdateSkin();
-        }
-    };
-    flow.DirectorUserRewardInfo = [](const UserRewardInfo& info) {
-        if (auto* menu = UIMainMenuPanel::Instance()) menu->DirectorUserRewardInfo(info);
-    };
-
-    auto& play = StageLinks::Get();
-    play.OnForceCurrencyGold = [] {
-        if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
-    };
-    play.ShowNotifyLocKey = [](const std::string& locKey) {
-        if (auto* menu = UIMainMenuPanel::Instance())
-            menu->ShowNotifyLocKey(locKey, engine::Color::white(), 2.5f, NotificationType::LOCTEXT, 1, 0);
-    };
-
+    // The banner's load is an event the menu follows: it lays itself out again.
     AdsManager::OnBannerLoaded = [] {
         if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
     };

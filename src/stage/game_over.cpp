@@ -50,9 +50,8 @@ engine::Routine GameManager::etorGameOverKLWorldDirector() {
     while (shakeRunning_)
         co_await engine::nextFrame();
     lossShaking_ = false;
-    if (StageLinks::Get().OpenLastChance)
-        StageLinks::Get().OpenLastChance();
-    else if (TheHud && TheHud->TheUIGameLastChancePanel)
+    if (StageLinks::Get().OpenLastChance()) co_return;
+    if (TheHud && TheHud->TheUIGameLastChancePanel)
         activateAndOpen(TheHud->TheUIGameLastChancePanel.get());
     else
         OnLastChance(false);  // no offer in this scene: the loss stands
@@ -169,22 +168,16 @@ void GameManager::OnGameOver(bool isSuccess) {
         }
         if (first) fb("GameEnd_StageWinFirst");
         fb("GameEnd_StageWin");
-        if (links.OpenSuccess)
-            links.OpenSuccess(rank, newStars);
-        else if (auto* screen =
-                     reg ? dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()) : nullptr) {
+        auto* screen = reg ? dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()) : nullptr;
+        if (!links.OpenSuccess(rank, newStars) && screen) {
             screen->gameObject()->setActive(true);
             screen->Open(rank, newStars);
         }
     } else if (!normal) {
-        if (links.OpenInfinityResult)
-            links.OpenInfinityResult();
-        else if (reg)
+        if (!links.OpenInfinityResult() && reg)
             activateAndOpen(reg->TheUIGameInfinityResultPanel.get());
     } else {
-        if (links.OpenFailure)
-            links.OpenFailure();
-        else if (reg)
+        if (!links.OpenFailure() && reg)
             activateAndOpen(reg->TheUIGameResultFailurePanel.get());
         if (first) fb("GameEnd_StageLoseFirst");
         fb("GameEnd_StageLose");

@@ -38,20 +38,3 @@ void RegisterStageComponents() {
     engine::ComponentTypes::add<UIGamePreviewPanel>("UIGamePreviewPanel");
     engine::ComponentTypes::add<UIConfettiBurst>("UIConfettiBurst");
 }
-
-void ConnectStageScreens() {
-    auto& flow = SceneStateManager::Services();
-    flow.OpenStarReward = [](int64_t gold) {
-        auto* reg = SceneInstanceManager::Instance();
-        auto* panel = reg ? dynamic_cast<UIRewardGetPanel*>(reg->TheUIRewardGetPanel.get()) : nullptr;
-        if (!panel) return;
-        panel->gameObject()->setActive(true);
-        panel->Open(static_cast<int>(gold));
-    };
-    flow.ShowExtraBallText = [](int count, engine::Vec3 position) {
-        GameManager* gm = GameManager::Instance();
-        if (!gm) return;
-        if (auto* text = BoardEffect::Spawn(gm->Scene, "ExtraBallTextPool", position))
-            if (auto* tr = text->getComponentInChildren<engine::TextRenderer>()) tr->text = engine::cat("+", count);
-    };
-}

@@ -1,23 +1,32 @@
 #include "stage/stage_links.hpp"
 
 #include "app/application_manager.hpp"
+#include "foundation/upward.hpp"
+
+namespace {
+InputBlocker& ownBlocker() {
+    static InputBlocker blocker;
+    return blocker;
+}
+}  // namespace
 
 StageLinks& StageLinks::Get() {
-    static StageLinks links;
-    return links;
+    return Upward<StageLinks>::Get();
 }
 
 void StageLinks::SetPreventEmpty(bool on) {
-    if (SetPreventEmptyHook)
-        SetPreventEmptyHook(on);
-    else if (!ApplicationManager::IsInstanceNull())
+    if (!ApplicationManager::IsInstanceNull())
         ApplicationManager::Instance()->SetPreventEmpty(on);
     else
-        ownBlocker.SetPreventEmpty(on);
+        ownBlocker().SetPreventEmpty(on);
 }
 
-int StageLinks::PreventEmptyCount() const {
-    if (PreventEmptyCountHook) return PreventEmptyCountHook();
+int StageLinks::PreventEmptyCount() {
     if (!ApplicationManager::IsInstanceNull()) return ApplicationManager::Instance()->PreventEmptyCount();
-    return ownBlocker.PreventEmptyCount();
+    return ownBlocker().PreventEmptyCount();
+}
+
+void StageLinks::ResetForTests() {
+    ownBlocker() = InputBlocker{};
+    Upward<StageLinks>::Install(nullptr);
 }

@@ -1,30 +1,37 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "app/input_blocker.hpp"
 
-// What play needs from the layers above it (screens of later issues). The boot, or a test, connects
-// them; an unconnected link answers the safe default (no screen).
-struct StageLinks {
-    // Result screens and the other screens play reaches (connected when they land).
-    std::function<void(int rank, int newStars)> OpenSuccess;
-    std::function<void()> OpenFailure, OpenInfinityResult, OpenLastChance, OpenPause, OpenShopGold,
-        OpenShopBall;
+// What play calls in the layers above it (the menu's gold counter and toasts, the shops), and the play
+// screens a test may stand in for. Each body is the unconnected default; src/game installs the game's
+// implementation (Upward<StageLinks>::Install).
+class StageLinks {
+public:
+    virtual ~StageLinks() = default;
+
+    // The result, last-chance and pause screens: false lets play open its own.
+    virtual bool OpenSuccess(int /*rank*/, int /*newStars*/) { return false; }
+    virtual bool OpenFailure() { return false; }
+    virtual bool OpenInfinityResult() { return false; }
+    virtual bool OpenLastChance() { return false; }
+    virtual bool OpenPause() { return false; }
+    // The shops of the meta screens; unconnected: nothing opens.
+    virtual void OpenShopGold() {}
+    virtual void OpenShopBall() {}
     // True while a screen that keeps the pause popup away is open (shop, results, last chance).
-    std::function<bool()> IsBlockingScreenOpen;
+    virtual bool IsBlockingScreenOpen() { return false; }
     // Gold counters refreshed at once; a toast by localisation key.
-    std::function<void()> OnForceCurrencyGold;
-    std::function<void(const std::string& locKey)> ShowNotifyLocKey;
+    virtual void OnForceCurrencyGold() {}
+    virtual void ShowNotifyLocKey(const std::string& /*locKey*/) {}
 
-    // The nested input blocker: the hook when connected, else the application object's, else a blocker
-    // of play's own (tests without the application).
-    std::function<void(bool)> SetPreventEmptyHook;
-    std::function<int()> PreventEmptyCountHook;
-    void SetPreventEmpty(bool on);
-    int PreventEmptyCount() const;
-    InputBlocker ownBlocker;
-
+    // The installed links, else the unconnected defaults.
     static StageLinks& Get();
-    static void ResetForTests() { Get() = StageLinks{}; }
+
+    // The nested input blocker: the application object's, else a blocker of play's own (tests without
+    // the application).
+    static void SetPreventEmpty(bool on);
+    static int PreventEmptyCount();
+    // Clears play's own blocker and puts back the unconnected links.
+    static void ResetForTests();
 };

@@ -50,8 +50,8 @@ protected:
         clock = c.get();
         engine::Engine::reset(std::move(c));
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         log = std::make_unique<engine::AnalyticsLog>(root / "analytics.jsonl");
         named = std::make_unique<engine::NamedEventAnalytics>(*log);
         stringMap = std::make_unique<engine::StringMapAnalytics>(*log);
@@ -61,7 +61,7 @@ protected:
         engine::Engine::reset();  // destroys the application object, which waits for the check
         ApplicationManager::SetAnalytics(nullptr, nullptr);
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");

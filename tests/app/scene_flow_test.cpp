@@ -21,6 +21,8 @@
 #include "engine/platform/ads_stand_in.hpp"
 #include "engine/platform/main_thread_queue.hpp"
 #include "foundation/popup.hpp"
+#include "app/scene_flow_double.hpp"
+#include "data/user_data_services_double.hpp"
 #include "services/ads/ads_manager.hpp"
 
 namespace {
@@ -80,19 +82,16 @@ protected:
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
-        UserData::Services().Ads = &ads;
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
+        playerStore.ads = &ads;
         UserData::Initialize();
         UIPopup::LastPopupStack().clear();
 
-        auto& s = SceneStateManager::Services();
-        s.StartStage = [this](int i) { calls.push_back("StartStage " + std::to_string(i)); };
-        s.StartGameModeInfinity = [this] { calls.push_back("StartInfinity"); };
-        s.DirectorUserRewardInfo = [this](const UserRewardInfo& r) {
-            calls.push_back("Reward " + std::to_string(r.Quantity));
-        };
-        s.OnClickPauseBtn = [this] { calls.push_back("Pause"); };
+        sceneFlow.startStage = [this](int i) { calls.push_back("StartStage " + std::to_string(i)); };
+        sceneFlow.startInfinity = [this] { calls.push_back("StartInfinity"); };
+        sceneFlow.reward = [this](const UserRewardInfo& r) { calls.push_back("Reward " + std::to_string(r.Quantity)); };
+        sceneFlow.pause = [this] { calls.push_back("Pause"); };
 
         auto* reg = engine::GameObject::create("Registry")->addComponent<SceneInstanceManager>();
         daily = popup("Daily");
@@ -113,9 +112,8 @@ protected:
         AdsManager::DestroyInstanceForTests();
         engine::Engine::reset();
         engine::setLogSink(nullptr);
-        SceneStateManager::Services() = SceneFlowServices{};
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");
@@ -155,6 +153,8 @@ protected:
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
     FakeAds ads;
+    UserDataServicesDouble playerStore;
+    SceneFlowDouble sceneFlow;
     engine::MainThreadQueue adQueue;
     std::unique_ptr<engine::AdsStandIn> adSdk;
     // Interstitial cards the ad stand-in has put up so far (each closed at once).

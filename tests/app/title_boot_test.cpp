@@ -26,6 +26,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/popup.hpp"
+#include "app/scene_flow_double.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
 #include "foundation/sound_manager.hpp"
 #include "services/web_api/network_helper.hpp"
@@ -52,15 +53,14 @@ protected:
             return std::make_unique<engine::Audio>(std::make_unique<engine::RecordingAudioBackend>());
         });
 
-        SceneStateManager::Services().StartStage = [this](int i) { started.push_back(i); };
+        sceneFlow.startStage = [this](int i) { started.push_back(i); };
     }
     void TearDown() override {
         engine::Engine::reset();
         ApplicationManager::SetDeviceIdentity(nullptr);
         SoundManager::SetAudioFactory(nullptr);
-        SceneStateManager::Services() = SceneFlowServices{};
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");
@@ -73,9 +73,9 @@ protected:
         clock = c.get();
         engine::Engine::reset(std::move(c));
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device() = UserDataDevice{};
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         engine::AppInfo s;
         s.country = country;
         device = std::make_unique<engine::DeviceIdentity>(s, root / "device_id");
@@ -125,6 +125,7 @@ protected:
     fs::path root;
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
+    SceneFlowDouble sceneFlow;
     std::unique_ptr<engine::DeviceIdentity> device;
     engine::Ref<TitleSceneEntry> entry;
     engine::Ref<TermsPopup> terms;

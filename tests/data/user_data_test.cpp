@@ -21,6 +21,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
+#include "data/user_data_services_double.hpp"
 
 namespace {
 
@@ -109,12 +110,9 @@ protected:
         clock = c.get();
         engine::Engine::reset(std::move(c));
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        auto& s = UserData::Services();
-        s = UserDataServices{};
-        s.Settings = settings.get();
-        s.DeviceUniqueId = [] { return std::string("device-1"); };
-        s.StartWebApiClient = [this] { ++webApiStarts; };
-        s.Ads = &ads;
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
+        services.ads = &ads;
         loadedToken = UserData::DataLoadedEvent().add([this] { ++loadedEvents; });
         engine::setLogSink([this](engine::LogLevel level, std::string_view line) {
             if (level == engine::LogLevel::Error) errors.emplace_back(line);
@@ -126,7 +124,7 @@ protected:
         engine::injectReadFaultForTests(false);
         UserData::DataLoadedEvent().remove(loadedToken);
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         engine::Engine::reset();
         engine::setLogSink(nullptr);
         std::error_code ec;
@@ -147,7 +145,8 @@ protected:
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
     FakeAds ads;
-    int webApiStarts = 0, loadedEvents = 0;
+    UserDataServicesDouble services;
+    int loadedEvents = 0;
     engine::ListenerToken loadedToken = 0;
     std::vector<std::string> errors;
 };
@@ -155,7 +154,7 @@ protected:
 TEST_F(UserDataTest, FirstRunMakesTheDefaultPlayer) {
     auto* u = load();
     EXPECT_EQ(loadedEvents, 1);
-    EXPECT_EQ(webApiStarts, 1);
+    EXPECT_EQ(services.webApiStarts, 1);
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(u->IsDirtyUserData);
     EXPECT_TRUE(u->IsDirtyLocalOnlyData);
@@ -245,7 +244,7 @@ TEST_F(UserDataTest, ACurrentFileLoadsUnchangedButIsRewritten) {
     auto* u = load();
     EXPECT_EQ(u->FindLogQuantity("RemoveADS"), 1);
     EXPECT_TRUE(u->IsDirtyUserData);
-    EXPECT_EQ(webApiStarts, 1);
+    EXPECT_EQ(services.webApiStarts, 1);
 }
 
 TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
@@ -269,7 +268,7 @@ TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
         EXPECT_FALSE(errors.empty());
         EXPECT_EQ(u->Gold(), 200);  // default data
         EXPECT_EQ(loadedEvents, 1);
-        EXPECT_EQ(webApiStarts, 1);
+        EXPECT_EQ(services.webApiStarts, 1);
         ASSERT_TRUE(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue);
         EXPECT_EQ(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->size(), 1u);
         const auto kept = engine::brokenCopies(folder / "updbroken");
@@ -283,7 +282,7 @@ TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
                 ->Quantity,
             200);
         UserData::DetroySingleton();
-        loadedEvents = webApiStarts = 0;
+        loadedEvents = services.webApiStarts = 0;
     }
 }
 
@@ -430,7 +429,7 @@ TEST_F(UserDataTest, StaleTemporariesAreRemovedAtStart) {
 TEST_F(UserDataTest, FailuresOutsideTheFileKeepThePlayersData) {
     writeBytes(upd(), codec::encodePlain(savedState(3, {logItem("ABTestingIndex", 7)})));
     auto throwing = UserData::DataLoadedEvent().add([] { throw std::runtime_error("handler broke"); });
-    UserData::Services().StartWebApiClient = [] { throw std::runtime_error("no network stack"); };
+    services.onStartWebApi = [] { throw std::runtime_error("no network stack"); };
     auto* u = load();
     UserData::DataLoadedEvent().remove(throwing);
     EXPECT_EQ(u->Gold(), 1234);
@@ -531,7 +530,7 @@ TEST_F(UserDataTest, GateSequences) {
         SCOPED_TRACE(c.spacing);
         UserData::DetroySingleton();
         u = load();
-        UserData::Services().AdShowPlayCount = [&c] { return c.spacing; };
+        services.spacing = c.spacing;
         for (size_t i = 0; i < c.shows.size(); ++i) {
             int closed = 0;
             ads.shown = 0;
@@ -584,7 +583,7 @@ TEST_F(UserDataTest, StoredSettings) {
     auto* label = engine::GameObject::create("Label");
     auto* text = label->addComponent<engine::ui::Text>();
     label->addComponent<LocalizeTMText>()->ForceKeyChange("COMMON_01");
-    UserData::Services().DeviceLanguage = [] { return 42; };
+    services.language = 42;
     EXPECT_EQ(u->LastLanguage(), 10);
     EXPECT_EQ(settings->getString("LASTLANGUAGE"), "en");
     u->SetLastLanguage(23);

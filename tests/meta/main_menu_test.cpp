@@ -90,7 +90,7 @@ TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) 
 TEST(MainMenuFlyOut, TwoPumpsStartAtMostTwoEntriesPerFrameOneWithoutTheMenu) {
     Menu m;
     std::vector<uint64_t> started;
-    SceneStateManager::Services().DirectorUserRewardInfo = [&](const UserRewardInfo&) {
+    m.sceneFlow.reward = [&](const UserRewardInfo&) {
         started.push_back(engine::Engine::get().frame());
     };
     m.menu->gameObject()->setActive(true);
@@ -109,7 +109,6 @@ TEST(MainMenuFlyOut, TwoPumpsStartAtMostTwoEntriesPerFrameOneWithoutTheMenu) {
     m.frame(2);
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1], started[0] + 1);
-    SceneStateManager::Services().DirectorUserRewardInfo = nullptr;
 }
 
 TEST(StageButtons, StateAroundTheRecordCount) {
@@ -143,13 +142,12 @@ TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
     EXPECT_EQ(row->TheUIStageSelectItemPanels[3]->BGImage->sprite, m.reg->StageSelectProgressSprite);
 
     std::vector<int> started;
-    SceneStateManager::Services().StartStage = [&](int stage) { started.push_back(stage); };
+    m.sceneFlow.startStage = [&](int stage) { started.push_back(stage); };
     row->TheUIStageSelectItemPanels[2]->SelectBtn->onClick.invoke();
     row->TheUIStageSelectItemPanels[4]->SelectBtn->onClick.invoke();  // locked: nothing
     m.frame(2);
     EXPECT_EQ(m.player()->ThePackedUserData.ThePackedUserPersonalData->LastPlayedStageIndex(), 2);
     EXPECT_EQ(started, std::vector<int>{2});
-    SceneStateManager::Services().StartStage = nullptr;
 }
 
 TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow) {

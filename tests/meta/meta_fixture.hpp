@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "meta/menus/ui_common_notification.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/meta_connections.hpp"
+#include "foundation/upward.hpp"
+#include "game/connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
@@ -37,8 +40,28 @@ namespace metatest {
 
 namespace fs = std::filesystem;
 
+// The game's scene-flow side, with a test's stand-ins for a stage start and a fly-out.
+struct MenuSceneFlow : GameSceneFlow {
+    std::function<void(int)> startStage;
+    std::function<void(const UserRewardInfo&)> reward;
+    void StartStage(int stageIndex) override {
+        if (startStage)
+            startStage(stageIndex);
+        else
+            GameSceneFlow::StartStage(stageIndex);
+    }
+    void DirectorUserRewardInfo(const UserRewardInfo& info) override {
+        if (reward)
+            reward(info);
+        else
+            GameSceneFlow::DirectorUserRewardInfo(info);
+    }
+};
+
 class Menu {
 public:
+    MenuSceneFlow sceneFlow;
+    GameStageLinks play;
     static constexpr float kDt = 1.0f / 70.0f;
     fs::path root;
     engine::ManualClock* clock = nullptr;
@@ -72,17 +95,18 @@ public:
             sdk->step(engine::Time::unscaledDeltaTime());
             queue.drain();
         });
-        AdsManager::IsRemoveADFunc = nullptr;
         AdsManager::ResetInstanceForTests(*sdk, queue);
         engine::registerEngineComponents();
         engine::registerRenderComponents();
         registerFoundationComponents();
         RegisterFoundationUiComponents();
         RegisterMetaComponents();
+        Upward<SceneFlowServices>::Install(&sceneFlow);
+        Upward<StageLinks>::Install(&play);
         ConnectMetaScreens();
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         DataManager::Instance();
         UserData::Instance();
         ApplicationManager::Instance();
@@ -116,9 +140,11 @@ public:
         engine::Engine::reset();
         sdk.reset();
         StageLinks::ResetForTests();
+        Upward<SceneFlowServices>::Install(nullptr);
+        AdsManager::OnBannerLoaded = nullptr;
         MetaLinks::ResetForTests();
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         engine::setLogSink(nullptr);
         std::error_code ec;
         fs::remove_all(root, ec);

@@ -8,7 +8,11 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "foundation/sound_manager.hpp"
+#include "data/constant.hpp"
 #include "data/game_settings.hpp"
+#include "data/user_data.hpp"
+#include "engine/io/key_value_store.hpp"
+#include "engine/test_folders.hpp"
 
 namespace {
 
@@ -27,12 +31,10 @@ protected:
             queue.drain();
         });
         sdk = std::make_unique<engine::AdsStandIn>(queue);
-        AdsManager::IsRemoveADFunc = nullptr;
         mainThread = std::this_thread::get_id();
     }
     void TearDown() override {
         AdsManager::DestroyInstanceForTests();
-        AdsManager::IsRemoveADFunc = nullptr;
         engine::Engine::reset();
         sdk.reset();
     }
@@ -150,7 +152,12 @@ TEST_P(AdsDelivery, ClosingAnInterstitialResumesSoundThenCallsBackOnTheNextFrame
 
 TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
     auto& m = start();
-    AdsManager::IsRemoveADFunc = [] { return true; };
+    TestFolders folders;
+    engine::KeyValueStore settings(folders.root() / "settings.json");
+    UserData::Device().Settings = &settings;
+    UserData::Device().UniqueId = [] { return std::string("device-1"); };
+    UserData::Instance()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
+    ASSERT_TRUE(UserData::Instance()->IsRemoveAD());
     int closes = 0;
     m.OnInterstitialAdClose = [&] { ++closes; };
     m.ShowInterstitialAds(Game::GAME);
@@ -162,6 +169,8 @@ TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
     step(2);
     ASSERT_TRUE(sdk->card());
     EXPECT_EQ(sdk->card()->kind, engine::AdsStandIn::AdKind::Rewarded);
+    UserData::DetroySingleton();
+    UserData::Device() = UserDataDevice{};
 }
 
 struct RewardCase {

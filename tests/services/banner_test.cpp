@@ -6,20 +6,22 @@
 #include "engine/platform/link_opener.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/service_cache.hpp"
+#include "foundation/upward.hpp"
 #include "services_fixture.hpp"
 
 namespace {
 
-class BannerTest : public ServicesTest {
+class BannerTest : public ServicesTest, public BannerServices {
 protected:
+    std::string CountryCode() override { return country; }
     void SetUp() override {
         ServicesTest::SetUp();
-        BannerManager::SetCountryCodeSource([this] { return country; });
+        Upward<BannerServices>::Install(this);
         for (const char* name : {"a.png", "b.png", "c.png", "house1.png", "house2.png"})
             server->setImage(name, devserver::DevServer::makeBannerPng(32, 8, 0x2266AA, 0x113355));
     }
     void TearDown() override {
-        BannerManager::SetCountryCodeSource(nullptr);
+        Upward<BannerServices>::Install(nullptr);
         ServicesTest::TearDown();
     }
     std::string image(const std::string& name) const { return server->url() + "/images/" + name; }

@@ -7,6 +7,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/frame_hooks.hpp"
 #include "engine/platform/store_stand_in.hpp"
+#include "foundation/upward.hpp"
 #include "services/promotion/lumeo_manager.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 #include "services_fixture.hpp"
@@ -31,21 +32,18 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
-        auto& services = UserData::Services();
-        services = UserDataServices{};
-        services.Settings = settings.get();
-        services.DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         DataManager::Initialize();
         user = UserData::Instance();
-        IAPListenerManager::Links() = IAPListenerLinks{};
-        IAPListenerManager::Links().SetPreventEmpty = [this](bool on) { lowered += on ? 0 : 1; };
+        Upward<IAPListenerLinks>::Install(&links);
     }
     void TearDown() override {
-        IAPListenerManager::Links() = IAPListenerLinks{};
+        Upward<IAPListenerLinks>::Install(nullptr);
         engine::StoreStandIn::shared().setListener({});
         engine::StoreStandIn::shared().script() = {};
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         ServicesTest::TearDown();
     }
     std::deque<std::optional<PaymentData>>& queue() {
@@ -54,7 +52,11 @@ protected:
 
     std::unique_ptr<engine::KeyValueStore> settings;
     UserData* user = nullptr;
-    int lowered = 0;
+    // Counts the blocker's releases.
+    struct Links : IAPListenerLinks {
+        int lowered = 0;
+        void SetPreventEmpty(bool on) override { lowered += on ? 0 : 1; }
+    } links;
 };
 
 enum class Handler { Absent, False, True };
@@ -88,7 +90,7 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
 
     EXPECT_EQ(calls, c.expectHandlerCalls);
-    EXPECT_EQ(lowered, c.deliveries);  // every outcome lowers the blocker once
+    EXPECT_EQ(links.lowered, c.deliveries);  // every outcome lowers the blocker once
     ASSERT_EQ(queue().size(), c.expectQueued);
     EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
     for (const auto& rec : queue()) {

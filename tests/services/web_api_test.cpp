@@ -12,6 +12,7 @@
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
 #include "services/web_api/network_helper.hpp"
+#include "foundation/upward.hpp"
 #include "services_fixture.hpp"
 
 namespace {
@@ -20,14 +21,13 @@ using devserver::WebApiMode;
 
 // Stands in for the player store's local-only data: the queue lives here and is written to a
 // file the way "/lod" is, so a restart can read it back.
-struct LocalOnlyStore {
+struct LocalOnlyStore : WebApiQueueStore {
     PackedLocalOnlyData data;
     int dirtyMarks = 0;
 
-    void connect() {
-        NetworkHelper::SetLocalOnlyDataAccess(
-            {[this]() -> PackedLocalOnlyData& { return data; }, [this] { ++dirtyMarks; }});
-    }
+    PackedLocalOnlyData& Data() override { return data; }
+    void MarkDirty() override { ++dirtyMarks; }
+    void connect() { Upward<WebApiQueueStore>::Install(this); }
     size_t queued() const {
         if (!data.TheWebAPIRequestQueue || !data.TheWebAPIRequestQueue->TheQueue) return 0;
         return data.TheWebAPIRequestQueue->TheQueue->size();
@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         NetworkHelper::SetRequestTimeoutForTests(20.0);
         ServicesTest::TearDown();
-        NetworkHelper::SetLocalOnlyDataAccess({});
+        Upward<WebApiQueueStore>::Install(nullptr);
     }
     // A finished normal-mode game of the given stage.
     void report(int level, std::function<void(bool)> done) {
@@ -251,12 +251,10 @@ TEST_F(WebApiTest, ReportsGoOutInOrderOneAtATimeAndChecksAreFiveRealSecondsApart
 
 // The real player store: the queue goes into its "/lod" and comes back from it on the next run.
 TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart) {
-    NetworkHelper::SetLocalOnlyDataAccess({});
+    Upward<WebApiQueueStore>::Install(nullptr);
     engine::KeyValueStore settings(folders->root() / "settings.json");
-    auto& services = UserData::Services();
-    services = UserDataServices{};
-    services.Settings = &settings;
-    services.DeviceUniqueId = [] { return std::string("device-1"); };
+    UserData::Device().Settings = &settings;
+    UserData::Device().UniqueId = [] { return std::string("device-1"); };
     ConnectGame();
     DataManager::Initialize();
     engine::setNetworkReachableForTests(false);
@@ -281,6 +279,7 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
 
     UserData::DetroySingleton();
     DisconnectGame();
+    UserData::Device() = UserDataDevice{};
 }
 
 TEST(LevelSetAnswer, ResultFromTheAnswerText) {

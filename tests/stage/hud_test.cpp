@@ -150,11 +150,8 @@ TEST(HudPause, BackgroundingOpensThePausePopupOnce) {
     Play p;
     ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
     bool pauseOpen = false;
-    StageLinks::Get().OpenPause = [&] {
-        ++p.pauses;
-        pauseOpen = true;
-    };
-    StageLinks::Get().IsBlockingScreenOpen = [&] { return pauseOpen; };
+    p.onPause = [&] { pauseOpen = true; };
+    p.blocking = [&] { return pauseOpen; };
     engine::Engine::get().applicationPause.invoke(true);
     engine::Engine::get().applicationPause.invoke(false);
     engine::Engine::get().applicationPause.invoke(true);

@@ -2,6 +2,7 @@
 // built from its real template.
 #include <gtest/gtest.h>
 
+#include "data/user_data_services_double.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "data/tables/game_setting_data.hpp"
@@ -305,7 +306,8 @@ TEST(FailureScreen, RetryPassesTheFirstStageFlagOnStageZeroOnly) {
     for (int stage : {0, 3}) {
         Screens p;
         CountingInterstitial ads;
-        UserData::Services().Ads = &ads;
+        UserDataServicesDouble services;
+        services.ads = &ads;
         ASSERT_TRUE(p.start(stage, {{"BLK001", 2, 6, 900}}));
         UserData::Instance()->GamePlayCount = 5;
         auto* failure = fromTemplate<UIGameResultFailurePanel>("stage/ResultFailure");
@@ -318,7 +320,6 @@ TEST(FailureScreen, RetryPassesTheFirstStageFlagOnStageZeroOnly) {
         p.frame();
         EXPECT_EQ(ads.shown, stage == 0 ? 0 : 1) << stage;
         EXPECT_TRUE(p.until([&] { return p.gm->StageIndex == stage && p.state() == KLWorld::State::AllBallReady; }));
-        UserData::Services().Ads = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/physics/physics_2d.hpp"
 #include "foundation/components.hpp"
 #include "foundation/selector.hpp"
+#include "foundation/upward.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
@@ -44,8 +46,33 @@ struct Cell {
     int x, y, hp;
 };
 
-class Play : public boardtest::SteppedBoard {
+// Play's links to the screens above it, recording what play opens; installed while the fixture lives.
+class Play : public boardtest::SteppedBoard, public StageLinks {
 public:
+    bool OpenSuccess(int rank, int stars) override {
+        successes.emplace_back(rank, stars);
+        return true;
+    }
+    bool OpenFailure() override {
+        ++failures;
+        return true;
+    }
+    bool OpenLastChance() override {
+        ++lastChanceOffers;
+        gm->OnLastChance(acceptLastChance);
+        return true;
+    }
+    bool OpenPause() override {
+        ++pauses;
+        if (onPause) onPause();
+        return true;
+    }
+    void OpenShopGold() override { ++goldShops; }
+    void ShowNotifyLocKey(const std::string& k) override { toasts.push_back(k); }
+    bool IsBlockingScreenOpen() override { return blocking && blocking(); }
+    std::function<void()> onPause;
+    std::function<bool()> blocking;
+
     // A real calendar day (2026-12-27): daily flags stored as "never" must not read as today.
     static constexpr int64_t kWallStart = 639339264000000000;
     fs::path root;
@@ -84,21 +111,12 @@ public:
         RegisterStageComponents();
         Selector::SetStateForTesting(11);
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Services().Settings = settings.get();
-        UserData::Services().DeviceUniqueId = [] { return std::string("device-1"); };
+        UserData::Device().Settings = settings.get();
+        UserData::Device().UniqueId = [] { return std::string("device-1"); };
         DataManager::Instance();
         UserData::Instance();
         StageLinks::ResetForTests();
-        auto& links = StageLinks::Get();
-        links.OpenSuccess = [this](int rank, int stars) { successes.emplace_back(rank, stars); };
-        links.OpenFailure = [this] { ++failures; };
-        links.OpenLastChance = [this] {
-            ++lastChanceOffers;
-            gm->OnLastChance(acceptLastChance);
-        };
-        links.OpenPause = [this] { ++pauses; };
-        links.OpenShopGold = [this] { ++goldShops; };
-        links.ShowNotifyLocKey = [this](const std::string& k) { toasts.push_back(k); };
+        Upward<StageLinks>::Install(this);
 
         camera = engine::GameObject::create("Main Camera");
         camera->transform().setPosition({0, 0, -10});
@@ -133,7 +151,7 @@ public:
         engine::Engine::reset();
         StageLinks::ResetForTests();
         UserData::DetroySingleton();
-        UserData::Services() = UserDataServices{};
+        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");

@@ -183,9 +183,6 @@ void UIMainMenuPanel::OnClickStarReward() {
     if (!DataManager::IsInstanceNull())
         if (const auto& setting = DataManager::Instance()->RawGameSettingDataCollection.DataSingle)
             gold = setting->MainReward_StarRewardGoldQuantity;
-    auto& open = SceneStateManager::Services().OpenStarReward;
-    if (open)
-        open(gold);
-    else
+    if (!SceneStateManager::Services().OpenStarReward(gold))
         engine::logInfo("menu: the star reward is not in this game yet");
 }

@@ -7,6 +7,7 @@
 #include "engine/core/tween.hpp"
 #include "foundation/sound_manager.hpp"
 #include "data/game_settings.hpp"
+#include "data/user_data.hpp"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr int kBannerHeightDp = 50;
 
 }  // namespace
 
-std::function<bool()> AdsManager::IsRemoveADFunc;
 std::function<void()> AdsManager::OnBannerLoaded;
 
 AdsManager& AdsManager::Instance() {
@@ -155,7 +155,7 @@ bool AdsManager::IsInterstitialLoaded(InterstitialADTYPE t) const {
 }
 
 void AdsManager::ShowInterstitialAds(InterstitialADTYPE t) {
-    if (IsRemoveADFunc && IsRemoveADFunc()) {
+    if (!UserData::IsInstanceNull() && UserData::Instance()->IsRemoveAD()) {
         CallInterstitialAdClose();
         return;
     }

@@ -36,8 +36,6 @@ public:
     static std::string interstitialBackId();
     static std::string rewardAppId();
 
-    // The ads-removed test; the boot connects the player's flag.
-    static std::function<bool()> IsRemoveADFunc;
     // Runs when the banner has loaded; the main menu lays itself out again.
     static std::function<void()> OnBannerLoaded;
 

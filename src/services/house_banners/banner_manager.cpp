@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/net/http_client.hpp"
+#include "foundation/upward.hpp"
 #include "services/service_cache.hpp"
 #include "services/service_request.hpp"
 
@@ -14,10 +15,7 @@ namespace {
 engine::Ref<BannerManager> s_instance;
 constexpr std::size_t kMaxAnswerBytes = 1u << 20;
 
-std::function<std::string()>& countrySource() {
-    static std::function<std::string()> source;
-    return source;
-}
+
 
 bool isWebUrl(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -33,12 +31,11 @@ BannerManager* BannerManager::Instance() {
     return manager;
 }
 
-void BannerManager::SetCountryCodeSource(std::function<std::string()> source) {
-    countrySource() = std::move(source);
+std::string BannerManager::CountryCode() {
+    return Upward<BannerServices>::Get().CountryCode();
 }
 
-std::string BannerManager::CountryCode() {
-    if (countrySource()) return countrySource()();
+std::string BannerServices::CountryCode() {
     return GameSettings::Current().country;
 }
 

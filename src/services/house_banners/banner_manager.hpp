@@ -14,6 +14,15 @@
 // The promotion banners (from the promotion configuration) with their rotation, and the house
 // banners fetched from the maker's banner server on every visit of the main menu. Images download
 // in the background, one at a time, into the cache folder.
+// What the banners ask of the layers above them. The body is the unconnected default; src/game installs
+// the game's implementation (Upward<BannerServices>::Install).
+class BannerServices {
+public:
+    virtual ~BannerServices() = default;
+    // The player's country code: unconnected, the build settings' country.
+    virtual std::string CountryCode();
+};
+
 class BannerManager : public engine::Component {
 public:
     static constexpr double kHouseBannerTimeoutSeconds = 30.0;
@@ -22,9 +31,7 @@ public:
 
     static BannerManager* Instance();
 
-    // Where the country code comes from; the application object connects its own. Until then the
-    // build settings' country is used.
-    static void SetCountryCodeSource(std::function<std::string()> source);
+    // The installed services' country, else the build settings' country.
     static std::string CountryCode();
 
     // Makes the list the promotion banners and restarts their image downloads.

@@ -6,6 +6,7 @@
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
+#include "foundation/upward.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
@@ -46,8 +47,7 @@ bool IAPListenerManager::IsInstanceNull() {
 }
 
 IAPListenerLinks& IAPListenerManager::Links() {
-    static IAPListenerLinks links;
-    return links;
+    return Upward<IAPListenerLinks>::Get();
 }
 
 void IAPListenerManager::awake() {
@@ -142,7 +142,7 @@ PaymentData IAPListenerManager::MakePaymentData(const engine::StorePurchase& pur
 }
 
 void IAPListenerManager::lowerBlocker() {
-    if (Links().SetPreventEmpty) Links().SetPreventEmpty(false);
+    Links().SetPreventEmpty(false);
 }
 
 bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::function<void()>& refresh) {
@@ -151,7 +151,7 @@ bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::fu
     if (u->FindLogQuantity(logId).value_or(0) != 0) return false;
     u->SetLogQuantity(logId, 1);
     u->PropertyChanged();
-    auto ready = [] { return Links().MainSceneReady && Links().MainSceneReady(); };
+    auto ready = [] { return Links().MainSceneReady(); };
     if (ready()) {
         if (refresh) refresh();
     } else {
@@ -170,10 +170,10 @@ void IAPListenerManager::OnPurchaseComplete(const engine::StorePurchase& purchas
         bool first = true;
         if (id == kRemoveAdsProduct)
             first = MarkOnceForGood(std::string(Constant::InventoryItemLogID_RemoveADS),
-                                    [] { if (Links().ForceSetupFromRemoveADItem) Links().ForceSetupFromRemoveADItem(); });
+                                    [] { Links().ForceSetupFromRemoveADItem(); });
         else if (id == kStarterKitProduct)
             first = MarkOnceForGood(std::string(Constant::InventoryItemLogID_HaveStarterKit),
-                                    [] { if (Links().RefreshShowHideStarterKit) Links().RefreshShowHideStarterKit(); });
+                                    [] { Links().RefreshShowHideStarterKit(); });
         if (!first) {
             // Delivered again (a restore or a repeat): granted once already, so no second grant.
             engine::logInfo("IAPListenerManager: ", id, " was granted before; not granted again");

@@ -8,12 +8,18 @@
 #include "engine/core/routine.hpp"
 #include "engine/platform/store_stand_in.hpp"
 
-// What the listener calls above the services; filled by the game's front door.
-struct IAPListenerLinks {
-    std::function<void(bool)> SetPreventEmpty;      // the nested input blocker
-    std::function<bool()> MainSceneReady;           // the main scene's registry exists
-    std::function<void()> ForceSetupFromRemoveADItem;  // the menu after ad removal
-    std::function<void()> RefreshShowHideStarterKit;   // the menu after the starter kit
+// What the listener calls above the services. Each body is the unconnected default; src/game installs
+// the game's implementation (Upward<IAPListenerLinks>::Install).
+class IAPListenerLinks {
+public:
+    virtual ~IAPListenerLinks() = default;
+    // The nested input blocker.
+    virtual void SetPreventEmpty(bool /*on*/) {}
+    // The main scene's registry exists.
+    virtual bool MainSceneReady() { return false; }
+    // The menu after ad removal, and after the starter kit.
+    virtual void ForceSetupFromRemoveADItem() {}
+    virtual void RefreshShowHideStarterKit() {}
 };
 
 // Connects the game to the store: brings it up with the market table's money products, records the
@@ -26,6 +32,7 @@ public:
 
     static IAPListenerManager* Instance();
     static bool IsInstanceNull();
+    // The installed links, else the unconnected defaults.
     static IAPListenerLinks& Links();
     // Only makes sure the listener exists; the bring-up starts with it.
     void Init() {}

@@ -9,6 +9,7 @@
 #include "engine/crypto/base64.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/net/reachability.hpp"
+#include "foundation/upward.hpp"
 #include "services/service_request.hpp"
 
 namespace {
@@ -39,27 +40,12 @@ const std::string kZeroIv(16, '\0');
 engine::Ref<NetworkHelper> s_instance;
 double s_timeoutSeconds = 20.0;
 
-NetworkHelper::LocalOnlyDataAccess& access() {
-    static NetworkHelper::LocalOnlyDataAccess a;
-    return a;
-}
-
-// The player store's local-only data unless something else was connected; an own copy only while
-// there is no store (it is then lost at exit, like anything unsaved).
 PackedLocalOnlyData& localOnlyData() {
-    auto& a = access();
-    if (a.data) return a.data();
-    if (!UserData::IsInstanceNull()) return UserData::Instance()->ThePackedLocalOnlyData;
-    static PackedLocalOnlyData own;
-    return own;
+    return Upward<WebApiQueueStore>::Get().Data();
 }
 
 void markLocalOnlyDirty() {
-    if (access().data) {
-        if (access().markDirty) access().markDirty();
-    } else if (!UserData::IsInstanceNull()) {
-        UserData::Instance()->DirtyLocalOnlyData();
-    }
+    Upward<WebApiQueueStore>::Get().MarkDirty();
 }
 
 std::deque<std::optional<PackedWebAPIRequestQueueItem>>& requestQueue() {
@@ -79,8 +65,14 @@ bool keyUsable(std::string_view key) {
 
 }  // namespace
 
-void NetworkHelper::SetLocalOnlyDataAccess(LocalOnlyDataAccess a) {
-    access() = std::move(a);
+PackedLocalOnlyData& WebApiQueueStore::Data() {
+    if (!UserData::IsInstanceNull()) return UserData::Instance()->ThePackedLocalOnlyData;
+    static PackedLocalOnlyData own;
+    return own;
+}
+
+void WebApiQueueStore::MarkDirty() {
+    if (!UserData::IsInstanceNull()) UserData::Instance()->DirtyLocalOnlyData();
 }
 
 std::string NetworkHelper::APIURI() {

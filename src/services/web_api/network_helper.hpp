@@ -12,6 +12,16 @@
 // and go out one at a time from a worker that checks every 5 s of real time, so a report made
 // offline or cut off by quitting is sent on a later run. Bodies are JSON, AES-256-CBC enciphered
 // with the API key of the build settings and carried as Base64.
+// Where the request queue lives. The bodies are the default: the player store's local-only data
+// ("/lod"), marked dirty through the store, or a copy of the client's own while there is no store (lost
+// at exit, like anything unsaved). Tests install their own (Upward<WebApiQueueStore>::Install).
+class WebApiQueueStore {
+public:
+    virtual ~WebApiQueueStore() = default;
+    virtual PackedLocalOnlyData& Data();
+    virtual void MarkDirty();
+};
+
 class NetworkHelper : public engine::Component {
 public:
     using CompleteAction = std::function<void(const std::string&)>;
@@ -23,13 +33,6 @@ public:
     static constexpr const char* kError = "error";
     static constexpr float kQueueCheckSeconds = 5.0f;
 
-    // Where the queue lives: by default the player store's local-only data ("/lod"), marked dirty
-    // through the store. Tests connect their own.
-    struct LocalOnlyDataAccess {
-        std::function<PackedLocalOnlyData&()> data;
-        std::function<void()> markDirty;
-    };
-    static void SetLocalOnlyDataAccess(LocalOnlyDataAccess access);
 
     // The API base, "http://host:port" with no trailing slash, from the build settings.
     static std::string APIURI();

@@ -178,7 +178,7 @@ void UIGameMainPanel::Open() {
     if (BallCountLabel) BallCountLabel->pivot = _leftBallOriginTMTextPivot;
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
-    if (StageLinks::Get().OnForceCurrencyGold) StageLinks::Get().OnForceCurrencyGold();
+    StageLinks::Get().OnForceCurrencyGold();
     if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
 }
 
@@ -421,7 +421,7 @@ void UIGameMainPanel::OnApplicationPause(bool pause) {
     if (!pause || !gameObject()->activeInHierarchy()) return;
     auto& links = StageLinks::Get();
     if (AdsManager::Instance().IsShowingAd()) return;
-    if (links.IsBlockingScreenOpen && links.IsBlockingScreenOpen()) return;
+    if (links.IsBlockingScreenOpen()) return;
     if (links.PreventEmptyCount() > 0) return;
     for (auto& p : UIPopup::LastPopupStack()) {
         if (!p) continue;

@@ -39,8 +39,8 @@ void trigger(engine::Animator* a, const char* name) {
 }
 // Raises the blocker now; lowers it when the guard ends (finished or stopped routine).
 engine::ReleaseGuard blockInput() {
-    StageLinks::Get().SetPreventEmpty(true);
-    return engine::ReleaseGuard([] { StageLinks::Get().SetPreventEmpty(false); });
+    StageLinks::SetPreventEmpty(true);
+    return engine::ReleaseGuard([] { StageLinks::SetPreventEmpty(false); });
 }
 }  // namespace
 
@@ -278,18 +278,15 @@ void UIGameMainPanel::OnClickGatherBtn() {
 }
 
 void UIGameMainPanel::OnClickGoldBtn() {
-    if (StageLinks::Get().OpenShopGold) StageLinks::Get().OpenShopGold();
+    StageLinks::Get().OpenShopGold();
 }
 
 void UIGameMainPanel::OnClickBallChangeBtn() {
-    if (StageLinks::Get().OpenShopBall) StageLinks::Get().OpenShopBall();
+    StageLinks::Get().OpenShopBall();
 }
 
 void UIGameMainPanel::OnClickPauseBtn() {
-    if (StageLinks::Get().OpenPause) {
-        StageLinks::Get().OpenPause();
-        return;
-    }
+    if (StageLinks::Get().OpenPause()) return;
     auto* reg = SceneInstanceManager::Instance();
     if (reg && reg->TheUIGamePausePopupPanel) {
         reg->TheUIGamePausePopupPanel->gameObject()->setActive(true);

@@ -80,8 +80,8 @@ void UIGameItemPurchasePanel::OnClickItemBuy(int index) {
     if (!item) return;
     auto& links = StageLinks::Get();
     if (!StageInventory::SpendGold(item->Price)) {
-        if (links.OpenShopGold) links.OpenShopGold();
-        if (links.ShowNotifyLocKey) links.ShowNotifyLocKey("COMMON_40");
+        links.OpenShopGold();
+        links.ShowNotifyLocKey("COMMON_40");
         return;
     }
     const std::string_view id = UIGameMainPanel::ItemID(index);
@@ -95,7 +95,7 @@ void UIGameItemPurchasePanel::OnClickItemBuy(int index) {
         if (h->GoldText) h->GoldText->text = std::to_string(StageInventory::Gold());
     }
     UpdateInfo();
-    if (links.OnForceCurrencyGold) links.OnForceCurrencyGold();
+    links.OnForceCurrencyGold();
 }
 
 void UIGameItemPurchasePanel::visitFields(engine::FieldVisitor& v) {

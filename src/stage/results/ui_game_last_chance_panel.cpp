@@ -117,12 +117,12 @@ void UIGameLastChancePanel::OnClickGoldLastChanceBtn() {
     if (!open_ || price_ <= 0) return;
     auto& links = StageLinks::Get();
     if (!CanPayLastChance(StageInventory::Gold(), price_)) {
-        if (links.OpenShopGold) links.OpenShopGold();
+        links.OpenShopGold();
         return;
     }
     StageInventory::SpendGold(price_);
     if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->LogEventGoldSpend("ITM007");
-    if (links.OnForceCurrencyGold) links.OnForceCurrencyGold();
+    links.OnForceCurrencyGold();
     if (UIGameMainPanel* h = Hud(); h && h->GoldText) h->GoldText->text = std::to_string(StageInventory::Gold());
     Continue();
 }

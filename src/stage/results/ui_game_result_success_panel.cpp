@@ -158,7 +158,7 @@ void UIGameResultSuccessPanel::PayCollectedCoins(bool fly) {
         const engine::Vec3 from =
             CollectCoinIconImg ? CollectCoinIconImg->gameObject()->transform().position() : engine::Vec3{};
         QueueGoldFlight(coinsToPay_, from);
-    } else if (StageLinks::Get().OnForceCurrencyGold) {
+    } else {
         StageLinks::Get().OnForceCurrencyGold();
     }
 }
