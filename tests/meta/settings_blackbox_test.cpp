@@ -1,5 +1,6 @@
 // The settings in the whole game: a returning player opens them from the main menu, switches the
-// language to Japanese, sees the menu's texts change, and finds Japanese kept after a restart.
+// language to Japanese, sees the menu's texts change, and finds Japanese kept after a restart; a first
+// run in Korea accepts the terms before stage 0.
 // With BV_SHOT_DIR set the runs leave the settings, the language popup and the menu after the switch
 // there as PNG.
 #include <gtest/gtest.h>
@@ -139,6 +140,26 @@ TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfter
         ASSERT_TRUE(restarted.count(path)) << path;
         EXPECT_EQ(restarted.at(path), text) << path;
     }
+}
+
+TEST_F(SettingsBlackBox, AFirstRunInKoreaAcceptsBothTermsAndPlaysStageZero) {
+    std::ifstream in(fs::path(BV_ASSET_DIR) / "config" / "settings.json");
+    Json korea = Json::parse(in);
+    korea["country"] = "KR";
+    std::ofstream(root / "kr.json") << korea.dump(2);
+    const std::string settings = " --settings '" + (root / "kr.json").string() + "'";
+    const fs::path data = root / "kr";
+    auto look = run("terms", data, 300, "", {290}, settings + shot(290, "terms_kr.png"));
+    ASSERT_EQ(look[290].value("popups", Json::array()), Json::array({"TermsPopup"}));
+    // Nothing is reported or played before the terms are accepted; the toggles' rows are the taps.
+    EXPECT_NE(look[290].value("scene", ""), "Game");
+    // The dump lists buttons, not toggles: these are the two "I agree" rows in the 720x1280 layout.
+    const std::string yes1 = "300 down 620 634\n302 up 620 634\n", yes2 = "330 down 620 1084\n332 up 620 1084\n";
+    look = run("one", fresh(data, "kr1"), 320, yes1, {}, settings);
+    EXPECT_EQ(look[-1].value("popups", Json::array()), Json::array({"TermsPopup"}));
+    look = run("both", fresh(data, "kr2"), 420, yes1 + yes2, {}, settings);
+    EXPECT_EQ(look[-1].value("scene", ""), "Game");
+    EXPECT_EQ(look[-1].value("popups", Json::array()).dump().find("TermsPopup"), std::string::npos);
 }
 
 }  // namespace

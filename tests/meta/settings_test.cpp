@@ -261,13 +261,12 @@ protected:
         terms = Make<UITermsPanel>("meta/settings_terms_popup");
         ASSERT_TRUE(terms);
         m.reg->TheUITermsPanel = terms;
-        SceneStateManager::Services().StartStage = [this](int i) { started.push_back(i); };
+        m.sceneFlow.startStage = [this](int i) { started.push_back(i); };
         m.frame();
         terms->gameObject()->setActive(true);
         terms->Open();
         m.frame();
     }
-    void TearDown() override { SceneStateManager::Services() = SceneFlowServices{}; }
     std::size_t reports() const {
         std::size_t n = 0;
         const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue;
