@@ -43,9 +43,7 @@ struct SoftwareTarget {
     }
     void frame(double dt = 1.0 / 70) {
         clock->advance(dt);
-        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-        SDL_RenderClear(ren);
-        engine::Engine::get().runFrame();
+        engine::Engine::get().runFrame();  // the draw clears the frame, as in the headless runner
     }
 };
 

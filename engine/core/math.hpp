@@ -10,6 +10,13 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
 
+// Nearest int, halves away from zero (as std::lround), inline for the drawing's per-quad pixel maths.
+// Values beyond a billion (a degenerate transform) clamp there; NaN gives 0.
+inline int roundToInt(float v) {
+    if (!(v > -1e9f && v < 1e9f)) return v > 0 ? 1000000000 : (v < 0 ? -1000000000 : 0);
+    return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f);
+}
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -97,8 +104,11 @@ struct Color {
     uint8_t a8() const { return to8(a); }
 
 private:
+    // Rounded by hand: every drawn quad asks for its colour bytes, and the libm call showed in profiles.
+    // NaN reads 0.
     static uint8_t to8(float v) {
-        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        v = v > 0 ? (v < 1 ? v : 1) : 0;
+        return static_cast<uint8_t>(v * 255.0f + 0.5f);
     }
 };
 

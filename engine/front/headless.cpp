@@ -77,9 +77,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
             else
                 e.input().pushPointer(ev.pointer);
         }
-        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-        SDL_RenderClear(ren);
-        e.runFrame();
+        e.runFrame();  // the draw clears the frame
         SDL_RenderPresent(ren);
         for (auto& [frame, file] : a.shots)
             if (frame == static_cast<uint64_t>(f) && IMG_SavePNG(target, file.c_str()) != 0) {

@@ -21,21 +21,34 @@ void FillLabel::refresh() {
 }
 
 
+std::string StageList::cellLabel(const std::string& label, int number) {
+    const size_t at = label.find("{0}");
+    if (at == std::string::npos) return cat(label, number);
+    return label.substr(0, at) + std::to_string(number) + label.substr(at + 3);
+}
+
 void StageList::start() {
     auto* list = gameObject()->getComponent<ui::ListView>();
     if (!list) return logError("StageList on '", gameObject()->name(), "': no ListView on the object");
     int count = std::max(0, rowCount);
     float height = std::max(1.0f, rowHeight);
+    shownLabel_ = labelSource ? labelSource->text : label;
     list->cellCount = [count] { return count; };
     list->cellSize = [height](int) { return height; };
-    list->cellView = [tpl = cellTemplate, label = label](int index, GameObject* reused) -> GameObject* {
+    list->cellView = [this, tpl = cellTemplate](int index, GameObject* reused) -> GameObject* {
         GameObject* cell = reused ? reused : content::Library::shared().instantiate(tpl);
         if (!cell) return nullptr;
-        if (auto* t = cell->getComponentInChildren<ui::Text>(true)) t->text = cat(label, index + 1);
+        if (auto* t = cell->getComponentInChildren<ui::Text>(true)) t->text = cellLabel(shownLabel_, index + 1);
         return cell;
     };
     list->reload();
     list->jumpToRow(firstRow);
+}
+
+void StageList::lateUpdate() {
+    if (!labelSource || labelSource->text == shownLabel_) return;
+    shownLabel_ = labelSource->text;
+    if (auto* list = gameObject()->getComponent<ui::ListView>()) list->refreshVisibleCells();
 }
 
 Animator* Popup::anim() {

@@ -43,22 +43,30 @@ private:
 };
 
 // The data source of a list of numbered stages: cells from `cellTemplate`, their first text reading
-// `label` and the row number.
+// `label` with "{0}" replaced by the row number. With `labelSource` set, the label is that text's
+// (a localized text in the scene), and the cells follow when it changes.
 class StageList : public Component {
 public:
     std::string cellTemplate;
-    std::string label = "Stage ";
+    std::string label = "{0}";
+    Ref<ui::Text> labelSource;
     int rowCount = 0;
     float rowHeight = 56;
     int firstRow = 0;  // row shown at the top once loaded
     void start() override;
+    void lateUpdate() override;
+    static std::string cellLabel(const std::string& label, int number);
     void visitFields(FieldVisitor& v) override {
         v.field("cellTemplate", cellTemplate);
         v.field("label", label);
+        v.field("labelSource", labelSource);
         v.field("rowCount", rowCount);
         v.field("rowHeight", rowHeight);
         v.field("firstRow", firstRow);
     }
+
+private:
+    std::string shownLabel_;
 };
 
 // A window driven by an animator controller with "Open" and "Close" triggers: its close button sets

@@ -4,7 +4,8 @@
 
 #include <cstring>
 #include <list>
-#include <string>
+#include <cstdint>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,11 +16,32 @@ namespace engine::bake {
 
 namespace {
 
+// What a bake was asked for: a plain value, so a lookup costs no allocation (it runs for every copy drawn).
+struct Key {
+    SDL_Texture* tex = nullptr;
+    int nums[14] = {};  // src x, y, w, h; drawn w, h; the slices
+    uint32_t rgba = 0;
+    bool operator==(const Key& o) const {
+        return tex == o.tex && rgba == o.rgba && std::memcmp(nums, o.nums, sizeof nums) == 0;
+    }
+};
+static_assert(sizeof(Slices) == 8 * sizeof(int));
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(k.tex);
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        for (int n : k.nums)
+            mix(static_cast<uint32_t>(n));
+        mix(k.rgba);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
 struct Baked {
     SDL_Texture* texture;
     SDL_Texture* source;
     size_t pixels;
-    std::list<std::string>::iterator age;
+    std::list<Key>::iterator age;
 };
 
 struct Source {
@@ -32,12 +54,12 @@ struct State {
     SDL_Renderer* owner = nullptr;
     bool software = false;
     std::unordered_map<SDL_Texture*, Source> sources;
-    std::unordered_map<std::string, Baked> baked;
-    std::list<std::string> ages;  // most recent first
+    std::unordered_map<Key, Baked, KeyHash> baked;
+    std::list<Key> ages;  // most recent first
     size_t pixels = 0;
     size_t maxPixels = 24u << 20;
     uint64_t frame = ~0ull;
-    std::unordered_set<std::string> seenBefore, seenNow;
+    std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -71,7 +93,7 @@ bool allOpaque(SDL_Surface* p) {
     return true;
 }
 
-void evict(const std::string& key) {
+void evict(const Key& key) {
     auto& s = st();
     auto it = s.baked.find(key);
     if (it == s.baked.end()) return;
@@ -153,7 +175,7 @@ void forget(SDL_Texture* tex) {
     if (it == s.sources.end()) return;
     SDL_FreeSurface(it->second.pixels);
     s.sources.erase(it);
-    std::vector<std::string> dead;
+    std::vector<Key> dead;
     for (auto& [k, b] : s.baked)
         if (b.source == tex) dead.push_back(k);
     for (auto& k : dead)
@@ -191,13 +213,8 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
         from->h == h)
         return tex;
-    std::string key(sizeof(void*) + sizeof(int) * 14 + 4, '\0');
-    int nums[14] = {src.x, src.y, src.w, src.h, w, h, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (sl) std::memcpy(nums + 6, sl, sizeof(Slices));
-    char* p = key.data();
-    std::memcpy(p, &tex, sizeof(void*));
-    std::memcpy(p + sizeof(void*), nums, sizeof(nums));
-    std::memcpy(p + sizeof(void*) + sizeof(nums), &rgba, 4);
+    Key key{tex, {src.x, src.y, src.w, src.h, w, h}, rgba};
+    if (sl) std::memcpy(key.nums + 6, sl, sizeof(Slices));
     auto it = s.baked.find(key);
     if (it != s.baked.end()) {
         s.ages.splice(s.ages.begin(), s.ages, it->second.age);

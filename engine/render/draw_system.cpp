@@ -84,11 +84,17 @@ void drawFrame() {
     Painter painter(sdl);
     const Screen& s = e.screen();
     std::vector<Item> list;
+    // The first camera's opaque fill covers the whole target; only without one is the frame cleared to black
+    // here (on the software renderer a full clear costs as much as a hundred bricks).
+    if (sdl && (all.cameras.empty() || !all.cameras.front()->clearBackground)) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+    }
     for (Camera* cam : all.cameras) {
         list.clear();
         for (auto& it : all.items) {
             Renderer::Space sp = it.r->space();
-            if (sp == Renderer::Space::World) {
+            if (sp == Renderer::Space::World && !it.r->overCanvases) {
                 int layerBit = it.r->gameObject()->layer();
                 if (layerBit >= 0 && layerBit < 32 && !(cam->cullingMask & (1 << layerBit))) continue;
                 list.push_back(it);
@@ -110,17 +116,19 @@ void drawFrame() {
         gLastItems += static_cast<int>(list.size());
     }
     list.clear();
+    Camera* main = Camera::main();
     for (auto& it : all.items) {
         Renderer::Space sp = it.r->space();
-        if (sp == Renderer::Space::ScreenCanvas ||
-            (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()))
+        if (sp == Renderer::Space::ScreenCanvas || (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()) ||
+            (sp == Renderer::Space::World && it.r->overCanvases && main))
             list.push_back(it);
     }
     std::sort(list.begin(), list.end(), before);
     DrawContext ctx{&painter, nullptr, Affine2{s.scale, 0, 0, -s.scale, 0, static_cast<float>(s.pixelHeight)},
                     s.scale};
+    DrawContext worldCtx = main ? DrawContext{&painter, main, main->worldToScreenMatrix(), main->pixelsPerUnit()} : ctx;
     for (auto& it : list)
-        it.r->draw(ctx);
+        it.r->draw(it.r->space() == Renderer::Space::World ? worldCtx : ctx);
     gLastItems += static_cast<int>(list.size());
     if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
 }

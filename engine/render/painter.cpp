@@ -45,15 +45,15 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     bool flipX = p1.x < p0.x, flipY = p1.y < p0.y;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)), 0, 0};
-    src.w = static_cast<int>(std::lround((uv.x + uv.w) * tw)) - src.x;
-    src.h = static_cast<int>(std::lround((uv.y + uv.h) * th)) - src.y;
+    SDL_Rect src{roundToInt(uv.x * tw), roundToInt(uv.y * th), 0, 0};
+    src.w = roundToInt((uv.x + uv.w) * tw) - src.x;
+    src.h = roundToInt((uv.y + uv.h) * th) - src.y;
     if (src.w <= 0 || src.h <= 0) return true;
     // Whole pixels, so that the copy is 1:1.
-    int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))),
-        x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x)));
-    int y0 = static_cast<int>(std::lround(std::min(p0.y, p1.y))),
-        y1 = static_cast<int>(std::lround(std::max(p0.y, p1.y)));
+    int x0 = roundToInt(std::min(p0.x, p1.x)),
+        x1 = roundToInt(std::max(p0.x, p1.x));
+    int y0 = roundToInt(std::min(p0.y, p1.y)),
+        y1 = roundToInt(std::max(p0.y, p1.y));
     SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0) return true;
     // Within a pixel of the texture's size: copy it unscaled.
@@ -91,10 +91,10 @@ void Painter::fill(const Affine2& m, Rect rect, Color c) {
     }
     // The same whole-pixel rectangle a copy of the white texture would cover.
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
-    int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))),
-        x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x)));
-    int y0 = static_cast<int>(std::lround(std::min(p0.y, p1.y))),
-        y1 = static_cast<int>(std::lround(std::max(p0.y, p1.y)));
+    int x0 = roundToInt(std::min(p0.x, p1.x)),
+        x1 = roundToInt(std::max(p0.x, p1.x));
+    int y0 = roundToInt(std::min(p0.y, p1.y)),
+        y1 = roundToInt(std::max(p0.y, p1.y));
     SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0) return;
     SDL_SetRenderDrawBlendMode(r_, c.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -129,16 +129,16 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
             int tw = 0, th = 0;
             SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
             Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
-            int x0 = static_cast<int>(std::lround(p0.x)), x1 = static_cast<int>(std::lround(p1.x));
-            int y0 = static_cast<int>(std::lround(p0.y)), y1 = static_cast<int>(std::lround(p1.y));
-            bake::Slices sl{static_cast<int>(std::lround(uLB.x * tw)),
-                            static_cast<int>(std::lround(uRT.y * th)),
-                            static_cast<int>(std::lround(uRT.x * tw)),
-                            static_cast<int>(std::lround(uLB.y * th)),
-                            static_cast<int>(std::lround((xs[1] - xs[0]) * m.a)),
-                            static_cast<int>(std::lround((ys[3] - ys[2]) * -m.d)),
-                            static_cast<int>(std::lround((xs[3] - xs[2]) * m.a)),
-                            static_cast<int>(std::lround((ys[1] - ys[0]) * -m.d))};
+            int x0 = roundToInt(p0.x), x1 = roundToInt(p1.x);
+            int y0 = roundToInt(p0.y), y1 = roundToInt(p1.y);
+            bake::Slices sl{roundToInt(uLB.x * tw),
+                            roundToInt(uRT.y * th),
+                            roundToInt(uRT.x * tw),
+                            roundToInt(uLB.y * th),
+                            roundToInt((xs[1] - xs[0]) * m.a),
+                            roundToInt((ys[3] - ys[2]) * -m.d),
+                            roundToInt((xs[3] - xs[2]) * m.a),
+                            roundToInt((ys[1] - ys[0]) * -m.d)};
             SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
             if (dst.w > 0 && dst.h > 0)
                 if (SDL_Texture* baked =

@@ -24,6 +24,9 @@ public:
     std::string sortingLayer = "Default";
     int orderInLayer = 0;
     Color color = Color::white();
+    // A world renderer drawn with the main camera after it, among the screen canvases by its sorting
+    // layer: for things that fly over the menus (reward icons).
+    bool overCanvases = false;
 
     enum class Space { World, CameraCanvas, ScreenCanvas };
     virtual Space space() const { return Space::World; }
@@ -37,6 +40,7 @@ public:
         v.field("sortingLayer", sortingLayer);
         v.field("orderInLayer", orderInLayer);
         v.field("color", color);
+        v.field("overCanvases", overCanvases);
     }
 };
 

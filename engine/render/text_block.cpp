@@ -353,7 +353,11 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
         c.generation = g;
     }
     if (!r || text.empty()) return {};
-    std::string key = cat(face.path, '#', face.index, '#', px, '#', outline, '#', text);
+    // One buffer reused for every lookup: drawing asks for each line's texture every frame.
+    static std::string key;
+    key.clear();
+    key.append(face.path).append(1, '#').append(std::to_string(face.index)).append(1, '#');
+    key.append(std::to_string(px)).append(1, '#').append(std::to_string(outline)).append(1, '#').append(text);
     auto it = c.map.find(key);
     if (it != c.map.end()) {
         c.ages.splice(c.ages.begin(), c.ages, it->second.age);

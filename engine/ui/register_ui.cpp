@@ -5,6 +5,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/grid_layout.hpp"
 #include "engine/ui/list_view.hpp"
+#include "engine/ui/raw_image.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
@@ -20,6 +21,7 @@ void registerUiComponents() {
     ComponentTypes::add<RectMask>("RectMask");
     ComponentTypes::add<GraphicRaycaster>("GraphicRaycaster");
     ComponentTypes::add<Image>("Image");
+    ComponentTypes::add<RawImage>("RawImage");
     ComponentTypes::add<Text>("Text");
     ComponentTypes::add<Button>("Button");
     ComponentTypes::add<Toggle>("Toggle");

@@ -95,6 +95,7 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("TheUIStarterKitPanel", TheUIStarterKitPanel);
     v.field("TheUISubscriptionVIPPanel", TheUISubscriptionVIPPanel);
     v.field("TheUITermsPanel", TheUITermsPanel);
+    v.field("TheUISaveLoadPanel", TheUISaveLoadPanel);
     poolFields(v, "UserRewardPool", UserRewardPool);
     v.field("UserRewardRoot", UserRewardRoot);
     poolFields(v, "GetRewardInfoItemPool", GetRewardInfoItemPool);

@@ -52,7 +52,7 @@ public:
     engine::Ref<UIPanel> TheUIMainMenuPanel;
     engine::Ref<UIPopupPanel> TheUIRewardGetPanel, TheUIShopPopupPanel, TheUISettingPanel, TheUIExitPanel,
         TheUIRatingPanel, TheUIDailyRewardPanel, TheUIRestorePurchasePanel, TheUIRemoveADPanel,
-        TheUIStarterKitPanel, TheUISubscriptionVIPPanel, TheUITermsPanel;
+        TheUIStarterKitPanel, TheUISubscriptionVIPPanel, TheUITermsPanel, TheUISaveLoadPanel;
 
     ScenePool UserRewardPool;
     engine::Ref<engine::GameObject> UserRewardRoot;

@@ -12,16 +12,16 @@
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
-#include "engine/platform/analytics_stand_in.hpp"
-#include "engine/platform/notifications_stand_in.hpp"
 #include "foundation/localize_text.hpp"
 #include "foundation/sound_manager.hpp"
 #include "services/ads/ads_manager.hpp"
+#include "services/analytics/flurry_manager.hpp"
+#include "services/cloud/gpgs_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
-#include "data/game_settings.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
+#include "services/reminders/local_push_manager.hpp"
 
 namespace {
 
@@ -104,7 +104,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
     g_lastIntroSoundTime = t0_;
     sound->PlaySFX(kTitleCISound);
     sound->audio().resumeAllEffects();
-    // The games service (cloud save) signs in here once it exists.
+    GpgsManager::Init();
     step_ = BootStep::GamesService;
     co_await engine::nextFrame();
 
@@ -125,15 +125,15 @@ engine::Routine TitleSceneEntry::etorBoot() {
 
     while (!DataManager::IsAsyncLoadCompleted)
         co_await engine::nextFrame();
-    engine::StringMapAnalytics::shared().start(GameSettings::Current().analyticsKey, true, false);
+    FlurryManager::Init();
     step_ = BootStep::CrashAnalytics;
     co_await engine::nextFrame();
 
-    // Reminders of the last run go; new ones are scheduled here (for players who allow them) once
-    // reminders exist.
-    auto& reminders = engine::NotificationsStandIn::shared();
-    reminders.clearShown();
-    reminders.cancelAll();
+    // Reminders of the last run go; a player who allows them gets the next seven days.
+    auto* reminders = LocalPushManager::Instance();
+    reminders->ClearShowing();
+    reminders->ClearAll();
+    if (!UserData::IsInstanceNull() && UserData::Instance()->IsAlarm()) reminders->SetPush();
     step_ = BootStep::Reminders;
     co_await engine::nextFrame();
 

@@ -24,6 +24,7 @@
 #include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
+#include "game/game_boot.hpp"
 
 namespace {
 
@@ -201,5 +202,7 @@ void boot(Engine& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game's data folder, so a language seeded for the game holds here too.
+    NameTheGame("brickvolley-popup-gallery");
     return front::runHeadless(argc, argv, boot);
 }

@@ -8,6 +8,7 @@
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/saveload/ui_save_load_panel.hpp"
 #include "meta/settings/ui_cs_panel.hpp"
 #include "meta/settings/ui_language_panel.hpp"
 #include "meta/settings/ui_rating_panel.hpp"
@@ -30,6 +31,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UICSPanel>("UICSPanel");
     engine::ComponentTypes::add<UITermsPanel>("UITermsPanel");
     engine::ComponentTypes::add<UIRatingPanel>("UIRatingPanel");
+    engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 
 void ConnectMetaScreens() {

@@ -29,6 +29,8 @@
 #include "app/scene_flow_double.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
 #include "foundation/sound_manager.hpp"
+#include "engine/platform/notifications_stand_in.hpp"
+#include "services/reminders/local_push_manager.hpp"
 #include "services/web_api/network_helper.hpp"
 
 namespace {
@@ -54,9 +56,12 @@ protected:
         });
 
         sceneFlow.startStage = [this](int i) { started.push_back(i); };
+        notifications = std::make_unique<engine::NotificationsStandIn>(root / "notifications.json");
+        LocalPushManager::UseForTests(notifications.get(), [] { return int64_t(1000); });
     }
     void TearDown() override {
         engine::Engine::reset();
+        LocalPushManager::UseForTests(nullptr, nullptr);
         ApplicationManager::SetDeviceIdentity(nullptr);
         SoundManager::SetAudioFactory(nullptr);
         UserData::DetroySingleton();
@@ -127,6 +132,7 @@ protected:
     std::unique_ptr<engine::KeyValueStore> settings;
     SceneFlowDouble sceneFlow;
     std::unique_ptr<engine::DeviceIdentity> device;
+    std::unique_ptr<engine::NotificationsStandIn> notifications;
     engine::Ref<TitleSceneEntry> entry;
     engine::Ref<TermsPopup> terms;
     std::map<BootStep, uint64_t> steps;  // the frame each step was first seen done
@@ -201,3 +207,31 @@ TEST_F(TitleBootTest, KoreanFirstRunWaitsForTheTerms) {
 }
 
 }  // namespace
+
+struct ReminderBootCase {
+    const char* name;
+    int isAlarm;
+    size_t expectScheduled;
+};
+
+class ReminderBoot : public TitleBootTest, public testing::WithParamInterface<ReminderBootCase> {};
+
+TEST_P(ReminderBoot, LastRunsRemindersGoAndAnAllowingPlayerGetsAWeek) {
+    notifications->registerChannel({"c", "Old", "Old", 3});
+    notifications->schedule({9, "c", "old", "old", "icon_0", 1});
+    notifications->deliverDue(2);
+    notifications->schedule({3, "c", "old", "old", "icon_0", 5});
+    settings->setInt("IsAlarm", GetParam().isAlarm);
+
+    boot("AA");
+    runFrames(14);
+    ASSERT_TRUE(steps.count(BootStep::Reminders));
+    EXPECT_TRUE(notifications->shown().empty());
+    EXPECT_EQ(notifications->scheduled().size(), GetParam().expectScheduled);
+    for (const auto& n : notifications->scheduled())
+        EXPECT_EQ(n.fireTimeUnixMs, 1000 + n.id * LocalPushManager::kDayMS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alarm, ReminderBoot,
+                         testing::Values(ReminderBootCase{"On", 1, 7}, ReminderBootCase{"Off", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,9 +2,18 @@
 // buttons around the record count and the star-reward bar.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <optional>
+
+#include "data/user_reward_item.hpp"
 
 #include "meta/menus/ui_stage_select.hpp"
+#include "services/house_banners/banner_manager.hpp"
 #include "meta_fixture.hpp"
 
 namespace {
@@ -87,6 +96,64 @@ TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) 
     EXPECT_TRUE(m.errors.empty()) << m.errors.front();
 }
 
+// The real pooled icons, not the counting launcher: they rise first, fly to the counter and the
+// counter catches up only when the first one lands.
+TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) {
+    Menu m;
+    RewardIconLauncher() = nullptr;
+    // The counter lives in the main scene, not in the menu's template.
+    m.menu->GoldQuantityText = engine::ui::createUi("Gold", m.menu->gameObject())->gameObject()->addComponent<engine::ui::Text>();
+    m.menu->gameObject()->setActive(true);
+    m.menu->Open();
+    m.frame();
+    const std::string shown = m.menu->GoldQuantityText->text;
+    AddGold(1000);
+    UserRewardInfo info;
+    info.InventoryItem = *GoldEntry();
+    info.Quantity = 1000;
+    info.FromPos = {0, -3, 0};
+    info.TargetPos = {-2, 5.5f, 0};
+    m.menu->DirectorUserRewardInfo(info);
+    m.seconds(0.4f);
+    auto* pool = m.reg->UserRewardPool.get();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->inUseCount(), 10u);  // 1,000 gold: the most icons
+    float highest = -10;
+    bool coinShown = false;
+    for (size_t i = 0; i < m.reg->UserRewardRoot->childCount(); ++i) {
+        auto* icon = m.reg->UserRewardRoot->child(i);
+        if (!icon->activeSelf()) continue;
+        highest = std::max(highest, icon->transform().position().y);
+        auto* coin = icon->find("Currency");
+        coinShown |= coin && coin->activeSelf();
+    }
+    EXPECT_GT(highest, info.FromPos.y + 0.5f);  // launched upwards
+    EXPECT_TRUE(coinShown);
+    EXPECT_EQ(m.menu->GoldQuantityText->text, shown);  // still in the air
+    m.seconds(UserRewardItem::kMaxFlightSeconds);
+    EXPECT_EQ(pool->inUseCount(), 0u);
+    EXPECT_EQ(m.menu->GoldQuantityText->text, std::to_string(m.player()->Gold()));
+    EXPECT_TRUE(m.errors.empty()) << m.errors.front();
+}
+
+TEST(MainMenuFlyOut, WithoutAnIconPoolTheRewardLandsAtOnce) {
+    Menu m;
+    RewardIconLauncher() = nullptr;
+    m.reg->UserRewardPool.pool.reset();
+    m.menu->GoldQuantityText = engine::ui::createUi("Gold", m.menu->gameObject())->gameObject()->addComponent<engine::ui::Text>();
+    m.menu->gameObject()->setActive(true);
+    m.menu->Open();
+    m.frame();
+    AddGold(100);
+    UserRewardInfo info;
+    info.InventoryItem = *GoldEntry();
+    info.Quantity = 100;
+    m.menu->DirectorUserRewardInfo(info);
+    m.frame();
+    EXPECT_EQ(m.menu->GoldQuantityText->text, std::to_string(m.player()->Gold()));
+    EXPECT_FALSE(m.errors.empty());  // the missing pool is logged
+}
+
 TEST(MainMenuFlyOut, TwoPumpsStartAtMostTwoEntriesPerFrameOneWithoutTheMenu) {
     Menu m;
     std::vector<uint64_t> started;
@@ -162,6 +229,79 @@ TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow
     const auto& visible = m.menu->StageListView->visibleCells();
     ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible.rbegin()->first, m.menu->GetNumberOfCells() - 1);
+}
+
+// PNG bytes of a w x h picture, as the banner server would send them.
+std::string PngBytes(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 40, 40, 255));
+    std::string bytes(8192, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), int(bytes.size()));
+    EXPECT_EQ(IMG_SavePNG_RW(s, rw, 0), 0) << IMG_GetError();
+    bytes.resize(size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return bytes;
+}
+
+TEST(StageListBanner, TheBannerRowShowsTheDownloadedPictureElseThePlaceholder) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: not downloaded yet
+        bool picture, logged;
+    };
+    const Case cases[] = {{"downloaded", PngBytes(8, 2), true, false},
+                          {"broken bytes", std::string("<html>502 Bad Gateway</html>"), false, true},
+                          {"not downloaded", std::nullopt, false, false}};
+    for (const Case& c : cases) {
+        Menu m;
+        LumeoBannerData banner;
+        banner.adimgurl = std::string("http://banners.example/") + c.name + ".png";
+        banner.adlink = "https://example.com/game";
+        if (c.file) {
+            std::filesystem::create_directories(banner.TextureFile().parent_path());
+            std::ofstream(banner.TextureFile(), std::ios::binary) << *c.file;
+        }
+        BannerManager::Instance()->internalBanner = std::vector<LumeoBannerData>{banner};
+        m.menu->gameObject()->setActive(true);
+        m.menu->Open();
+        m.frame();  // the list reloads on the next frame
+        // A house banner makes the row tall even without a promotion banner.
+        EXPECT_FLOAT_EQ(m.menu->GetCellViewSize(m.menu->BannerRow()),
+                        UIMainMenuPanel::kBannerRowScale * m.menu->ItemPrefabHeight()) << c.name;
+        auto* cell = m.menu->GetCellView(m.menu->BannerRow(), nullptr);
+        ASSERT_NE(cell, nullptr);
+        auto* row = cell->getComponent<UIStageSelectCellViewItemPanel>();
+        ASSERT_TRUE(row->bannerRoot->activeSelf()) << c.name;
+        EXPECT_EQ(row->AdLink(), "https://example.com/game") << c.name;
+        auto* image = row->bannerImage.get();
+        ASSERT_EQ(image->showsPicture(), c.picture) << c.name;
+        if (c.picture) EXPECT_EQ(image->texture->size(), engine::Vec2(8, 2));
+        EXPECT_EQ(image->placeholder, "meta/banner_placeholder") << c.name;
+        EXPECT_EQ(!m.errors.empty(), c.logged) << c.name;
+        // Another row is not the banner row: no banner there.
+        auto* other = m.menu->GetCellView(m.menu->BannerRow() + 1, nullptr);
+        EXPECT_FALSE(other->getComponent<UIStageSelectCellViewItemPanel>()->bannerRoot->activeSelf()) << c.name;
+        BannerManager::Instance()->internalBanner.reset();
+    }
+}
+
+TEST(StageListBanner, ABannerArrivingDuringTheVisitWaitsForTheNextReload) {
+    Menu m;
+    m.menu->gameObject()->setActive(true);
+    m.menu->Open();
+    m.frame();
+    LumeoBannerData banner;
+    banner.adimgurl = "http://banners.example/late.png";
+    BannerManager::Instance()->internalBanner = std::vector<LumeoBannerData>{banner};
+    // Sized without a banner, so none shows in it (it would cover the next row).
+    EXPECT_FLOAT_EQ(m.menu->GetCellViewSize(m.menu->BannerRow()), m.menu->ItemPrefabHeight());
+    auto* cell = m.menu->GetCellView(m.menu->BannerRow(), nullptr);
+    EXPECT_FALSE(cell->getComponent<UIStageSelectCellViewItemPanel>()->bannerRoot->activeSelf());
+    m.menu->Open();
+    m.frame();
+    EXPECT_GT(m.menu->GetCellViewSize(m.menu->BannerRow()), m.menu->ItemPrefabHeight());
+    BannerManager::Instance()->internalBanner.reset();
 }
 
 TEST(StarRewardBar, FillsAsFloatsAndAZeroRequirementReadsFull) {

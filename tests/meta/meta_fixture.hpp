@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_components.hpp"
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
@@ -100,6 +101,7 @@ public:
         engine::registerRenderComponents();
         registerFoundationComponents();
         RegisterFoundationUiComponents();
+        registerAppComponents();
         RegisterMetaComponents();
         Upward<SceneFlowServices>::Install(&sceneFlow);
         Upward<StageLinks>::Install(&play);
@@ -125,6 +127,11 @@ public:
         reg->UICommonNotificationPool.root = toasts;
         reg->UICommonNotificationPool.prewarm = toastPool;
         reg->UICommonNotificationRoot = engine::ui::rectOf(toasts);
+        auto* icons = engine::GameObject::create("UserRewardRoot");
+        reg->UserRewardPool.templateName = "effect/user_reward_item";
+        reg->UserRewardPool.root = icons;
+        reg->UserRewardPool.prewarm = 2;
+        reg->UserRewardRoot = icons;
         auto& library = engine::content::Library::shared();
         auto* menuObject = library.instantiate("meta/main_menu", canvas);
         menu = menuObject ? menuObject->getComponent<UIMainMenuPanel>() : nullptr;

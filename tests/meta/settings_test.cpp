@@ -13,13 +13,14 @@
 #include "foundation/localize_text.hpp"
 #include "foundation/sound_manager.hpp"
 #include "meta/menus/ui_help_panel.hpp"
-#include "meta/settings/setting_links.hpp"
+#include "meta/saveload/ui_save_load_panel.hpp"
 #include "meta/settings/ui_cs_panel.hpp"
 #include "meta/settings/ui_language_panel.hpp"
 #include "meta/settings/ui_rating_panel.hpp"
 #include "meta/settings/ui_setting_panel.hpp"
 #include "meta/settings/ui_terms_panel.hpp"
 #include "meta_fixture.hpp"
+#include "services/reminders/local_push_manager.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 
@@ -48,10 +49,12 @@ protected:
         settings->TheUILanguagePanel = language;
         settings->TheUICSPanel = support;
         settings->TheUIHelpPanel = help;
+        saveLoad = Make<UISaveLoadPanel>("meta/save_load_popup");
+        ASSERT_TRUE(saveLoad);
         m.reg->TheUISettingPanel = settings;
-        SettingLinks::Get().RemindersSwitched = [this](bool on) { reminders.push_back(on); };
-        SettingLinks::Get().StartCloudSave = [this] { cloud.push_back("save"); };
-        SettingLinks::Get().StartCloudLoad = [this] { cloud.push_back("load"); };
+        m.reg->TheUISaveLoadPanel = saveLoad;
+        notifications = std::make_unique<engine::NotificationsStandIn>(m.root / "notifications.json");
+        LocalPushManager::UseForTests(notifications.get(), [] { return int64_t(1'800'000'000'000); });
         engine::LinkOpener::shared().setBrowserForTests([this](const std::string& url) {
             browsed.push_back(url);
             return true;
@@ -59,9 +62,10 @@ protected:
         m.frame();
     }
     void TearDown() override {
-        SettingLinks::ResetForTests();
+        LocalPushManager::UseForTests(nullptr, nullptr);
         engine::LinkOpener::shared().setBrowserForTests(nullptr);
     }
+    std::size_t scheduled() const { return notifications->scheduled().size(); }
     void open() {
         OpenSettingPopup();
         m.frame();
@@ -82,8 +86,9 @@ protected:
     UILanguagePanel* language = nullptr;
     UICSPanel* support = nullptr;
     UIHelpPanel* help = nullptr;
-    std::vector<bool> reminders;
-    std::vector<std::string> cloud, browsed;
+    UISaveLoadPanel* saveLoad = nullptr;
+    std::unique_ptr<engine::NotificationsStandIn> notifications;
+    std::vector<std::string> browsed;
 };
 
 TEST_F(Settings, TheIdLineShowsTenCharactersOrTheWholeShorterIdInSettingsAndSupport) {
@@ -127,29 +132,31 @@ TEST_F(Settings, SwitchesShowTheStoredValuesAndWriteThemAtOnce) {
     settings->BGMToggle->setIsOn(true);
     EXPECT_TRUE(m.player()->IsBGM());
     EXPECT_TRUE(Shown(settings->BGMIconOnOff[0]));
-    // Off and on again in one visit: cancelled, then scheduled anew.
+    // Off and on again in one visit: cancelled at once, then the week scheduled anew (not twice).
     settings->AlarmToggle->setIsOn(false);
     EXPECT_FALSE(m.player()->IsAlarm());
     EXPECT_TRUE(Shown(settings->AlarmIconOnOff[1]));
+    EXPECT_EQ(scheduled(), 0u);
     settings->AlarmToggle->setIsOn(true);
     EXPECT_TRUE(m.player()->IsAlarm());
-    EXPECT_EQ(reminders, (std::vector<bool>{false, true}));
+    EXPECT_EQ(scheduled(), std::size_t(LocalPushManager::kReminderCount));
 }
 
 TEST_F(Settings, OpeningWithRemindersStoredOnWhileTheSwitchWasLastOffSchedulesThemAgain) {
     open();
     settings->AlarmToggle->setIsOn(false);
     settings->CloseBtn->onClick.invoke();
+    EXPECT_EQ(scheduled(), 0u);
     m.player()->SetIsAlarm(true);  // switched on elsewhere
-    reminders.clear();
     open();
     EXPECT_TRUE(settings->AlarmToggle->isOn());
     EXPECT_TRUE(Shown(settings->AlarmIconOnOff[0]));
-    EXPECT_EQ(reminders, std::vector<bool>{true});
-    // Opening again with nothing changed schedules nothing.
+    EXPECT_EQ(scheduled(), std::size_t(LocalPushManager::kReminderCount));
+    // Opening again with nothing changed leaves the schedule alone.
+    notifications->cancelAll();
     settings->CloseBtn->onClick.invoke();
     open();
-    EXPECT_EQ(reminders, std::vector<bool>{true});
+    EXPECT_EQ(scheduled(), 0u);
 }
 
 TEST_F(Settings, ButtonsLeadToHelpLinksAndTheCloud) {
@@ -176,9 +183,15 @@ TEST_F(Settings, ButtonsLeadToHelpLinksAndTheCloud) {
     EXPECT_EQ(engine::NoteBoard::shared().current()->text, "Store page: " + Constant::URL_RatingGameAndroid());
     EXPECT_TRUE(settings->gameObject()->activeSelf());
 
-    settings->SaveBtn->onClick.invoke();
-    settings->LoadBtn->onClick.invoke();
-    EXPECT_EQ(cloud, (std::vector<std::string>{"save", "load"}));
+    // Save and load open the cloud popup over the settings, waiting under their titles.
+    for (auto [btn, title] : {std::pair{settings->SaveBtn.get(), "SETTING_08"}, {settings->LoadBtn.get(), "SETTING_10"}}) {
+        btn->onClick.invoke();
+        EXPECT_EQ(UIPopup::TopPopup(), saveLoad);
+        EXPECT_EQ(saveLoad->CurrentState(), UISaveLoadPanel::State::Waiting);
+        EXPECT_EQ(saveLoad->textTitle->Key, title);
+        saveLoad->Close();
+        EXPECT_TRUE(settings->gameObject()->activeSelf());
+    }
 
     setMuid("0123456789abcdef");
     settings->CloseBtn->onClick.invoke();

@@ -264,6 +264,10 @@ void UIMainMenuPanel::Open() {
     engine::callNextFrame(gameObject(), [this] {
         auto* list = StageListView.get();
         if (!list) return;
+        // The banner row is tall only when it has a banner; decided once per reload, so a house banner
+        // answer arriving during the visit never shows a banner in a row sized without one.
+        const auto& house = BannerManager::Instance()->internalBanner;
+        _bannerRowShown = TheBanner.has_value() || (house && !house->empty());
         list->reload();
         const int last = LastPlayedStageIndex();
         // A record past the table's end puts the list on its last row.
@@ -339,7 +343,7 @@ int UIMainMenuPanel::BannerRow() const {
 }
 
 float UIMainMenuPanel::GetCellViewSize(int row) const {
-    return TheBanner && row == BannerRow() ? kBannerRowScale * _itemPrefabHeight : _itemPrefabHeight;
+    return _bannerRowShown && row == BannerRow() ? kBannerRowScale * _itemPrefabHeight : _itemPrefabHeight;
 }
 
 engine::GameObject* UIMainMenuPanel::GetCellView(int row, engine::GameObject* reused) {

@@ -39,9 +39,12 @@ struct MainMenuLayout {
 // The player's last played stage (0 without a player state).
 int LastPlayedStageIndex();
 
-// Launches one flying reward icon for a fly-out; `onArrive` runs when it lands. The boot connects the
-// pooled icon; tests count the launches.
+// Replaces the launch of one flying reward icon when set (tests count the launches); unset, the
+// fly-outs take the registry's pooled icon (FlyRewardIcon). `onArrive` runs when it lands.
 std::function<void(const UserRewardInfo& info, std::function<void()> onArrive)>& RewardIconLauncher();
+// Flies one pooled reward icon from the registry from `info.FromPos` to `info.TargetPos`; without a
+// pool (logged) the reward lands at once.
+void FlyRewardIcon(const UserRewardInfo& info, const std::function<void()>& onArrive);
 // "1,500"
 std::string GroupedThousands(int64_t value);
 
@@ -113,6 +116,8 @@ public:
     engine::GameObject* GetCellView(int row, engine::GameObject* reused);
     // The row the banner goes on (the last played stage's).
     int BannerRow() const;
+    // Whether that row shows a banner (a house banner, else this visit's promotion banner) this visit.
+    bool BannerRowShown() const { return _bannerRowShown; }
     float ItemPrefabHeight() const { return _itemPrefabHeight; }
 
     void awake() override;
@@ -136,6 +141,7 @@ private:
     float _itemPrefabHeight = 120;
     bool _isSetup = false;
     bool _setupQueued = false;
+    bool _bannerRowShown = false;
     int64_t _prevCurrencyGold = 0;
     engine::RoutineId pumpRoutine_ = 0;
     std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> listeners_;

@@ -68,9 +68,15 @@ void UIMainMenuPanel::DirectorUserRewardInfo(const UserRewardInfo& info) {
         engine::delayedCall(gameObject(), float(i) * kFlyOutInterval, [info, onArrive] {
             if (RewardIconLauncher())
                 RewardIconLauncher()(info, onArrive);
-            else if (onArrive)
-                onArrive();  // no icon to fly: it lands at once
+            else
+                FlyRewardIcon(info, onArrive);
         });
+}
+
+void FlyRewardIcon(const UserRewardInfo& info, const std::function<void()>& onArrive) {
+    auto* reg = SceneInstanceManager::Instance();
+    if (reg && reg->FlyUserReward(info.FromPos, info.TargetPos, info.InventoryItem, onArrive)) return;
+    if (onArrive) onArrive();  // no icon to fly: the reward lands at once
 }
 
 void UIMainMenuPanel::OnChangeCurrencyGold() {

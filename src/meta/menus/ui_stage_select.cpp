@@ -1,5 +1,7 @@
 #include "meta/menus/ui_stage_select.hpp"
 
+#include <map>
+
 #include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "data/user_data.hpp"
@@ -104,6 +106,7 @@ void UIStageSelectCellViewItemPanel::visitFields(engine::FieldVisitor& v) {
     UICellViewPanel::visitFields(v);
     v.field("TheRectTransform", TheRectTransform);
     v.field("TheUIStageSelectItemPanels", TheUIStageSelectItemPanels);
+    v.field("bannerRoot", bannerRoot);
     v.field("bannerImage", bannerImage);
     v.field("blankSprite", blankSprite);
     v.field("bannerButton", bannerButton);
@@ -131,10 +134,25 @@ void UIStageSelectCellViewItemPanel::onDestroy() {
     if (auto* b = bannerButton.get()) b->onClick.remove(bannerToken_);
 }
 
+std::shared_ptr<engine::RuntimeTexture> BannerPicture(const LumeoBannerData& banner) {
+    // A handful of house banners at most; the map is only a guard against decoding on every refresh.
+    static std::map<std::string, std::shared_ptr<engine::RuntimeTexture>> decoded;
+    const auto file = banner.TextureFile();
+    if (file.empty()) return nullptr;
+    if (auto it = decoded.find(file.string()); it != decoded.end()) return it->second;
+    if (!banner.HasTextureOnDisk()) return nullptr;  // still downloading: asked again next time
+    auto pixels = banner.Texture();                  // logs bytes that do not decode
+    auto picture = pixels ? std::make_shared<engine::RuntimeTexture>(std::move(pixels)) : nullptr;
+    if (decoded.size() >= 16) decoded.clear();
+    decoded[file.string()] = picture;
+    return picture;
+}
+
 void UIStageSelectCellViewItemPanel::ShowBanner(const LumeoBannerData& banner) {
+    if (auto* root = bannerRoot.get()) root->setActive(true);
     if (auto* image = bannerImage.get()) {
-        image->gameObject()->setActive(true);
         image->raycastTarget = true;
+        image->texture = BannerPicture(banner);
     }
     _adlink = banner.adlink.value_or("");
 }
@@ -145,13 +163,14 @@ void UIStageSelectCellViewItemPanel::Open(UIMainMenuPanel* menu, int dataIndex) 
     TheUIMainMenuPanel = menu;
     _adlink.clear();
     if (auto* image = bannerImage.get()) {
-        image->sprite = blankSprite;
+        image->texture = nullptr;
+        image->placeholder = blankSprite;
         image->raycastTarget = false;
-        image->gameObject()->setActive(false);
     }
+    if (auto* root = bannerRoot.get()) root->setActive(false);
     for (size_t i = 0; i < TheUIStageSelectItemPanels.size(); ++i)
         if (auto* button = TheUIStageSelectItemPanels[i].get()) button->Open(this, dataIndex, int(i));
-    if (!menu || dataIndex != menu->BannerRow()) return;
+    if (!menu || dataIndex != menu->BannerRow() || !menu->BannerRowShown()) return;
     const auto& house = BannerManager::Instance()->internalBanner;
     if (house && !house->empty()) {
         const auto& pick = (*house)[size_t(Selector::RandomRange(0, int(house->size())))];

@@ -1,12 +1,14 @@
 #pragma once
 // The stage list's pieces: a row of five stage buttons (with the house or promotion banner on the
 // last played stage's row) and one stage button (locked, current, or cleared with its rank stars).
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/raw_image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "foundation/ui_panel.hpp"
 #include "services/promotion/lumeo_banner_data.hpp"
@@ -18,6 +20,10 @@ class UIStageSelectCellViewItemPanel;
 // stage without a record is the current one.
 enum class StageButtonState { Locked, Current, Cleared };
 StageButtonState StageButtonStateFor(int stageIndex, int recordCount);
+
+// A banner's downloaded picture, decoded once per cached file; none while it is not downloaded or
+// when its bytes are not a picture (logged once).
+std::shared_ptr<engine::RuntimeTexture> BannerPicture(const LumeoBannerData& banner);
 
 class UIStageSelectItemPanel : public UIPanel {
 public:
@@ -50,8 +56,9 @@ class UIStageSelectCellViewItemPanel : public UICellViewPanel {
 public:
     engine::Ref<engine::ui::RectTransform> TheRectTransform;
     std::vector<engine::Ref<UIStageSelectItemPanel>> TheUIStageSelectItemPanels;
-    engine::Ref<engine::ui::Image> bannerImage;
-    std::string blankSprite;
+    engine::Ref<engine::GameObject> bannerRoot;  // the banner's frame, shown on the banner row
+    engine::Ref<engine::ui::RawImage> bannerImage;
+    std::string blankSprite;  // shown while the banner has no picture (not downloaded, or broken)
     engine::Ref<engine::ui::Button> bannerButton;
     engine::Ref<UIMainMenuPanel> TheUIMainMenuPanel;
 

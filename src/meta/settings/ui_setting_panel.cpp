@@ -6,12 +6,8 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/link_opener.hpp"
 #include "meta/menus/meta_links.hpp"
-#include "meta/settings/setting_links.hpp"
-
-SettingLinks& SettingLinks::Get() {
-    static SettingLinks links;
-    return links;
-}
+#include "meta/saveload/ui_save_load_panel.hpp"
+#include "services/reminders/local_push_manager.hpp"
 
 namespace {
 
@@ -97,18 +93,8 @@ void UISettingPanel::OnCreate() {
         auto* reg = SceneInstanceManager::Instance();
         if (!reg || !ActivateAndOpen(reg->TheUIRatingPanel.get())) engine::logInfo("settings: no rating popup in this scene");
     });
-    bind(SaveBtn, [] {
-        if (auto& save = SettingLinks::Get().StartCloudSave)
-            save();
-        else
-            engine::logInfo("settings: no cloud save in this build");
-    });
-    bind(LoadBtn, [] {
-        if (auto& load = SettingLinks::Get().StartCloudLoad)
-            load();
-        else
-            engine::logInfo("settings: no cloud restore in this build");
-    });
+    bind(SaveBtn, [] { UISaveLoadPanel::StartSave(); });
+    bind(LoadBtn, [] { UISaveLoadPanel::StartLoad(); });
     auto bindToggle = [this](engine::Ref<engine::ui::Toggle>& ref, void (UISettingPanel::*handler)(bool)) {
         if (auto* t = ref.get()) toggles_.emplace_back(t, t->onValueChanged.add([this, handler](bool on) {
             (this->*handler)(on);
@@ -159,10 +145,7 @@ void UISettingPanel::OnValueChangedSFX(bool isOn) {
 }
 
 void UISettingPanel::OnValueChangedAlarm(bool isOn) {
-    if (!UserData::IsInstanceNull()) UserData::Instance()->SetIsAlarm(isOn);
-    if (auto& switched = SettingLinks::Get().RemindersSwitched)
-        switched(isOn);
-    else
-        engine::logInfo("settings: no reminders in this build");
+    // Stores the choice; on schedules the week of reminders again, off cancels them at once.
+    LocalPushManager::Instance()->SwitchReminders(isOn);
     ShowOnOff(AlarmIconOnOff, isOn);
 }

@@ -1,11 +1,10 @@
 #include "services/promotion/lumeo_banner_data.hpp"
 
-#include <SDL2/SDL_image.h>
-
 #include "engine/core/log.hpp"
 #include "engine/crypto/md5.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/platform/link_opener.hpp"
+#include "engine/render/runtime_texture.hpp"
 
 namespace {
 // Banner images are small; a bigger file in the cache is not one of ours.
@@ -36,15 +35,10 @@ bool LoadBannerImageFile(const std::filesystem::path& file, BannerImage& image) 
     if (file.empty() || !engine::fileExists(file)) return false;
     auto bytes = engine::readAll(file, kMaxImageFileBytes);
     if (!bytes) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    if (!rw) return false;
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
-    if (!s) {
-        engine::logError("banner: image ", file.filename().string(), " does not decode: ", IMG_GetError());
-        return false;
-    }
-    image = BannerImage(s, SDL_FreeSurface);
-    return true;
+    std::string error;
+    image = engine::decodePicture(*bytes, &error);
+    if (!image) engine::logError("banner: image ", file.filename().string(), " does not decode: ", error);
+    return image != nullptr;
 }
 
 bool OpenBannerLink(const LumeoBannerData& banner) {

@@ -4,6 +4,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/interval_tree.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/pool.hpp"
 #include "engine/front/front.hpp"
 #include "engine_fixture.hpp"
@@ -118,6 +119,22 @@ TEST(IntervalTreeTest, ReturnsEveryRangeContainingAPointInInsertionOrder) {
     } cases[] = {{-1, {}}, {0, {1}}, {9, {1, 3}}, {10, {2, 3}}, {16, {2}}, {20, {4}}, {21, {}}, {27, {5}}};
     for (auto& c : cases)
         EXPECT_EQ(t.query(c.point), c.want) << "point " << c.point;
+}
+
+// The drawing rounds by hand instead of through libm: it must agree with std::lround and stay defined on
+// what a degenerate transform or colour gives.
+TEST(RoundingTest, AgreesWithLroundAndClampsTheRest) {
+    for (float v : {0.0f, 0.49f, 0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.49f, 719.5f, 1280.49f, -3.75f})
+        EXPECT_EQ(engine::roundToInt(v), std::lround(v)) << v;
+    EXPECT_EQ(engine::roundToInt(std::nanf("")), 0);
+    EXPECT_EQ(engine::roundToInt(1e20f), 1000000000);
+    EXPECT_EQ(engine::roundToInt(-INFINITY), -1000000000);
+    struct Row {
+        float in;
+        int byte;
+    } rows[] = {{0, 0}, {1, 255}, {0.5f, 128}, {1.0f / 255, 1}, {-2, 0}, {7, 255}, {std::nanf(""), 0}};
+    for (auto r : rows)
+        EXPECT_EQ(engine::Color(r.in, r.in, r.in, r.in).a8(), r.byte) << r.in;
 }
 
 TEST(ClockTest, TicksCountFromYearOne) {

@@ -1,4 +1,12 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/render/runtime_texture.hpp"
+#include "engine/ui/raw_image.hpp"
 
 #include "engine/render/bake_cache.hpp"
 #include "engine/render/camera.hpp"
@@ -80,6 +88,72 @@ TEST_F(DrawTest, ScreenCanvasDrawsOverCamerasAndFadesWithItsGroup) {
     SDL_Color p = pixel(90, 160);
     EXPECT_NEAR(p.r, 128, 3);
     EXPECT_NEAR(p.b, 127, 3);
+}
+
+ui::RectTransform* canvasWithLayer(const char* layer) {
+    auto* root = ui::createUi("canvas", nullptr);
+    root->gameObject()->addComponent<ui::Canvas>()->sortingLayer = layer;
+    return root;
+}
+
+TEST_F(DrawTest, AWorldSpriteOverCanvasesSortsAmongTheScreenCanvasesByItsLayer) {
+    camera(1.6f, Color::black());
+    auto* menu = ui::createUi("menu", canvasWithLayer("UI")->gameObject());
+    menu->stretch();
+    menu->gameObject()->addComponent<ui::Image>()->color = Color::fromHex("#0000FF");
+    auto* top = ui::createUi("top", canvasWithLayer("Top")->gameObject());
+    top->stretch(0, 0, 480, 0);  // the left third of the screen (720 layout units wide)
+    top->gameObject()->addComponent<ui::Image>()->color = Color::fromHex("#00FF00");
+    rect({0, 0}, {1, 1}, Color::fromHex("#FF0000"), "Popup", 0)->overCanvases = true;
+    rect({0, 1.2f}, {0.4f, 0.4f}, Color::fromHex("#FFFFFF"), "Top", 99);  // plain world: under every canvas
+    frame();
+    expectColor(pixel(90, 160), Color::fromHex("#FF0000"), "over the UI canvas");
+    expectColor(pixel(50, 160), Color::fromHex("#00FF00"), "under the Top canvas");
+    expectColor(pixel(90, 40), Color::fromHex("#0000FF"), "a plain world sprite stays under");
+}
+
+TEST_F(DrawTest, ARawImageShowsADecodedPictureAndBrokenBytesAreLogged) {
+    std::vector<std::string> errors;
+    setLogSink([&](LogLevel l, std::string_view m) {
+        if (l == LogLevel::Error) errors.emplace_back(m);
+    });
+    // A 2x1 picture: red on the left, green on the right, as a downloaded file would bring it.
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    static_cast<uint32_t*>(src->pixels)[0] = SDL_MapRGBA(src->format, 255, 0, 0, 255);
+    static_cast<uint32_t*>(src->pixels)[1] = SDL_MapRGBA(src->format, 0, 255, 0, 255);
+    std::vector<char> png(4096);
+    SDL_RWops* rw = SDL_RWFromMem(png.data(), int(png.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(src, rw, 0), 0) << IMG_GetError();
+    png.resize(size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(src);
+
+    auto picture = RuntimeTexture::fromBytes(std::string_view(png.data(), png.size()), "banner.png");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), Vec2(2, 1));
+    EXPECT_EQ(RuntimeTexture::fromBytes("\x89PNG but not really", "broken.png"), nullptr);
+    EXPECT_EQ(RuntimeTexture::fromBytes("", "empty.png"), nullptr);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("broken.png"), std::string::npos);
+
+    auto* root = ui::createUi("canvas", nullptr);
+    root->gameObject()->addComponent<ui::Canvas>();
+    auto* rt = ui::createUi("banner", root->gameObject());
+    rt->stretch();
+    auto* image = rt->gameObject()->addComponent<ui::RawImage>();
+    frame();
+    expectColor(pixel(90, 160), Color::black(), "no picture, no placeholder: nothing");
+    image->texture = picture;
+    frame();
+    expectColor(pixel(20, 160), Color::fromHex("#FF0000"), "picture, left");
+    expectColor(pixel(160, 160), Color::fromHex("#00FF00"), "picture, right");
+    // A new renderer gets the picture uploaded again.
+    engine::Engine::get().renderer = nullptr;
+    frame();
+    engine::Engine::get().renderer = ren;
+    frame();
+    expectColor(pixel(160, 160), Color::fromHex("#00FF00"), "after a renderer change");
+    setLogSink(nullptr);
 }
 
 TEST_F(DrawTest, CameraCanvasSortsWithItsCamerasRenderersAndLaterCamerasDrawOver) {

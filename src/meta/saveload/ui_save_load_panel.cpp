@@ -1,0 +1,180 @@
+#include "meta/saveload/ui_save_load_panel.hpp"
+
+#include "app/application_manager.hpp"
+#include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
+#include "data/user_data.hpp"
+#include "engine/core/log.hpp"
+#include "services/cloud/gpgs_manager.hpp"
+
+namespace {
+
+void setShown(engine::Component* c, bool on) {
+    if (c) c->gameObject()->setActive(on);
+}
+
+}  // namespace
+
+void UISaveLoadPanel::visitFields(engine::FieldVisitor& v) {
+    v.field("YesBtn", YesBtn);
+    v.field("CloseBtn", CloseBtn);
+    v.field("ProgressAnim", ProgressAnim);
+    v.field("textTitle", textTitle);
+    v.field("textContent", textContent);
+    v.field("YesBtnText", YesBtnText);
+}
+
+void UISaveLoadPanel::awake() {
+    UIPopupPanel::awake();
+    if (auto* b = YesBtn.get()) yesToken_ = b->onClick.add([this] {
+        if (yesAction_ == YesAction::Load) {
+            OnLoad();
+        } else {
+            OnClickYesBtn();
+        }
+    });
+    if (auto* b = CloseBtn.get()) closeToken_ = b->onClick.add([this] { OnClickCloseBtn(); });
+}
+
+void UISaveLoadPanel::onDestroy() {
+    if (auto* b = YesBtn.get()) b->onClick.remove(yesToken_);
+    if (auto* b = CloseBtn.get()) b->onClick.remove(closeToken_);
+    // The main scene going away mid-wait must not leave the game blocked.
+    SetBlocker(false);
+}
+
+UISaveLoadPanel* UISaveLoadPanel::Instance() {
+    auto* reg = SceneInstanceManager::Instance();
+    return reg ? dynamic_cast<UISaveLoadPanel*>(reg->TheUISaveLoadPanel.get()) : nullptr;
+}
+
+void UISaveLoadPanel::StartSave() {
+    auto* popup = Instance();
+    if (!popup) {
+        engine::logError("UISaveLoadPanel: no save popup in the main scene");
+        return;
+    }
+    engine::Ref<UISaveLoadPanel> self(popup);
+    popup->gameObject()->setActive(true);
+    popup->Open("SETTING_08");
+    GpgsManager::OnSaveWorkSuccess = [self](auto, auto) {
+        if (auto* p = self.get()) p->OnSaveComplete();
+    };
+    GpgsManager::OnSaveWorkFail = [self] {
+        if (auto* p = self.get()) p->OnSaveFailure();
+    };
+    GpgsManager::SaveGame();
+}
+
+void UISaveLoadPanel::StartLoad() {
+    auto* popup = Instance();
+    if (!popup) {
+        engine::logError("UISaveLoadPanel: no save popup in the main scene");
+        return;
+    }
+    engine::Ref<UISaveLoadPanel> self(popup);
+    popup->gameObject()->setActive(true);
+    popup->Open("SETTING_10");
+    GpgsManager::OnLoadCheck = [self](std::optional<engine::SavedGameMetadata> game) {
+        if (auto* p = self.get()) p->OnLoadCheck(std::move(game));
+    };
+    GpgsManager::OnSaveWorkFail = [self] {
+        if (auto* p = self.get()) p->OnLoadCheck(std::nullopt);
+    };
+    GpgsManager::OnSaveWorkSuccess = [self](std::optional<GpgsManager::Bytes> bytes, auto) {
+        if (!bytes) return;
+        if (auto* p = self.get()) p->OnRestoreBytes(*bytes);
+    };
+    GpgsManager::LoadGame();
+}
+
+void UISaveLoadPanel::SetBlocker(bool up) {
+    if (blockerUp_ == up) return;
+    blockerUp_ = up;
+    if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(up);
+}
+
+void UISaveLoadPanel::SetContent(const char* key) {
+    if (auto* t = textContent.get()) t->ForceKeyChange(key);
+}
+
+void UISaveLoadPanel::Open(const std::string& TitleTextKey) {
+    // Drawn over the settings popup that opens it, whatever their order in the scene.
+    gameObject()->setAsLastSibling();
+    UIPopupPanel::Open();
+    state_ = State::Waiting;
+    yesAction_ = YesAction::Close;
+    lastGamedata.reset();
+    if (auto* t = textTitle.get()) t->ForceKeyChange(TitleTextKey);
+    SetContent("COMMON_33");
+    setShown(YesBtn.get(), false);
+    setShown(CloseBtn.get(), false);
+    if (auto* p = ProgressAnim.get()) p->setActive(true);
+    SetBlocker(true);
+}
+
+void UISaveLoadPanel::ShowOutcome(State state, const char* contentKey, const char* yesKey, YesAction action) {
+    SetBlocker(false);
+    state_ = state;
+    yesAction_ = action;
+    if (auto* p = ProgressAnim.get()) p->setActive(false);
+    SetContent(contentKey);
+    if (auto* t = YesBtnText.get()) t->ForceKeyChange(yesKey);
+    setShown(YesBtn.get(), true);
+    setShown(CloseBtn.get(), true);
+}
+
+void UISaveLoadPanel::OnSaveComplete() {
+    ShowOutcome(State::Saved, "SETTING_09", "COMMON_03", YesAction::Close);
+}
+
+void UISaveLoadPanel::OnSaveFailure() {
+    ShowOutcome(State::SaveFailed, "DISCONNECT_01", "COMMON_03", YesAction::Close);
+}
+
+void UISaveLoadPanel::OnLoadCheck(std::optional<engine::SavedGameMetadata> metadata) {
+    if (metadata) {
+        lastGamedata = std::move(metadata);
+        ShowOutcome(State::Found, "SETTING_12", "SETTING_10", YesAction::Load);
+    } else {
+        ShowOutcome(State::NotFound, "SETTING_13", "COMMON_03", YesAction::Close);
+    }
+}
+
+void UISaveLoadPanel::OnLoad() {
+    if (!lastGamedata) {
+        OnLoadCheck(std::nullopt);
+        return;
+    }
+    state_ = State::Restoring;
+    yesAction_ = YesAction::Close;
+    SetContent("SETTING_11");
+    if (auto* t = YesBtnText.get()) t->ForceKeyChange("COMMON_03");
+    GpgsManager::LoadGame(*lastGamedata);
+}
+
+void UISaveLoadPanel::OnRestoreBytes(const std::vector<uint8_t>& bytes) {
+    std::string why;
+    auto* user = UserData::IsInstanceNull() ? nullptr : UserData::Instance();
+    // The raw check first, then the validating load into a temporary: the player's state is replaced
+    // only by bytes that decode and validate whole.
+    if (!user || !user->CheckRawCompressDataExternal(bytes) || !user->LoadRawDataExternal(bytes, &why)) {
+        engine::logError("UISaveLoadPanel: the saved game cannot be restored", why.empty() ? "" : ": ", why);
+        OnLoadCheck(std::nullopt);
+        return;
+    }
+    engine::logInfo("UISaveLoadPanel: the saved game was restored");
+    if (state_ != State::Closed) Close();
+    if (auto* flow = SceneStateManager::Instance()) {
+        SceneChangeStateMessage msg;
+        msg.TheSceneState = SceneState::Main;
+        msg.StringValue = std::string(SceneStateManager::kNoInterstitialAds);
+        flow->SendMessage(msg);
+    }
+}
+
+bool UISaveLoadPanel::Close() {
+    SetBlocker(false);
+    state_ = State::Closed;
+    return UIPopupPanel::Close();
+}
