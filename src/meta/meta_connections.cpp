@@ -14,6 +14,8 @@
 #include "meta/settings/ui_rating_panel.hpp"
 #include "meta/settings/ui_setting_panel.hpp"
 #include "meta/settings/ui_terms_panel.hpp"
+#include "meta/shop/ui_ball_shop_cell.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 
 void RegisterMetaComponents() {
@@ -31,6 +33,10 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UICSPanel>("UICSPanel");
     engine::ComponentTypes::add<UITermsPanel>("UITermsPanel");
     engine::ComponentTypes::add<UIRatingPanel>("UIRatingPanel");
+    engine::ComponentTypes::add<UIShopPopupPanel>("UIShopPopupPanel");
+    engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
+    engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
+    engine::ComponentTypes::add<UIBallShopCellViewItemPanel>("UIBallShopCellViewItemPanel");
     engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 
