@@ -10,6 +10,11 @@
 #include "meta/menus/ui_stage_select.hpp"
 #include "meta/offers/offer_components.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
+#include "meta/settings/ui_cs_panel.hpp"
+#include "meta/settings/ui_language_panel.hpp"
+#include "meta/settings/ui_rating_panel.hpp"
+#include "meta/settings/ui_setting_panel.hpp"
+#include "meta/settings/ui_terms_panel.hpp"
 #include "meta/shop/ui_ball_shop_cell.hpp"
 #include "meta/shop/ui_shop_popup_panel.hpp"
 #include "meta/shop/ui_store_card.hpp"
@@ -26,6 +31,11 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
     RegisterOfferComponents();
+    engine::ComponentTypes::add<UISettingPanel>("UISettingPanel");
+    engine::ComponentTypes::add<UILanguagePanel>("UILanguagePanel");
+    engine::ComponentTypes::add<UICSPanel>("UICSPanel");
+    engine::ComponentTypes::add<UITermsPanel>("UITermsPanel");
+    engine::ComponentTypes::add<UIRatingPanel>("UIRatingPanel");
     engine::ComponentTypes::add<UIShopPopupPanel>("UIShopPopupPanel");
     engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
     engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
