@@ -115,7 +115,7 @@ TEST_F(OffersBlackBox, TheStarterKitBoughtFromTheMenuIsGrantedOnceAndKept) {
     savePlayer(500);
     const Tap openKit{300, "StarterKitBtn", 180, 430};
     const Tap buy{380, "BuyBtn", 360, 988};
-    const Tap confirm{440, "StoreBuyBtn", 510, 1170};
+    const Tap confirm{440, "BuyBtn", 520, 1208};  // the store sheet over the popup
     auto dumps = run(700, {openKit, buy, confirm}, {690}, "offers_kit");
     expectTapTarget(dumps[openKit.frame - 1], openKit);
     EXPECT_EQ(popups(dumps[buy.frame - 1]), nlohmann::json::array({"StarterKitPopup"}));
@@ -126,7 +126,7 @@ TEST_F(OffersBlackBox, TheStarterKitBoughtFromTheMenuIsGrantedOnceAndKept) {
     EXPECT_EQ(after.value("gold", 0), 3500);
     EXPECT_EQ(popups(after), nlohmann::json::array());
     EXPECT_EQ(button(after, "StarterKitBtn"), nullptr);  // sold once: its menu button is gone
-    EXPECT_EQ(button(after, "StoreBuyBtn"), nullptr);
+    EXPECT_EQ(button(after, "BuyBtn"), nullptr);  // the sheet is gone
 
     auto again = run(320, {}, {310});
     EXPECT_EQ(again[310].value("scene", ""), "Main");

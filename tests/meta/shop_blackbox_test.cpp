@@ -35,7 +35,8 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    // A player past stage 0 with the day's reward taken, so the menu shows on its own.
+    // A player past stage 0 with the day's reward and the day's membership offer behind them, so the menu
+    // shows on its own.
     void save(int64_t gold) {
         metatest::Menu m;
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -45,6 +46,7 @@ protected:
         m.clearStages(3, 3);
         u->SetCurrencyQuantity(0, gold);
         u->SetLogQuantity("SendFirstUserStage0", 1);
+        u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
         u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         ASSERT_TRUE(u->SaveRawData());
         engine::FileWriter::shared().flush();

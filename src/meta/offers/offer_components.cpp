@@ -2,7 +2,6 @@
 
 #include "engine/core/fields.hpp"
 #include "meta/offers/offer_bundle_view.hpp"
-#include "meta/offers/store_card_overlay.hpp"
 #include "meta/offers/ui_remove_ad_panel.hpp"
 #include "meta/offers/ui_restore_purchase_panel.hpp"
 #include "meta/offers/ui_starter_kit_panel.hpp"
@@ -14,5 +13,4 @@ void RegisterOfferComponents() {
     engine::ComponentTypes::add<UIRemoveADPanel>("UIRemoveADPanel");
     engine::ComponentTypes::add<UISubscriptionVIPPanel>("UISubscriptionVIPPanel");
     engine::ComponentTypes::add<UIRestorePurchasePanel>("UIRestorePurchasePanel");
-    engine::ComponentTypes::add<StoreCardOverlay>("StoreCardOverlay");
 }
