@@ -11,6 +11,12 @@ AdsStandIn& AdsStandIn::shared() {
     return ads;
 }
 
+void AdsStandIn::initializeSecondNetwork() {
+    if (secondNetwork_) return;
+    secondNetwork_ = true;
+    logInfo("ads: second network started");
+}
+
 void AdsStandIn::initialize(std::function<void(const std::vector<AdapterStatus>&)> onStarted) {
     delivery_.schedule(script_.start, [this, onStarted = std::move(onStarted)] {
         started_ = true;

@@ -82,6 +82,15 @@ public:
 
     void initialize(std::function<void(const std::vector<AdapterStatus>&)> onStarted);
     bool started() const { return started_; }
+    // An ad request's targeting for the mediation networks; the stand-in keeps the last one built.
+    struct AdRequest {
+        std::map<std::string, std::string> extras;
+    };
+    void buildRequest(AdRequest request) { lastRequest_ = std::move(request); }
+    const std::optional<AdRequest>& lastRequest() const { return lastRequest_; }
+    // A second mediation network's SDK; started once, later calls change nothing.
+    void initializeSecondNetwork();
+    bool secondNetworkStarted() const { return secondNetwork_; }
     void setMuted(bool muted) { muted_ = muted; }
     bool muted() const { return muted_; }
     void setPauseOnBackground(bool pause) { pauseOnBackground_ = pause; }
@@ -109,6 +118,8 @@ public:
     void step(double seconds);
 
 private:
+    std::optional<AdRequest> lastRequest_;
+    bool secondNetwork_ = false;
     struct Ad {
         AdKind kind;
         std::string unitId;

@@ -77,7 +77,11 @@ void GamesServiceStandIn::answer(const char* what, GamesStatus status, std::func
 }
 
 GamesServiceStandIn& GamesServiceStandIn::shared() {
+    // A phone's games service answers after a network round trip, about a third of a second at
+    // 70 frames a second, so the game's waiting state is seen as on a device.
     static GamesServiceStandIn service(dataFile("saved_games"));
+    static const bool timed = (service.script().delivery.afterFrames = 24, true);
+    (void)timed;
     return service;
 }
 

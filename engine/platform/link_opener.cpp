@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxUrl = 2048;
 
-enum class LinkKind { Bad, Web, Store };
+enum class LinkKind { Bad, Web, Store, Mail };
 
 bool hasPrefixNoCase(const std::string& s, const char* p) {
     std::size_t n = std::char_traits<char>::length(p);
@@ -32,6 +32,7 @@ LinkKind classify(const std::string& url) {
     }
     if (hasPrefixNoCase(url, "http://") || hasPrefixNoCase(url, "https://")) return LinkKind::Web;
     if (hasPrefixNoCase(url, "market://") || hasPrefixNoCase(url, "itms-apps://")) return LinkKind::Store;
+    if (hasPrefixNoCase(url, "mailto:")) return LinkKind::Mail;
     return LinkKind::Bad;
 }
 
@@ -45,13 +46,14 @@ LinkOpener& LinkOpener::shared() {
 bool LinkOpener::open(const std::string& url) {
     switch (classify(url)) {
         case LinkKind::Bad:
-            logError("links: refused to open a link that is not http, https or a store page");
+            logError("links: refused to open a link that is not http, https, mail or a store page");
             return false;
         case LinkKind::Store:
             logInfo("links: store page ", url);
             notes_.show("Store page: " + url);
             return true;
         case LinkKind::Web:
+        case LinkKind::Mail:
             break;
     }
     bool ok = browser_ ? browser_(url) : SDL_OpenURL(url.c_str()) == 0;

@@ -7,8 +7,8 @@
 namespace engine {
 
 // Opens web pages in the system browser and stands in for the phone's store page and share
-// sheet. Only http, https and store links ("market://", "itms-apps://") are accepted; web pages
-// go through SDL_OpenURL, never a shell. Store pages and shares have no desktop counterpart, so
+// sheet. Only http, https, mail ("mailto:") and store links ("market://", "itms-apps://") are
+// accepted; web pages and mail go through SDL_OpenURL, never a shell. Store pages and shares have no desktop counterpart, so
 // they become a log line and a short note on the note board.
 class LinkOpener {
 public:

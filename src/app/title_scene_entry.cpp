@@ -50,6 +50,11 @@ void TitleSceneEntry::start() {
 }
 
 void TitleSceneEntry::DoFirstRunStart() {
+    ReportFirstRun();
+    EnterFirstRunGame();
+}
+
+void TitleSceneEntry::ReportFirstRun() {
     if (!UserData::IsInstanceNull()) {
         auto* u = UserData::Instance();
         u->SetLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0, 1);
@@ -71,6 +76,9 @@ void TitleSceneEntry::DoFirstRunStart() {
     auto* app = ApplicationManager::Instance();
     app->StringMapLogEvent("GameEnd", {{"StageTotal_First", "0"}});
     app->FBaseLogEvent("GameEnd_StageTotalFirst", {{"Stage", std::string("0")}});
+}
+
+void TitleSceneEntry::EnterFirstRunGame() {
     if (auto* reg = SceneInstanceManager::Instance()) reg->OnReadyMainScene();
     SceneChangeStateMessage msg;
     msg.TheSceneState = SceneState::Game;
@@ -152,9 +160,10 @@ engine::Routine TitleSceneEntry::etorBoot() {
     LumeoManager::Instance()->Init();
     step_ = BootStep::Promotion;
     co_await engine::nextFrame();
-    // The ad request's targeting and the second ad network start here once they exist.
+    AdsManager::Instance().BuildMediationRequest();
     step_ = BootStep::AdRequest;
     co_await engine::nextFrame();
+    AdsManager::Instance().InitSecondNetwork();
     step_ = BootStep::SecondAdNetwork;
     co_await engine::nextFrame();
     AdsManager::Instance().Init();

@@ -45,6 +45,10 @@ public:
 
     // The first-run steps after the main scene is up: mark, report level 0, log, show, start stage 0.
     static void DoFirstRunStart();
+    // Its two halves: mark the first run done, report level 0 and log it; then show the main canvases
+    // and start stage 0 (the terms popup runs the second a frame after the first).
+    static void ReportFirstRun();
+    static void EnterFirstRunGame();
 
 private:
     engine::Routine etorBoot();

@@ -32,6 +32,7 @@ struct DevBoardController : GameManagerPort, GameHudPort, BoardPlayState {
     void DoGameSpeedAutoUp(bool) override {}
     void OnReturnBallFirstTouch() override {}
     void OnReturnBallCommon() override {}
+    void PopBallCount() override {}
     engine::GameObject* RoutineHost() override { return host; }
 };
 

@@ -75,6 +75,8 @@ public:
     virtual void OnReturnBallFirstTouch() = 0;
     // Any ball came back.
     virtual void OnReturnBallCommon() = 0;
+    // The ball count grew in front of the player (an extra-ball brick reached the launch point).
+    virtual void PopBallCount() = 0;
     // The object that hosts the world's waits that outlive a tick (the undo wait).
     virtual engine::GameObject* RoutineHost() = 0;
 };

@@ -175,6 +175,9 @@ int ObjectBall::ChooseHit(int n, bool needStuckCalc, bool& restarted) {
             continue;
         }
         if (h.collider == remembered) continue;
+        // A surface the ball touches and is moving away from (a wall just left, when the remembered
+        // collider has gone) is no contact.
+        if (h.distance <= 0 && Vec2::dot(h.normal, Direction) > 0) continue;
         if (i > 0 && h.centroid == _castHitCache[static_cast<size_t>(i - 1)].centroid) {
             // Touching two colliders at one point (a wedge): leave along the bisector of the normals.
             const auto& prev = _castHitCache[static_cast<size_t>(i - 1)];
@@ -256,10 +259,11 @@ Status ObjectBall::actShooting(float dt) {
         return Status::Failure;
     }
     engine::Collider2D* c = _lastHitCollider.get();
-    // The contact is gone (its brick broke or was collected since the look ahead): fly on and look again.
+    // The contact is gone (its brick broke or was collected since the look ahead): look again first, then
+    // fly on no further than what that look finds.
     if (!c || !c->inWorld()) {
-        setPos(next);
         CastBricks(false);
+        AdvanceToContact(step);
         return Status::Failure;
     }
     int layer = c->gameObject()->layer();
@@ -284,8 +288,10 @@ Status ObjectBall::actShooting(float dt) {
             return Status::Failure;
         }
         if (contact == BallContact::PassThrough) {
-            setPos(next);
+            float rest = std::max(step - (MoveTargetPoint - at).length(), 0.0f);
+            setPos(MoveTargetPoint);
             CastBricks(false);
+            AdvanceToContact(rest);
             return Status::Failure;
         }
     } else if (layer == Constant::LayerItemIronBlock) {
@@ -349,8 +355,18 @@ void ObjectBall::DoLightningPolyEff(int gridX, int gridY) {
 void ObjectBall::Reflect(float step) {
     float rest = std::max(step - (MoveTargetPoint - pos2()).length(), 0.0f);
     Direction = ReflectDir;
-    setPos(MoveTargetPoint + Direction * rest);
+    setPos(MoveTargetPoint);
     CastBricks(false);
+    AdvanceToContact(rest);
+}
+
+void ObjectBall::AdvanceToContact(float distance) {
+    if (TheState != State::Shooting || distance <= 0) return;
+    Vec2 at = pos2();
+    if (distance >= (MoveTargetPoint - at).length())
+        setPos(MoveTargetPoint);  // the contact itself is taken in the next tick
+    else
+        setPos(at + Direction * distance);
 }
 
 void ObjectBall::OnEnterWarpItem() {

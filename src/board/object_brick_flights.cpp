@@ -193,6 +193,7 @@ void ObjectBrick::tickAbsorb(float dt) {
     if (Vec2::dot((p.MoveTargetPoint - n).normalized(), d) <= 0) {
         setPos({p.MoveTargetPoint, 0});
         TheState = State::None;
+        if (world_) world_->Hud().PopBallCount();
         engine::destroy(gameObject());
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/core/asset_names.hpp"
 
 namespace {
 
@@ -32,6 +33,20 @@ bool all(const std::string& v, Pred pred) {
                        [&](char c) { return static_cast<bool>(pred(static_cast<unsigned char>(c))); });
 }
 
+// A plain address: one '@', letters, digits, '.', '-' (and '_', '+' before the '@'), a dot in the domain.
+bool isMailAddress(std::string& v) {
+    const auto at = v.find('@');
+    if (at == 0 || at == std::string::npos || v.size() > 254 || v.find('.', at) == std::string::npos ||
+        v.back() == '.')
+        return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        if (i == at || std::isalnum(c) || c == '.' || c == '-' || (i < at && (c == '_' || c == '+'))) continue;
+        return false;
+    }
+    return true;
+}
+
 bool isUpperAlnum(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -49,11 +64,12 @@ class Reader {
 public:
     Reader(const Json& root, GameSettings& out) : root_(root), out_(out) {}
 
+    // An optional value may be left out; it keeps its default then.
     void field(const char* path, std::string& target, const Check& check, const char* rule,
-               bool secret = false) {
+               bool secret = false, bool optional = false) {
         const Json* node = find(path);
         if (!node) {
-            problem(std::string(path) + " is missing");
+            if (!optional) problem(std::string(path) + " is missing");
             return;
         }
         if (!node->is_string()) {
@@ -147,6 +163,7 @@ GameSettings GameSettings::fromJson(std::string_view text) {
     r.field("store_links.share_ios", s.shareUrlIos, link, "an http, https or market link");
     r.field("store_links.more_games_android", s.moreGamesUrlAndroid, link, "an http, https or market link");
     r.field("store_links.more_games_ios", s.moreGamesUrlIos, link, "an http, https or market link");
+    r.field("support_mail", s.supportMail, isMailAddress, "a plain mail address", false, true);
     return s;
 }
 
@@ -162,7 +179,7 @@ GameSettings GameSettings::fromFile(const std::filesystem::path& file) {
 }
 
 GameSettings& GameSettings::Current() {
-    static GameSettings settings = fromFile(std::filesystem::path(BV_ASSET_DIR) / "config" / "settings.json");
+    static GameSettings settings = fromFile(std::filesystem::path(engine::assetRoot()) / "config" / "settings.json");
     return settings;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/constant.hpp"
 #include "data/packed_records.hpp"
 #include "engine/core/event.hpp"
 #include "engine/io/retry_backoff.hpp"
@@ -126,6 +127,12 @@ public:
     InventoryItemList& InventoryList(UnifiedInventoryItemType type);
     PackedUnifiedInventoryItem* FindLog(std::string_view id);
     std::optional<int64_t> FindLogQuantity(std::string_view id) const;
+    // The player's test group ("ABTestingIndex", read as a 32-bit number): the stage-table variant, the
+    // map folder and the version suffix all follow this one reading. nullopt: no entry.
+    std::optional<int32_t> ABTestingIndex() const {
+        auto q = FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex);
+        return q ? std::optional<int32_t>(static_cast<int32_t>(*q)) : std::nullopt;
+    }
     int64_t Gold() const;
     int64_t Stars() const;
 

@@ -113,6 +113,12 @@ void GamePurchaseLinks::SetPreventEmpty(bool on) {
 bool GamePurchaseLinks::MainSceneReady() {
     return SceneInstanceManager::Instance() != nullptr;
 }
+void GamePurchaseLinks::ForceSetupFromRemoveADItem() {
+    if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
+}
+void GamePurchaseLinks::RefreshShowHideStarterKit() {
+    if (auto* menu = UIMainMenuPanel::Instance()) menu->RefreshShowHideStarterKit();
+}
 
 std::string GameBannerServices::CountryCode() {
     return ApplicationManager::IsInstanceNull() ? std::string("AA") : ApplicationManager::Instance()->GetCountryCode();

@@ -50,6 +50,8 @@ class GamePurchaseLinks : public IAPListenerLinks {
 public:
     void SetPreventEmpty(bool on) override;
     bool MainSceneReady() override;
+    void ForceSetupFromRemoveADItem() override;
+    void RefreshShowHideStarterKit() override;
 };
 
 // The banners': the application object's country code.

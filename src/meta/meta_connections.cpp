@@ -8,9 +8,16 @@
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/offers/offer_components.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
+#include "meta/settings/ui_cs_panel.hpp"
+#include "meta/settings/ui_language_panel.hpp"
+#include "meta/settings/ui_rating_panel.hpp"
+#include "meta/settings/ui_setting_panel.hpp"
+#include "meta/settings/ui_terms_panel.hpp"
 #include "meta/shop/ui_ball_shop_cell.hpp"
 #include "meta/shop/ui_shop_popup_panel.hpp"
+#include "meta/shop/ui_store_card.hpp"
 #include "services/ads/ads_manager.hpp"
 
 void RegisterMetaComponents() {
@@ -23,10 +30,17 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    RegisterOfferComponents();
+    engine::ComponentTypes::add<UISettingPanel>("UISettingPanel");
+    engine::ComponentTypes::add<UILanguagePanel>("UILanguagePanel");
+    engine::ComponentTypes::add<UICSPanel>("UICSPanel");
+    engine::ComponentTypes::add<UITermsPanel>("UITermsPanel");
+    engine::ComponentTypes::add<UIRatingPanel>("UIRatingPanel");
     engine::ComponentTypes::add<UIShopPopupPanel>("UIShopPopupPanel");
     engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
     engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
     engine::ComponentTypes::add<UIBallShopCellViewItemPanel>("UIBallShopCellViewItemPanel");
+    engine::ComponentTypes::add<UIStoreCard>("UIStoreCard");
     engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 

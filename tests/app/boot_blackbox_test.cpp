@@ -1,5 +1,6 @@
 // The whole game in the headless runner against the loopback server: a new player's first run goes
-// straight into stage 0 and reports level 0 once; the next run opens the main menu.
+// straight into stage 0 and reports level 0 once; the next run opens the main menu, and a stage played
+// from it to its end comes back to the menu.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -167,6 +168,43 @@ TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByName
     EXPECT_EQ(seenAt("before").value("scene", ""), "Main");
     EXPECT_EQ(tapped.value("scene", ""), "Game");
     EXPECT_FALSE(button(tapped, "PauseBtn").is_null());
+
+    // The same start played to the end: three aimed volleys clear stage 1 (seed 7, fixed step), the
+    // success screen's Home goes back to the menu, where stage 1 shows cleared and stage 2 current.
+    fresh();
+    std::string script = tap(claim, 251) + tap(play, 441);
+    int f = 620;
+    for (int x : {340, 380, 300}) {
+        script += std::to_string(f) + " down 360 900\n" + std::to_string(f + 6) + " move " +
+                  std::to_string((360 + x) / 2) + " 700\n" + std::to_string(f + 12) + " move " + std::to_string(x) +
+                  " 600\n" + std::to_string(f + 18) + " up " + std::to_string(x) + " 600\n";
+        f += 700;
+    }
+    const int homeAt = 2700;
+    script += std::to_string(homeAt) + " down 140 1014\n" + std::to_string(homeAt + 2) + " up 140 1014\n";
+    const auto home = run(homeAt + 300, "home", script,
+                          " --dump 1000:'" + (root / "playing.json").string() + "' --dump " +
+                              std::to_string(homeAt - 1) + ":'" + (root / "cleared.json").string() + "'");
+    const auto playing = seenAt("playing");
+    EXPECT_EQ(playing.value("scene", ""), "Game");
+    EXPECT_EQ(playing.value("stage", -1), 0);
+    const auto cleared = seenAt("cleared");
+    EXPECT_EQ(cleared.value("scene", ""), "Game");
+    ASSERT_EQ(cleared.value("popups", nlohmann::json::array()), nlohmann::json::array({"ResultSuccess"}));
+    const auto homeBtn = button(cleared, "Home", true);
+    ASSERT_FALSE(homeBtn.is_null()) << cleared["buttons"].dump();
+    EXPECT_TRUE(homeBtn.value("reachable", false));
+    EXPECT_NEAR(homeBtn["center"][0].get<float>(), 140, 2);
+    EXPECT_NEAR(homeBtn["center"][1].get<float>(), 1014, 2);
+
+    EXPECT_EQ(home.value("scene", ""), "Main");
+    EXPECT_EQ(home.value("popups", nlohmann::json::array()), nlohmann::json::array());
+    EXPECT_GE(home.value("stars", 0), 1);
+    EXPECT_EQ(home.value("gold", 0), claimed.value("gold", -1));
+    int open = 0;
+    for (const auto& b : home.value("buttons", nlohmann::json::array()))
+        open += b.value("name", "") == "SelectBtn" && b.value("interactable", false) ? 1 : 0;
+    EXPECT_EQ(open, 2) << "stage 1 cleared and stage 2 current";
 }
 
 }  // namespace

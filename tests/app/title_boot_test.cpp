@@ -27,7 +27,10 @@
 #include "engine/platform/device_identity.hpp"
 #include "foundation/popup.hpp"
 #include "app/scene_flow_double.hpp"
+#include "engine/platform/ads_stand_in.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
+#include "engine/platform/main_thread_queue.hpp"
+#include "services/ads/ads_manager.hpp"
 #include "foundation/sound_manager.hpp"
 #include "engine/platform/notifications_stand_in.hpp"
 #include "services/reminders/local_push_manager.hpp"
@@ -140,6 +143,11 @@ protected:
 };
 
 TEST_F(TitleBootTest, StepsRunOnePerFrameInOrder) {
+    engine::AdsStandIn ads;
+    AdsManager::ResetInstanceForTests(ads, engine::MainThreadQueue::shared());
+    struct Restore {
+        ~Restore() { AdsManager::DestroyInstanceForTests(); }
+    } restore;
     boot("AA");
     runFrames(14);
     const BootStep order[] = {BootStep::Settings,        BootStep::GamesService, BootStep::Promotion,
@@ -151,6 +159,12 @@ TEST_F(TitleBootTest, StepsRunOnePerFrameInOrder) {
         EXPECT_EQ(steps[order[i]], steps[order[i - 1]] + 1) << i;
     }
     EXPECT_TRUE(engine::StringMapAnalytics::shared().started());
+    // The ad-request and second-network steps reach the ads SDK.
+    ASSERT_TRUE(ads.lastRequest());
+    EXPECT_EQ(ads.lastRequest()->extras,
+              (std::map<std::string, std::string>{{"interstitial_placement", AdsManager::interstitialGameId()},
+                                                  {"rewarded_placement", AdsManager::rewardAppId()}}));
+    EXPECT_TRUE(ads.secondNetworkStarted());
 }
 
 TEST_F(TitleBootTest, MainSceneWaitsTwoSecondsOfRealTimeAfterTheIntro) {

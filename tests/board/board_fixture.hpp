@@ -83,12 +83,13 @@ struct FakeManager : GameManagerPort, BoardPlayState {
 
 struct FakeHud : GameHudPort {
     engine::GameObject* host = nullptr;
-    int score = 0, firstTouch = 0, common = 0;
+    int score = 0, firstTouch = 0, common = 0, pops = 0;
     std::vector<bool> speedUps;
     void UpdateScore(int s) override { score = s; }
     void DoGameSpeedAutoUp(bool stop) override { speedUps.push_back(stop); }
     void OnReturnBallFirstTouch() override { ++firstTouch; }
     void OnReturnBallCommon() override { ++common; }
+    void PopBallCount() override { ++pops; }
     engine::GameObject* RoutineHost() override { return host; }
 };
 

@@ -40,9 +40,10 @@ protected:
         u->SetCurrencyQuantity(1, p.stars);
         u->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(p.lastPlayed);
         u->SetLogQuantity("SendFirstUserStage0", 1);
-        // The reward counts as taken on a day still to come, so the menu shows on its own whatever the
-        // runner's clock says.
+        // The reward counts as taken (and the VIP offer as seen) on a day still to come, so the menu
+        // shows on its own whatever the runner's clock says.
         u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
         if (p.adFree) u->SetLogQuantity("RemoveADS", 1);
         ASSERT_TRUE(u->SaveRawData());
         engine::FileWriter::shared().flush();  // saves are written on a worker thread

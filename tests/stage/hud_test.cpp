@@ -100,7 +100,9 @@ TEST(HudItems, BuyingAtPriceMinusOneAndAtPrice) {
         EXPECT_EQ(p.gold(), c.buys ? 0 : price - 1);
         EXPECT_EQ(p.goldShops, c.buys ? 0 : 1);
         EXPECT_EQ(p.toasts.size(), c.buys ? 0u : 1u);
-        if (!c.buys) EXPECT_EQ(p.toasts[0], "COMMON_40");
+        if (!c.buys) {
+            EXPECT_EQ(p.toasts[0], "COMMON_40");
+        }
         if (c.buys) {
             EXPECT_EQ(p.shop->TheUIGameItemPurchaseItemAssets[2].QuantityText->text,
                       engine::cat("X ", owned + 1));

@@ -213,23 +213,43 @@ TEST(LastChance, AdRewardSetsTheModesFlagAndDecliningEndsThePlay) {
     EXPECT_EQ(p.failures, 1);
 }
 
+// Every way off the screen, before the count-up (0.5 s), during its coin phase (2.3 s) and after it
+// (5 s): the coins are banked exactly once, also once the next play has started.
 TEST(SuccessScreen, CoinsArePaidOnceWhetherTheCountUpEndsOrTheScreenClosesEarly) {
-    for (float closeAfter : {0.5f, 2.3f, 5.0f}) {
-        Screens p;
-        ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
-        p.gm->CollectCoinCount = 12;
-        p.gold() = 100;
-        ASSERT_NE(p.success, nullptr);
-        p.success->gameObject()->setActive(true);
-        p.success->Open(2, 1);
-        p.seconds(closeAfter);
-        p.success->_nextStageHandled = true;  // keep the world: only the payment is looked at
-        p.success->Close();
-        EXPECT_EQ(p.gold(), 112) << closeAfter;
-        p.seconds(4);
-        EXPECT_EQ(p.gold(), 112) << closeAfter;
-        EXPECT_TRUE(p.success->CoinsPaid());
-    }
+    enum class Path { BackKey, Next, Retry, Home };
+    for (Path path : {Path::BackKey, Path::Next, Path::Retry, Path::Home})
+        for (float closeAfter : {0.5f, 2.3f, 5.0f}) {
+            Screens p;
+            UserDataServicesDouble services;  // no interstitial between plays
+            ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+            p.gm->CollectCoinCount = 12;
+            p.gold() = 100;
+            ASSERT_NE(p.success, nullptr);
+            p.success->gameObject()->setActive(true);
+            p.success->Open(2, 1);
+            p.seconds(closeAfter);
+            switch (path) {
+                case Path::BackKey:
+                    p.success->_nextStageHandled = true;  // keep the world: only the payment is looked at
+                    p.success->Close();
+                    break;
+                case Path::Next:
+                    p.success->OnClickNextBtn();
+                    break;
+                case Path::Retry:
+                    p.success->OnClickRetryBtn();
+                    break;
+                case Path::Home:
+                    p.success->OnClickCloseBtn();
+                    break;
+            }
+            const std::string label = engine::cat(static_cast<int>(path), " after ", closeAfter, " s");
+            EXPECT_FALSE(p.success->gameObject()->activeSelf()) << label;
+            EXPECT_EQ(p.gold(), 112) << label;
+            p.seconds(4);
+            EXPECT_EQ(p.gold(), 112) << label;
+            EXPECT_TRUE(p.success->CoinsPaid()) << label;
+        }
 }
 
 TEST(SuccessScreen, StarsCountUpToTheNewTotalAndTheRewardButtonFollowsTheRequirement) {

@@ -2,6 +2,7 @@
 
 #include "app/scene_instance_manager.hpp"
 #include "data/constant.hpp"
+#include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
@@ -67,6 +68,16 @@ PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount) {
     }
     UserData::Instance()->AddGameItem(id, amount);
     return found;
+}
+
+std::string ItemSpritePath(const std::string& itemId) {
+    if (DataManager::IsInstanceNull()) return {};
+    auto* dm = DataManager::Instance();
+    const auto& dict = dm->RawItemDataCollection.DataDict;
+    auto it = dict.find(itemId);
+    if (it == dict.end() || !it->second || !it->second->SpritePath) return {};
+    auto view = dm->RawDataItemCollection.ViewDict.find(*it->second->SpritePath);
+    return view == dm->RawDataItemCollection.ViewDict.end() ? std::string() : view->second;
 }
 
 engine::Vec3 WorldPositionOf(const engine::GameObject* go) {

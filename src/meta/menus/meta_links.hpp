@@ -28,6 +28,9 @@ void AddGold(int64_t amount);
 // its entry.
 PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount);
 
+// The sprite of an item of the item table, or empty when the item or its sprite is unknown.
+std::string ItemSpritePath(const std::string& itemId);
+
 // Where an object is in the world: a UI element's centre seen by the main camera, else its position.
 engine::Vec3 WorldPositionOf(const engine::GameObject* go);
 // A world point in canvas pixels of the root canvases (y up from the bottom edge).

@@ -26,16 +26,6 @@ PackedServiceData* serviceData() {
     return service ? &*service : nullptr;
 }
 
-std::string itemSprite(const std::string& id) {
-    if (DataManager::IsInstanceNull()) return {};
-    auto* dm = DataManager::Instance();
-    const auto& dict = dm->RawItemDataCollection.DataDict;
-    auto it = dict.find(id);
-    if (it == dict.end() || !it->second || !it->second->SpritePath) return {};
-    auto view = dm->RawDataItemCollection.ViewDict.find(*it->second->SpritePath);
-    return view == dm->RawDataItemCollection.ViewDict.end() ? std::string() : view->second;
-}
-
 }  // namespace
 
 void UIDailyRewardSlot::visitFields(engine::FieldVisitor& v) {
@@ -161,7 +151,7 @@ void UIDailyRewardPanel::ShowSlot(int b, int d) {
             if (auto* root = slot->ItemRoot.get()) root->setActive(true);
             if (auto* t = slot->ItemQuantityText.get()) t->text = std::to_string(quantity);
             if (auto* icon = slot->ItemIconImage.get()) {
-                icon->sprite = itemSprite(key);
+                icon->sprite = ItemSpritePath(key);
                 icon->setNativeSize();
             }
         }

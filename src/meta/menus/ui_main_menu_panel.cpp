@@ -33,9 +33,9 @@ int64_t logQuantity(std::string_view id, int64_t fallback) {
     return UserData::Instance()->FindLogQuantity(id).value_or(fallback);
 }
 
+// Ad removal bought, or a subscription still running: the player store's one reading of both.
 bool adsRemoved() {
-    return logQuantity(Constant::InventoryItemLogID_RemoveADS, 0) != 0 ||
-           logQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1) != -1;
+    return !UserData::IsInstanceNull() && UserData::Instance()->IsRemoveAD();
 }
 
 template <class T>
@@ -240,8 +240,7 @@ void UIMainMenuPanel::Setup() {
 
 void UIMainMenuPanel::ForceSetupFromRemoveADItem() {
     _isSetup = false;
-    const bool removed = logQuantity(Constant::InventoryItemLogID_RemoveADS, 0) == 1;
-    setShown(RemoveADBtn, !removed && logQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1) < 0);
+    setShown(RemoveADBtn, !adsRemoved());
     Setup();
 }
 
@@ -258,8 +257,7 @@ void UIMainMenuPanel::Open() {
     const bool freeGold =
         !UserData::IsInstanceNull() && !UserData::Instance()->MainMenuFreeGold() && AdsManager::Instance().IsRewardVideoLoaded();
     setShown(ADFreeGoldBtn, freeGold);
-    setShown(RemoveADBtn, logQuantity(Constant::InventoryItemLogID_RemoveADS, 0) != 1 &&
-                              logQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1) < 0);
+    setShown(RemoveADBtn, !adsRemoved());
     RefreshShowHideStarterKit();
     engine::callNextFrame(gameObject(), [this] {
         auto* list = StageListView.get();

@@ -112,6 +112,8 @@ void UIMainMenuPanel::ShowNotify(const std::string& text, bool localize, engine:
     auto* go = reg->UICommonNotificationPool->take({}, 0, root);
     auto* toast = go ? go->getComponent<UICommonNotification>() : nullptr;
     if (!toast) return;
+    // Drawn under the older toasts: it starts where they are and shows as they slide up off it.
+    go->setSiblingIndex(0);
     toast->Open(text, contentsColor, showPeriod, pType, scale, holdOffsetY);
     if (localize) toast->SetLocalizedKey(text);
 }

@@ -36,6 +36,13 @@ const MarketData* bundleRow(const MarketData& row) {
     return &*(*kinds)[size_t(index)];
 }
 
+// Fly-outs start where the player last tapped, else at the origin.
+engine::Vec3 flyOutStart() {
+    if (!ApplicationManager::IsInstanceNull())
+        if (auto* go = ApplicationManager::Instance()->LastSelectedGO.get()) return WorldPositionOf(go);
+    return {};
+}
+
 bool inGame() {
     return !SceneStateManager::IsInstanceNull() && SceneStateManager::Instance()->TheState == SceneState::Game;
 }
@@ -103,6 +110,18 @@ bool grantOnceForGood(const std::string& id) {
 
 }  // namespace
 
+bool GrantSubscriptionGift(const std::string& marketDataID) {
+    const MarketData* row = marketRow(marketDataID);
+    const MarketData* bundle = row ? bundleRow(*row) : nullptr;
+    if (!bundle || UserData::IsInstanceNull()) {
+        engine::logError("DoPayment: no gift bundle for ", marketDataID, "; nothing granted");
+        return false;
+    }
+    grantBundle(*bundle, flyOutStart());
+    UserData::Instance()->PropertyChanged();
+    return true;
+}
+
 int64_t GoldWithBonus(int32_t quantity, int bonusPercent) {
     if (bonusPercent <= 0) return quantity;
     // The product is exact in a double; nearbyint rounds a half to the even neighbour.
@@ -125,9 +144,7 @@ bool DoPayment(const std::string& marketDataID, int boostBonus) {
         engine::logError("DoPayment: no market product ", marketDataID, "; nothing granted");
         return false;
     }
-    engine::Vec3 from{};
-    if (!ApplicationManager::IsInstanceNull())
-        if (auto* go = ApplicationManager::Instance()->LastSelectedGO.get()) from = WorldPositionOf(go);
+    const engine::Vec3 from = flyOutStart();
 
     const bool onceForGood = marketDataID == IAPListenerManager::kRemoveAdsProduct ||
                              marketDataID == IAPListenerManager::kStarterKitProduct;

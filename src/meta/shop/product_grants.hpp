@@ -12,6 +12,10 @@
 // logged) for an ID the market table does not hold or a once-for-good product granted before.
 bool DoPayment(const std::string& marketDataID, int boostBonus);
 
+// The VIP gift: the bundle of a subscription product alone, leaving the subscription's expiry as it
+// is. False (logged) when the product or its bundle row is missing.
+bool GrantSubscriptionGift(const std::string& marketDataID);
+
 // The gold a gold pack of `quantity` gives with `bonusPercent` on top.
 int64_t GoldWithBonus(int32_t quantity, int bonusPercent);
 

@@ -134,10 +134,13 @@ void UIShopPopupPanel::OnCreate() {
                 const bool last = i + 1 == GoldCells.size();
                 const MarketData* row = last ? rowAt(m->NoADTypeArray, 0) : rowAt(m->GoldTypeArray, i);
                 if (!row) return;
-                if (row->RewardType == ShopType::NOAD) {
+                auto* reg = SceneInstanceManager::Instance();
+                if (row->RewardType == ShopType::NOAD && reg && reg->TheUIRemoveADPanel) {
                     Close();
-                    if (auto* reg = SceneInstanceManager::Instance(); !reg || !ActivateAndOpen(reg->TheUIRemoveADPanel.get()))
-                        engine::logInfo("shop: no ad-removal offer in this scene");
+                    ActivateAndOpen(reg->TheUIRemoveADPanel.get());
+                } else if (row->RewardType == ShopType::NOAD) {
+                    // Without the offer's screen the shop sells it itself.
+                    BuyWithMoney(row->ID.value_or(""));
                 } else if (row->CostType == ShopType::Ad) {
                     BuyWithAd(row->RewardQuantity);
                 } else if (row->CostType == ShopType::Cash) {

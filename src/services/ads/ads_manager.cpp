@@ -73,6 +73,16 @@ std::function<void()> AdsManager::guarded(std::function<void(AdsManager&)> fn) {
     };
 }
 
+void AdsManager::BuildMediationRequest() {
+    engine::AdsStandIn::AdRequest request;
+    request.extras = {{"interstitial_placement", interstitialGameId()}, {"rewarded_placement", rewardAppId()}};
+    sdk_.buildRequest(std::move(request));
+}
+
+void AdsManager::InitSecondNetwork() {
+    sdk_.initializeSecondNetwork();
+}
+
 void AdsManager::Start() {
     sdk_.setPauseOnBackground(true);
     sdk_.initialize(

@@ -24,6 +24,10 @@ public:
     static AdsManager& ResetInstanceForTests(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor);
     static void DestroyInstanceForTests();
     void Init() {}
+    // Boot steps before Init: the ad request carrying the interstitial and rewarded placements (built for
+    // the mediation networks' targeting; loads use their own empty request), and the second network.
+    void BuildMediationRequest();
+    void InitSecondNetwork();
 
     AdsManager(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor);
     AdsManager(const AdsManager&) = delete;

@@ -101,6 +101,7 @@ public:
     void DoGameSpeedAutoUp(bool needStop) override;
     void OnReturnBallFirstTouch() override;
     void OnReturnBallCommon() override;
+    void PopBallCount() override;
     void DoShowHideLowerUI(engine::Animator* hideAnim, engine::Animator* showAnim, bool needScoreAnim);
     void UpdateGameItemInfo(int index);
     void OverayGoldBtn(bool isOverlay, bool needButton);

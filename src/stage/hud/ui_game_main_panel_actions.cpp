@@ -155,6 +155,10 @@ engine::Routine UIGameMainPanel::etorItemActionDirector(engine::Vec3 from, engin
     if (done) done();
 }
 
+void UIGameMainPanel::PopBallCount() {
+    if (auto* reg = SceneInstanceManager::Instance()) trigger(reg->BallOverlayCountTextAnim.get(), "Pop");
+}
+
 void UIGameMainPanel::OnClickFirstChanceBtn() {
     auto& ads = AdsManager::Instance();
     PlayRecordInfo* r = record();
@@ -182,8 +186,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             gm->AbsorbSingleTurnBallCount();
             if (BallCountLabel) BallCountLabel->text = engine::cat("x", gm->BallCount);
             if (gm->TheWorld) gm->TheWorld->SetLaunchLabel(gm->BallCount);
-            if (auto* reg = SceneInstanceManager::Instance())
-                trigger(reg->BallOverlayCountTextAnim.get(), "Pop");
+            PopBallCount();
         };
         engine::delayedCall(self.get(), 0.5f, [grant] {
             auto* reg = SceneInstanceManager::Instance();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-TEST(LinkOpener, OnlyWebPagesReachTheBrowser) {
+TEST(LinkOpener, OnlyWebPagesAndMailReachTheBrowser) {
     engine::NoteBoard notes;
     engine::LinkOpener links(notes);
     std::vector<std::string> opened;
@@ -14,12 +14,15 @@ TEST(LinkOpener, OnlyWebPagesReachTheBrowser) {
     });
     EXPECT_TRUE(links.open("https://example.com/mobile/privacypolicyEN.html"));
     EXPECT_TRUE(links.open("HTTP://example.com/"));
+    EXPECT_TRUE(links.open("mailto:support@brickvolley.dev?subject=User%20ID"));
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x/", "https://a b",
-                            "http://x/\n--x", "", "http://", "; rm -rf /", "intent://x"}) {
+                            "http://x/\n--x", "", "http://", "; rm -rf /", "intent://x", "mailto:",
+                            "mailto:a@b.dev?subject=two words"}) {
         EXPECT_FALSE(links.open(bad)) << bad;
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/mobile/privacypolicyEN.html",
-                                                "HTTP://example.com/"}));
+                                                "HTTP://example.com/",
+                                                "mailto:support@brickvolley.dev?subject=User%20ID"}));
     EXPECT_FALSE(notes.current());
 }
 

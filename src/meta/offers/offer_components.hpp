@@ -1,0 +1,3 @@
+#pragma once
+// The offer popups' component types, for scenes and templates.
+void RegisterOfferComponents();

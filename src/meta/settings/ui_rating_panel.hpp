@@ -1,0 +1,24 @@
+#pragma once
+// The one-time request for a store rating after the stage with the rating index is cleared.
+#include "engine/ui/button.hpp"
+#include "foundation/popup.hpp"
+
+class UIRatingPanel : public UIPopupPanel {
+public:
+    engine::Ref<engine::ui::Button> YesBtn, CloseBtn;
+
+    void OnCreate() override;
+    // Hides the display's gold counter, which would stand over the popup.
+    void Open() override;
+    // Shows the gold counter again as it was.
+    bool Close() override;
+    void OnClickYes();
+
+    void awake() override;
+    void onDestroy() override;
+    void visitFields(engine::FieldVisitor& v) override;
+
+private:
+    engine::ListenerToken yesToken_ = 0, closeToken_ = 0;
+    bool goldWasActive_ = false;
+};
