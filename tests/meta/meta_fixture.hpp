@@ -59,9 +59,16 @@ struct MenuSceneFlow : GameSceneFlow {
     }
 };
 
+// Counts the fly-outs' icons instead of flying them.
+struct CountingIcons : RewardIconLauncher {
+    std::function<void(const UserRewardInfo&, std::function<void()>)> onLaunch;
+    void Launch(const UserRewardInfo& info, std::function<void()> onArrive) override { onLaunch(info, std::move(onArrive)); }
+};
+
 class Menu {
 public:
     MenuSceneFlow sceneFlow;
+    CountingIcons countingIcons;
     GameStageLinks play;
     static constexpr float kDt = 1.0f / 70.0f;
     fs::path root;
@@ -113,9 +120,10 @@ public:
         UserData::Instance();
         ApplicationManager::Instance();
         SceneStateManager::Instance()->TheState = SceneState::Main;
-        RewardIconLauncher() = [this](const UserRewardInfo& info, std::function<void()> onArrive) {
+        countingIcons.onLaunch = [this](const UserRewardInfo& info, std::function<void()> onArrive) {
             launches.push_back({info, engine::Engine::get().frame(), std::move(onArrive)});
         };
+        Upward<RewardIconLauncher>::Install(&countingIcons);
 
         auto* canvas = engine::GameObject::create("Canvas");
         canvas->addComponent<engine::ui::Canvas>();
@@ -140,7 +148,7 @@ public:
     }
 
     ~Menu() {
-        RewardIconLauncher() = nullptr;
+        Upward<RewardIconLauncher>::Install(nullptr);
         UICommonNotification::ResetAllNotify();
         UIPopup::LastPopupStack().clear();
         AdsManager::DestroyInstanceForTests();
