@@ -34,6 +34,7 @@
 #include "meta/meta_connections.hpp"
 #include "foundation/upward.hpp"
 #include "game/connections.hpp"
+#include "game/game_services.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
@@ -148,17 +149,8 @@ public:
     }
 
     ~Menu() {
-        Upward<RewardIconLauncher>::Install(nullptr);
-        UICommonNotification::ResetAllNotify();
-        UIPopup::LastPopupStack().clear();
-        AdsManager::DestroyInstanceForTests();
-        engine::Engine::reset();
+        ResetGame();
         sdk.reset();
-        StageLinks::ResetForTests();
-        Upward<SceneFlowServices>::Install(nullptr);
-        AdsManager::OnBannerLoaded = nullptr;
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
         engine::setLogSink(nullptr);
         std::error_code ec;
         fs::remove_all(root, ec);
