@@ -27,7 +27,11 @@ endfunction()
 bv_layer(bv_engine engine
   PkgConfig::SDL2 PkgConfig::LZ4 PkgConfig::XXHASH
   nlohmann_json::nlohmann_json OpenSSL::Crypto CURL::libcurl Threads::Threads)
-target_compile_definitions(bv_engine PUBLIC BV_ASSET_DIR="${BV_ASSET_OUT}" BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The programs find the assets beside themselves (engine/core/asset_root.cpp), never by a path of
+# this machine: the build tree and an installed tree both run from any working directory.
+set(BV_INSTALL_ASSET_DIR share/brickvolley/assets)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/core/asset_root.cpp PROPERTIES
+  COMPILE_DEFINITIONS BV_INSTALL_ASSET_DIR="${BV_INSTALL_ASSET_DIR}")
 
 bv_layer(bv_foundation src/foundation bv_engine)
 bv_layer(bv_data src/data bv_foundation)

@@ -14,3 +14,8 @@ add_dependencies(brickvolley-headless bv_assets)
 add_executable(brickvolley-first-play ${CMAKE_SOURCE_DIR}/src/bin/first_play_demo.cpp)
 target_link_libraries(brickvolley-first-play PRIVATE bv_game)
 add_dependencies(brickvolley-first-play bv_assets)
+
+# `cmake --install build --prefix DIR` gives DIR/bin with the game and DIR/share/brickvolley/assets
+# with its baked assets; the programs find them from their own place.
+install(TARGETS brickvolley brickvolley-headless RUNTIME DESTINATION bin)
+install(DIRECTORY ${BV_ASSET_OUT}/ DESTINATION ${BV_INSTALL_ASSET_DIR})

@@ -10,7 +10,9 @@ foreach(d IN LISTS test_dirs)
       add_executable(${n}_tests ${srcs})
       target_link_libraries(${n}_tests PRIVATE bv_game GTest::gtest GTest::gtest_main GTest::gmock PkgConfig::HTTPLIB)
       target_include_directories(${n}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
-      target_compile_definitions(${n}_tests PRIVATE BV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+      target_compile_definitions(${n}_tests PRIVATE BV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        BV_ASSET_DIR="${BV_ASSET_OUT}" BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BV_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        BV_CMAKE="${CMAKE_COMMAND}")
       add_dependencies(${n}_tests bv_assets brickvolley-headless)
       gtest_discover_tests(${n}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
     endif()

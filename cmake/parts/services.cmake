@@ -6,6 +6,7 @@ target_link_libraries(bv_devserver PUBLIC bv_engine PkgConfig::HTTPLIB)
 
 add_executable(devserver ${CMAKE_SOURCE_DIR}/tools/devserver/main.cpp)
 target_link_libraries(devserver PRIVATE bv_devserver bv_data)
+target_compile_definitions(devserver PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 set_target_properties(devserver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # The test programs are made after the parts; link the server into the service tests then.

@@ -227,7 +227,7 @@ std::optional<AnimatorController> AnimatorController::parse(const nlohmann::json
 
 namespace {
 struct Cache {
-    std::string root = BV_ASSET_DIR;
+    std::string root = assetRoot();
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers;
     std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
     std::set<std::string> failed;  // logged once

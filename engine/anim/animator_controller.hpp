@@ -88,7 +88,7 @@ private:
 // "<root>/anim/<name>.clip.json". Parsed once and cached; a broken file is logged once and gives none.
 class AnimatorControllers {
 public:
-    // The folder holding "anim/"; BV_ASSET_DIR until set (tests point it at their fixtures).
+    // The folder holding "anim/"; the asset folder until set (tests point it at their fixtures).
     static void setRoot(std::string root);
     static const std::string& root();
     static std::shared_ptr<const AnimatorController> load(const std::string& name);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_names.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 
@@ -41,7 +42,7 @@ struct InstantiateRequest {
 // references resolved, and only then switched on, so awake and onEnable see the data.
 class Library {
 public:
-    explicit Library(std::string root = BV_ASSET_DIR);
+    explicit Library(std::string root = assetRoot());
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

@@ -4,8 +4,9 @@
 
 namespace engine {
 
-// The build's asset folder.
-inline std::string assetRoot() { return BV_ASSET_DIR; }
+// The baked asset folder, found beside the running program: <bin>/../share/<game>/assets in an
+// installed tree, <bin>/../assets in the build tree, so the game runs from any working directory.
+std::string assetRoot();
 
 // Designer names become file names under the asset folder: a relative path of plain parts, no "." or "..".
 inline bool isSafeAssetName(std::string_view n) {

@@ -88,6 +88,8 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     RequestId nextId = 1;
     std::map<RequestId, std::unique_ptr<Transfer>> transfers;
+    // Offline every request fails: one warning at the start of a run of failures, one line at its end.
+    std::size_t failStreak = 0;
 
     static size_t onData(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -277,6 +279,10 @@ std::size_t HttpClient::pending() const {
     return impl_->transfers.size();
 }
 
+std::size_t HttpClient::failureStreak() const {
+    return impl_->failStreak;
+}
+
 void HttpClient::poll() {
     std::vector<std::pair<std::unique_ptr<Transfer>, HttpResponse>> done;
     for (auto it = impl_->transfers.begin(); it != impl_->transfers.end();) {
@@ -305,8 +311,14 @@ void HttpClient::poll() {
     }
     // Callbacks last, so one that sends or cancels does not disturb the loops above.
     for (auto& [t, r] : done) {
-        if (!r.answered())
-            logWarning("http: ", t->request.method, " failed (", toString(r.failure), "): ", r.error);
+        if (!r.answered()) {
+            if (impl_->failStreak++ == 0)
+                logWarning("http: ", t->request.method, " failed (", toString(r.failure), "): ", r.error,
+                           "; later failures are not logged until a request is answered");
+        } else if (impl_->failStreak > 0) {
+            logInfo("http: answered again after ", impl_->failStreak, " failed requests");
+            impl_->failStreak = 0;
+        }
         if (t->callback) t->callback(r);
     }
 }

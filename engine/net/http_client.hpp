@@ -67,6 +67,8 @@ public:
     void cancel(RequestId id);
     void poll();
     std::size_t pending() const;
+    // Requests that failed without an answer since the last answered one (the log names only the first).
+    std::size_t failureStreak() const;
 
 private:
     struct Impl;

@@ -19,6 +19,7 @@ struct StoreProduct {
     ProductKind kind = ProductKind::Consumable;
     double price = 0.0;            // the same price as a number
     std::string currency = "USD";  // ISO 4217
+    int subscriptionDays = 0;      // a subscription's period, as the store's product page gives it
 };
 
 struct StorePurchase {

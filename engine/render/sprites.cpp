@@ -15,13 +15,14 @@
 #include "engine/core/log.hpp"
 #include "engine/render/bake_cache.hpp"
 #include "engine/render/renderer_generation.hpp"
+#include "engine/core/asset_names.hpp"
 
 namespace engine {
 
 namespace {
 
 struct State {
-    std::string root = std::string(BV_ASSET_DIR) + "/sprites";
+    std::string root = assetRoot() + "/sprites";
     std::map<std::string, std::optional<SpriteInfo>> infos;
     std::map<std::string, std::string> sources;
     std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures;

@@ -4,8 +4,11 @@
 
 #include "data/user_reward_item.hpp"
 #include "engine/content/library.hpp"
+#include "engine/core/asset_names.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/tween.hpp"
+#include "engine/render/sprites.hpp"
 
 namespace {
 
@@ -159,6 +162,16 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("Stage1HelpTextMesh", Stage1HelpTextMesh);
     v.field("EffUseImpactBall", EffUseImpactBall.Root);
     v.field("EffUseImpactBallParticles", EffUseImpactBall.Particles);
+}
+
+void SceneInstanceManager::LoadResourceIconAsync(const std::string& iconPath,
+                                                 std::function<void(const std::string& sprite)> onLoaded) {
+    if (!onLoaded) return;
+    engine::callNextFrame(gameObject(), [iconPath, onLoaded = std::move(onLoaded)] {
+        const bool found = engine::isSafeAssetName(iconPath) && engine::Sprites::info(iconPath) != nullptr;
+        if (!found) engine::logError("LoadResourceIconAsync: no sprite ", iconPath);
+        onLoaded(found ? iconPath : std::string());
+    });
 }
 
 bool SceneInstanceManager::FlyUserReward(engine::Vec3 from, engine::Vec3 to,

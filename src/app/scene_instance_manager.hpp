@@ -60,6 +60,9 @@ public:
     // goes back to the pool on arrival. False (logged) when the scene has no reward pool.
     bool FlyUserReward(engine::Vec3 from, engine::Vec3 to, std::optional<PackedUnifiedInventoryItem> item,
                        std::function<void()> onComplete);
+    // Hands the sprite `iconPath` (a name under sprites/, e.g. "item/all_half") to `onLoaded` on a later
+    // frame, or an empty name when there is no such sprite. Nothing is handed once the registry is gone.
+    void LoadResourceIconAsync(const std::string& iconPath, std::function<void(const std::string& sprite)> onLoaded);
     ScenePool GetRewardInfoItemPool;
     engine::Ref<engine::ui::RectTransform> GetRewardInfoItemRoot;
     ScenePool UICommonNotificationPool;

@@ -15,6 +15,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/draw_system.hpp"
 #include "foundation/components.hpp"
+#include "foundation/sound_manager.hpp"
 
 namespace {
 
@@ -39,6 +40,10 @@ engine::GameObject* wall(float x, float y, float w, float h, int layer) {
 }
 
 }  // namespace
+
+void DevBoardController::PlaySFX(int id) {
+    SoundManager::Instance()->PlaySFX(id);
+}
 
 void DevBoardController::SendMessage(const IMessage& m) {
     DispatchMessage(m, [this](const AllBallReadyKLWorldMessage&) {

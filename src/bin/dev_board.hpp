@@ -11,8 +11,10 @@
 #include "board/world.hpp"
 #include "engine/core/pool.hpp"
 
-struct DevBoardController : GameManagerPort, GameHudPort {
+struct DevBoardController : GameManagerPort, GameHudPort, BoardPlayState {
     KLWorld* world = nullptr;
+    BoardPlayState& PlayState() override { return *this; }
+    void PlaySFX(int id) override;
     engine::GameObject* host = nullptr;
     BallDragController* aim = nullptr;  // made ready again when the balls are back
     bool fired = false;
@@ -30,6 +32,7 @@ struct DevBoardController : GameManagerPort, GameHudPort {
     void DoGameSpeedAutoUp(bool) override {}
     void OnReturnBallFirstTouch() override {}
     void OnReturnBallCommon() override {}
+    void PopBallCount() override {}
     engine::GameObject* RoutineHost() override { return host; }
 };
 

@@ -19,7 +19,7 @@ void BallDragController::awake() {
 
 void BallDragController::Init() {
     _isFired = false;
-    float size = TheGameManager ? TheGameManager->SelectedBallData.Size : kDefaultBallSize;
+    float size = TheGameManager ? TheGameManager->PlayState().SelectedBallData.Size : kDefaultBallSize;
     if (size <= 0) size = kDefaultBallSize;
     _ballRadius = size / 200.0f;
     if (RelfectBallSprRenderer) RelfectBallSprRenderer->size = {2 * _ballRadius, 2 * _ballRadius};

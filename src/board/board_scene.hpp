@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <map>
 #include <string>
 
@@ -24,10 +23,6 @@ struct BoardScene {
     engine::Vec2 ManaTarget{2.6f, -5.6f};
     // Effect pools by name ("BlockDestroyPool", "BlockBombCirclePool", ...); a missing pool shows nothing.
     std::map<std::string, engine::ObjectPool*> EffectPools;
-    // True while the pause popup is open (its time does not count toward the speed-up).
-    std::function<bool()> IsPausePopupActive;
-    // Plays a sound effect by id; none: the sound manager.
-    std::function<void(int)> PlaySFX;
     // The iron-block item: its template and the object it stands under.
     std::string ItemIronBlockTemplate = "board/item_iron_block";
     engine::Ref<engine::GameObject> GameEnvironment;

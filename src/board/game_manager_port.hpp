@@ -7,12 +7,10 @@
 class ObjectBall;
 class KLWorld;
 
-// What the world, its balls and bricks need of the game-scene controller. The controller implements
-// it; tests use fakes. The counters are plain fields because everyone reads and writes them directly.
-class GameManagerPort {
-public:
-    virtual ~GameManagerPort() = default;
-
+// The state of one play that the controller and the board both read and write: the volley's balls and
+// points, the chosen ball, the turn's snapshot for undo. The controller holds it; the board reaches it
+// through GameManagerPort::PlayState().
+struct BoardPlayState {
     int BallCount = 0;             // balls of the next volley
     int SingleTurnBallCount = 0;   // balls lent for the current turn only
     int ExtraBallCount = 0;        // balls won in the current volley, not yet in BallCount
@@ -23,10 +21,28 @@ public:
     bool ImpactBallState = false;
     BallData SelectedBallData;
     PackedGameTurnData TheGameTurnData;
-    int StageIndex = 0;                                                   // the stage being played
+    int StageIndex = 0;                                               // the stage being played
     float ManaBrickCreateProb = Constant::ManaCreateBaseProbability;  // chance of an added mana brick
 
-    // The world's three messages; dispatched by type name.
+    void AddExtraBall(int count) { ExtraBallCount += count; }
+    void AbsorbExtraBallCount() {
+        BallCount += ExtraBallCount;
+        ExtraBallCount = 0;
+    }
+    void ReturnSingleTurnBallCount() {
+        BallCount -= SingleTurnBallCount;
+        SingleTurnBallCount = 0;
+    }
+};
+
+// What the world, its balls and bricks need of the game-scene controller. The controller implements
+// it; tests use fakes.
+class GameManagerPort {
+public:
+    virtual ~GameManagerPort() = default;
+
+    virtual BoardPlayState& PlayState() = 0;
+    // The world's three messages, dispatched by type.
     virtual void SendMessage(const IMessage& message) = 0;
     // A ball has come back; the controller relays it to the world as a ReturnBallGameManagerMessage.
     virtual void OnBallReturn(ObjectBall* aBall) = 0;
@@ -41,16 +57,10 @@ public:
     virtual void OnEndGetMana(int quantity) = 0;
     // The analytics event of a stage started for the first time (the controller forwards it).
     virtual void LogEventLevelStart(GameModeType, int) {}
-
-    void AddExtraBall(int count) { ExtraBallCount += count; }
-    void AbsorbExtraBallCount() {
-        BallCount += ExtraBallCount;
-        ExtraBallCount = 0;
-    }
-    void ReturnSingleTurnBallCount() {
-        BallCount -= SingleTurnBallCount;
-        SingleTurnBallCount = 0;
-    }
+    // A sound effect of the board, by id.
+    virtual void PlaySFX(int id) = 0;
+    // True while the pause popup is open (its time does not count toward the speed-up).
+    virtual bool IsPausePopupActive() { return false; }
 };
 
 // What the world needs of the heads-up display.
@@ -65,6 +75,8 @@ public:
     virtual void OnReturnBallFirstTouch() = 0;
     // Any ball came back.
     virtual void OnReturnBallCommon() = 0;
+    // The ball count grew in front of the player (an extra-ball brick reached the launch point).
+    virtual void PopBallCount() = 0;
     // The object that hosts the world's waits that outlive a tick (the undo wait).
     virtual engine::GameObject* RoutineHost() = 0;
 };

@@ -62,7 +62,7 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
     buildTree();
     ChangeReadyState();
     if (TheRenderer && world_) {
-        const BallData& selected = world_->Manager().SelectedBallData;
+        const BallData& selected = world_->Play().SelectedBallData;
         std::string s = world_->Content().BallSprite(selected.SpritePath.value_or(""));
         if (!s.empty()) TheRenderer->sprite = std::move(s);
         // Skins differ in size (table pixels of the 720-wide layout, 100 to a unit).
@@ -160,7 +160,7 @@ void ObjectBall::Shooting(Vec2 initDir) {
     }
     TheBTShootingParam.LastEnterShootingFrameCount = static_cast<int64_t>(engine::Time::frameCount());
     SetTrailEmitting(true);
-    if (world_ && world_->Manager().ImpactBallState) IsImpactBallState = true;
+    if (world_ && world_->Play().ImpactBallState) IsImpactBallState = true;
     TheState = State::Shooting;
     CastBricks(false);
 }
@@ -175,6 +175,9 @@ int ObjectBall::ChooseHit(int n, bool needStuckCalc, bool& restarted) {
             continue;
         }
         if (h.collider == remembered) continue;
+        // A surface the ball touches and is moving away from (a wall just left, when the remembered
+        // collider has gone) is no contact.
+        if (h.distance <= 0 && Vec2::dot(h.normal, Direction) > 0) continue;
         if (i > 0 && h.centroid == _castHitCache[static_cast<size_t>(i - 1)].centroid) {
             // Touching two colliders at one point (a wedge): leave along the bisector of the normals.
             const auto& prev = _castHitCache[static_cast<size_t>(i - 1)];
@@ -256,10 +259,11 @@ Status ObjectBall::actShooting(float dt) {
         return Status::Failure;
     }
     engine::Collider2D* c = _lastHitCollider.get();
-    // The contact is gone (its brick broke or was collected since the look ahead): fly on and look again.
+    // The contact is gone (its brick broke or was collected since the look ahead): look again first, then
+    // fly on no further than what that look finds.
     if (!c || !c->inWorld()) {
-        setPos(next);
         CastBricks(false);
+        AdvanceToContact(step);
         return Status::Failure;
     }
     int layer = c->gameObject()->layer();
@@ -284,8 +288,10 @@ Status ObjectBall::actShooting(float dt) {
             return Status::Failure;
         }
         if (contact == BallContact::PassThrough) {
-            setPos(next);
+            float rest = std::max(step - (MoveTargetPoint - at).length(), 0.0f);
+            setPos(MoveTargetPoint);
             CastBricks(false);
+            AdvanceToContact(rest);
             return Status::Failure;
         }
     } else if (layer == Constant::LayerItemIronBlock) {
@@ -349,8 +355,18 @@ void ObjectBall::DoLightningPolyEff(int gridX, int gridY) {
 void ObjectBall::Reflect(float step) {
     float rest = std::max(step - (MoveTargetPoint - pos2()).length(), 0.0f);
     Direction = ReflectDir;
-    setPos(MoveTargetPoint + Direction * rest);
+    setPos(MoveTargetPoint);
     CastBricks(false);
+    AdvanceToContact(rest);
+}
+
+void ObjectBall::AdvanceToContact(float distance) {
+    if (TheState != State::Shooting || distance <= 0) return;
+    Vec2 at = pos2();
+    if (distance >= (MoveTargetPoint - at).length())
+        setPos(MoveTargetPoint);  // the contact itself is taken in the next tick
+    else
+        setPos(at + Direction * distance);
 }
 
 void ObjectBall::OnEnterWarpItem() {
@@ -363,23 +379,23 @@ void ObjectBall::OnEnterWarpItem() {
 
 void ObjectBall::ChangeReturnState() {
     if (!world_) return;
-    auto& gm = world_->Manager();
+    auto& play = world_->Play();
     if (world_->TheBTBallShootingParam.BallReturnCount == 0) {
         float x = std::clamp(pos2().x, -Constant::ReturnBallClampOffsetX, Constant::ReturnBallClampOffsetX);
-        gm.BallReturnPoint = {x, gm.BallStartPoint.y};
+        play.BallReturnPoint = {x, play.BallStartPoint.y};
         if (auto* marker = world_->Scene().FirstBallIndicTrans.get())
-            marker->transform().setPosition({gm.BallReturnPoint, 0});
+            marker->transform().setPosition({play.BallReturnPoint, 0});
         Finish();
         return;
     }
-    MoveTargetPoint = gm.BallReturnPoint;
+    MoveTargetPoint = play.BallReturnPoint;
     Direction = (MoveTargetPoint - pos2()).normalized();
     ReturnVelocity = Speed;
     TheState = State::Return;
 }
 
 void ObjectBall::ChangeGatherState() {
-    if (world_) MoveTargetPoint = world_->Manager().BallReturnPoint;
+    if (world_) MoveTargetPoint = world_->Play().BallReturnPoint;
     Direction = (MoveTargetPoint - pos2()).normalized();
     ReturnVelocity = 0;
     TheState = State::Gather;

@@ -74,6 +74,9 @@ private:
     engine::bt::Status actShooting(float dt);
     engine::bt::Status actReturn(float dt, bool gather);
     void Reflect(float step);
+    // Moves along Direction by up to `distance` but never past the pending contact, so a ball that was
+    // just turned or let through is never carried into the next collider before its look ahead sees it.
+    void AdvanceToContact(float distance);
     // An impact ball's hit also strikes the non-item bricks around the struck one, each with a ring.
     void StrikeNeighbours(ObjectBrick* struck);
     void Finish();

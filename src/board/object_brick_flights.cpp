@@ -154,7 +154,7 @@ void ObjectBrick::tickUndo(float dt) {
 void ObjectBrick::ChangeAbsorbExtraBallState() {
     gameObject()->setLayer(0);
     TheBTAbsorbExtraBallParam.ReturnVelocity = 0.1f;
-    TheBTAbsorbExtraBallParam.MoveTargetPoint = world_ ? world_->Manager().BallReturnPoint : Vec2{};
+    TheBTAbsorbExtraBallParam.MoveTargetPoint = world_ ? world_->Play().BallReturnPoint : Vec2{};
     TheState = State::AbsorbExtraBall;
 }
 
@@ -193,6 +193,7 @@ void ObjectBrick::tickAbsorb(float dt) {
     if (Vec2::dot((p.MoveTargetPoint - n).normalized(), d) <= 0) {
         setPos({p.MoveTargetPoint, 0});
         TheState = State::None;
+        if (world_) world_->Hud().PopBallCount();
         engine::destroy(gameObject());
         return;
     }
@@ -255,10 +256,10 @@ void ObjectBrick::StartExtraBallFlight(int count) {
     auto& p = TheBTExtraBallParam;
     p = {};
     p.Direction = {0, -1};
-    p.TargetYOffset = world_->Manager().BallReturnPoint.y;
+    p.TargetYOffset = world_->Play().BallReturnPoint.y;
     p.BeginYOffset = pos().y;
     p.TargetYDist = p.TargetYOffset - p.BeginYOffset >= 0 ? 1.0f : -1.0f;
-    p.MoveTargetPoint = world_->Manager().BallReturnPoint;
+    p.MoveTargetPoint = world_->Play().BallReturnPoint;
     Monmentum = -0.05f;
     if (!TheRenderers.empty() && TheRenderers[0]) TheRenderers[0]->transform().setLocalScale({1, 1, 1});
     if (!TheTexts.empty() && TheTexts[0]) TheTexts[0]->transform().setLocalScale({1, 1, 1});

@@ -41,7 +41,7 @@ BallContact ObjectBrick::OnTriggerBall(ObjectBall* aBall) {
             return BallContact::PassThrough;
         } else if (t >= Constant::BrickItemTypeExtraBall1 && t <= Constant::BrickItemTypeExtraBall5) {
             if (IsDestroying) return BallContact::PassThrough;
-            if (world_) world_->Manager().AddExtraBall(t - 100);
+            if (world_) world_->Play().AddExtraBall(t - 100);
         }
     } else {
         PlaySFX(aBall && aBall->IsImpactBallState ? Constant::AudEffID_Thunder : Constant::AudEffID_BrickHit);

@@ -9,7 +9,6 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/time.hpp"
 #include "foundation/selector.hpp"
-#include "foundation/sound_manager.hpp"
 #include "foundation/tween.hpp"
 
 using engine::bt::Status;
@@ -107,11 +106,7 @@ void KLWorld::RemoveFromAllBricks(ObjectBrick* b) {
 }
 
 void KLWorld::PlaySFX(int id) const {
-    if (scene_ && scene_->PlaySFX) {
-        scene_->PlaySFX(id);
-        return;
-    }
-    SoundManager::Instance()->PlaySFX(id);
+    manager_->PlaySFX(id);
 }
 
 void KLWorld::SetLaunchLabel(int n) {
@@ -264,19 +259,20 @@ void KLWorld::actEnterAllBallReadyState() {
         EnterGrid(TheBrickObjects, r.get());
     StoreTurnGameData();
     auto& gm = Manager();
-    auto& snap = gm.TheGameTurnData;
-    if (gm.SingleTurnBallCount > 0) {
-        snap.SingleTurnBallCount = gm.SingleTurnBallCount;
-        snap.TotalBallCount = gm.BallCount;
-        gm.ReturnSingleTurnBallCount();
-        SetLaunchLabel(gm.BallCount);
+    auto& play = Play();
+    auto& snap = play.TheGameTurnData;
+    if (play.SingleTurnBallCount > 0) {
+        snap.SingleTurnBallCount = play.SingleTurnBallCount;
+        snap.TotalBallCount = play.BallCount;
+        play.ReturnSingleTurnBallCount();
+        SetLaunchLabel(play.BallCount);
     } else {
         snap.SingleTurnBallCount = 0;
-        snap.TotalBallCount = gm.BallCount;
+        snap.TotalBallCount = play.BallCount;
     }
     snap.DestroyedObjectiveBlockCount = TheBTStageAppearanceParam.DestroyedObjectiveBlockCount;
     snap.Score = Score;
-    snap.ReturnBallPosX = gm.BallFirePoint.x;
+    snap.ReturnBallPosX = play.BallFirePoint.x;
     undoTurnPending_ = false;
     gm.SendMessage(AllBallReadyKLWorldMessage());
     TheState = State::AllBallReady;
@@ -284,7 +280,7 @@ void KLWorld::actEnterAllBallReadyState() {
 }
 
 void KLWorld::StoreTurnGameData() {
-    auto& snap = Manager().TheGameTurnData;
+    auto& snap = Play().TheGameTurnData;
     if (!snap.TheGameBlockTurnDatas)
         snap.TheGameBlockTurnDatas = TurnBlockGrid(kTurnGridColumns, kTurnGridRows);
     auto& g = *snap.TheGameBlockTurnDatas;
@@ -314,7 +310,7 @@ void KLWorld::OnShootingDir(const ShootingDirGameManagerMessage& m) {
     s.ShootingRealElapsed = s.Elapsed = 0;
     s.BallReturnCount = s.ComboCount = 0;
     s.IsAnyReturnBall = s.IsFirstTouchReturnBall = false;
-    float v = Manager().SelectedBallData.ReflectValue;
+    float v = Play().SelectedBallData.ReflectValue;
     s.ReflectRandomAngle = Selector::RandomRange(-v, v);
     pendingCollect_ = undoTurnPending_ = false;
     TheState = State::BallShooting;
@@ -322,8 +318,8 @@ void KLWorld::OnShootingDir(const ShootingDirGameManagerMessage& m) {
 
 Status KLWorld::actBallShooting(float dt) {
     auto& s = TheBTBallShootingParam;
-    auto& gm = Manager();
-    bool paused = scene_->IsPausePopupActive && scene_->IsPausePopupActive();
+    auto& play = Play();
+    bool paused = Manager().IsPausePopupActive();
     if (!paused) {
         s.ShootingRealElapsed += engine::Time::unscaledDeltaTime();
         const auto& times = Constant::GameSpeedUpTimes;
@@ -342,15 +338,15 @@ Status KLWorld::actBallShooting(float dt) {
             }
         }
     }
-    if (s.BallShootingCount >= gm.BallCount) return Status::Failure;
+    if (s.BallShootingCount >= play.BallCount) return Status::Failure;
     s.Elapsed += dt;
     if (s.Elapsed < Constant::WorldBallShootingDelay) return Status::Failure;
     s.BallShootingCount += 1;
     s.Elapsed -= Constant::WorldBallShootingDelay;
-    if (!s.IsAnyReturnBall) SetLaunchLabel(gm.BallCount - s.BallShootingCount);
+    if (!s.IsAnyReturnBall) SetLaunchLabel(play.BallCount - s.BallShootingCount);
     engine::GameObject* obj =
         scene_->ObjectBallPool
-            ? scene_->ObjectBallPool->take(engine::Vec3(gm.BallFirePoint, 0), 0, scene_->BallsParent.get())
+            ? scene_->ObjectBallPool->take(engine::Vec3(play.BallFirePoint, 0), 0, scene_->BallsParent.get())
             : nullptr;
     ObjectBall* ball = obj ? obj->getComponent<ObjectBall>() : nullptr;
     if (!ball) {
@@ -362,7 +358,7 @@ Status KLWorld::actBallShooting(float dt) {
     }
     AllBalls.emplace_back(ball);
     ball->SetWorld(this);
-    ball->Init(Constant::DefaultBallSpeed, gm.SelectedBallData);
+    ball->Init(Constant::DefaultBallSpeed, play.SelectedBallData);
     ball->Shooting(s.ShootingDir);
     return Status::Failure;
 }
@@ -388,7 +384,7 @@ void KLWorld::OnReturnBall(const ReturnBallGameManagerMessage& m) {
 }
 
 void KLWorld::EndVolley() {
-    if (Manager().IsUndoProcessing || undoTurnPending_) {
+    if (Play().IsUndoProcessing || undoTurnPending_) {
         // The undo rebuilds the board; once it has ended the world is ready again, with no drop.
         if (undoWaitRunning_) return;
         undoWaitRunning_ = true;
@@ -405,7 +401,7 @@ void KLWorld::EndVolley() {
             return;
         }
         engine::startRoutine(
-            host, pTween::While([this, alive] { return !alive.expired() && Manager().IsUndoProcessing; },
+            host, pTween::While([this, alive] { return !alive.expired() && Play().IsUndoProcessing; },
                                 nullptr, ready));
         return;
     }
@@ -437,6 +433,7 @@ void KLWorld::ChangeCollectBallState() {
     engine::Time::setTimeScale(1);
     Hud().DoGameSpeedAutoUp(true);
     auto& gm = Manager();
+    auto& play = Play();
     auto& p = TheBTStageAppearanceParam;
     if (LastGameModeType == GameModeType::Infinity) BringInInfinityRow();
     if (LastGameModeType == GameModeType::Normal) {
@@ -446,9 +443,9 @@ void KLWorld::ChangeCollectBallState() {
             return;
         }
     }
-    if (gm.ExtraBallCount > 0) {
-        gm.AbsorbExtraBallCount();
-        SetLaunchLabel(gm.BallCount);
+    if (play.ExtraBallCount > 0) {
+        play.AbsorbExtraBallCount();
+        SetLaunchLabel(play.BallCount);
     }
     if (LastGameModeType == GameModeType::Normal) TurnCount += 1;
     RecomputeHighestHP();
@@ -540,12 +537,12 @@ void KLWorld::GatherBalls() {
 }
 
 void KLWorld::ChangeUndoTurnState() {
-    auto& gm = Manager();
-    const auto& snap = gm.TheGameTurnData;
+    auto& play = Play();
+    const auto& snap = play.TheGameTurnData;
     Score = snap.Score;
     Hud().UpdateScore(Score);
-    engine::Vec2 p{snap.ReturnBallPosX, gm.BallFirePoint.y};
-    gm.BallFirePoint = gm.BallReturnPoint = p;
+    engine::Vec2 p{snap.ReturnBallPosX, play.BallFirePoint.y};
+    play.BallFirePoint = play.BallReturnPoint = p;
     if (scene_->FirstBallIndicTrans) scene_->FirstBallIndicTrans->transform().setPosition({p, 0});
     // A volley still coming back ends in the undo's ready state, not in a collect step.
     if (TheState != State::AllBallReady) undoTurnPending_ = true;

@@ -108,6 +108,7 @@ public:
     // The controller, display, scene objects and data the world works with; set before Create.
     void Connect(GameManagerPort* manager, GameHudPort* hud, BoardScene* scene, BoardContent* content);
     GameManagerPort& Manager() const { return *manager_; }
+    BoardPlayState& Play() const { return manager_->PlayState(); }
     GameHudPort& Hud() const { return *hud_; }
     BoardScene& Scene() const { return *scene_; }
     BoardContent& Content() const { return *content_; }

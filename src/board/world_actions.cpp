@@ -299,7 +299,7 @@ void KLWorld::ExecuteGameItem(int type) {
         }
         case 2: {
             float x = scene_->FirstBallIndicTrans ? scene_->FirstBallIndicTrans->transform().position().x
-                                                  : Manager().BallFirePoint.x;
+                                                  : Play().BallFirePoint.x;
             DoItemIronBlock(x);
             break;
         }
@@ -361,6 +361,7 @@ void KLWorld::DoItemIronBlock(float ballWorldXPos) {
 
 void KLWorld::ExecLastChance(bool use) {
     auto& gm = Manager();
+    auto& play = Play();
     if (!use) {
         gm.OnGameOver(false);
         return;
@@ -378,9 +379,9 @@ void KLWorld::ExecLastChance(bool use) {
     if (LastGameModeType == GameModeType::Infinity) {
         engine::Time::setTimeScale(1);
         Hud().DoGameSpeedAutoUp(true);
-        if (gm.ExtraBallCount > 0) {
-            gm.AbsorbExtraBallCount();
-            SetLaunchLabel(gm.BallCount);
+        if (play.ExtraBallCount > 0) {
+            play.AbsorbExtraBallCount();
+            SetLaunchLabel(play.BallCount);
         }
         RecomputeHighestHP();
         ClearGrid(TheBrickObjects);

@@ -27,9 +27,10 @@ int TakeFirstPlayCell(std::vector<int>& cells) {
 
 void KLWorld::PrepareStageExtras() {
     auto& gm = Manager();
+    auto& play = Play();
     if (!UserData::IsInstanceNull()) {
-        if (UserData::Instance()->RaiseLastWillPlayStageIndex(gm.StageIndex))
-            gm.LogEventLevelStart(GameModeType::Normal, gm.StageIndex);
+        if (UserData::Instance()->RaiseLastWillPlayStageIndex(play.StageIndex))
+            gm.LogEventLevelStart(GameModeType::Normal, play.StageIndex);
     }
     auto& p = TheBTStageAppearanceParam;
     p.ManaBrickGridCoord = p.CoinBrickGridCoord = -1;
@@ -53,7 +54,7 @@ void KLWorld::PrepareStageExtras() {
         }
     SelectorExt::ShuffleList(p.NormalBlockGridCoords);
     if (TheStageData.DataIndex >= Constant::StageIndexManaCreate && p.ManaBrickGridCoord < 0 &&
-        Selector::DiceRandom(gm.ManaBrickCreateProb))
+        Selector::DiceRandom(play.ManaBrickCreateProb))
         p.ManaBrickGridCoord = TakeFirstPlayCell(p.NormalBlockGridCoords);
     if (LastStageClearRank <= 0 && p.CoinBrickGridCoord < 0 && TheStageData.NeedCollectCoinBlock)
         p.CoinBrickGridCoord = TakeFirstPlayCell(p.NormalBlockGridCoords);

@@ -41,6 +41,9 @@ public:
     static constexpr std::string_view InventoryItemLogID_SendFirstUserStage0 = "SendFirstUserStage0";
     static constexpr std::string_view InventoryItemLogID_RemoveADS = "RemoveADS";
     static constexpr std::string_view InventoryItemLogID_HaveStarterKit = "HaveStarterKit";
+    // Set once the starter kit's contents were handed out; the owned flag above is set earlier, when
+    // the store delivers it.
+    static constexpr std::string_view InventoryItemLogID_StarterKitGranted = "StarterKitGranted";
     static constexpr std::string_view InventoryItemLogID_SubscriptionOpenTimeStamp =
         "SubscriptionOpenTimeStamp";
     static constexpr std::string_view InventoryItemLogID_SubscriptionExpireTimeStamp =

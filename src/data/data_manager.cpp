@@ -56,13 +56,22 @@ std::optional<std::vector<uint8_t>> readBakedAsset(const std::string& name) {
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
+// False when the table cannot be used; `clean` false also when it decoded with repeated keys (each
+// logged, the first value kept, as for a repeated row ID).
 template <class T>
-bool decodeTable(const std::string& name, const std::vector<uint8_t>& bytes, T& out) {
-    auto d = codec::decodePlain<T>(bytes);
+bool decodeTable(const std::string& name, const std::vector<uint8_t>& bytes, T& out, bool& clean) {
+    std::vector<std::string> repeated;
+    codec::ReaderLimits limits;
+    limits.repeatedKeys = &repeated;
+    auto d = codec::decodePlain<T>(bytes, limits);
     if (!d.ok() || !d.value) {
         engine::logError("DataManager: table ", name, " does not decode: ", d.ok() ? "nil" : d.error);
+        clean = false;
         return false;
     }
+    for (const auto& key : repeated)
+        engine::logError("DataManager: table ", name, " repeats key ", key, "; the first is kept");
+    if (!repeated.empty()) clean = false;
     out = std::move(*d.value);
     return true;
 }
@@ -242,10 +251,7 @@ void DataManager::LoadTables() {
         auto bytes = ReadAsset(name);
         if (!bytes) return false;
         asset.Bytes = std::move(*bytes);
-        if (!decodeTable(name, asset.Bytes, table)) {
-            tablesLoaded_ = false;
-            return false;
-        }
+        if (!decodeTable(name, asset.Bytes, table, tablesLoaded_)) return false;
         asset.Bytes.clear();  // decoded once; only the stage variants are decoded again
         asset.Bytes.shrink_to_fit();
         return true;
@@ -371,7 +377,8 @@ bool DataManager::OnChangeABTestingStageInfo(int index) {
     const auto& bytes = RawDataStageCollection[index].Bytes;
     const std::string name = stageTableAsset(index);
     StageDataCollection decoded;
-    if (bytes.empty() || !decodeTable(name, bytes, decoded)) {
+    bool clean = true;
+    if (bytes.empty() || !decodeTable(name, bytes, decoded, clean)) {
         if (bytes.empty()) engine::logError("DataManager: stage-table variant ", index, " is empty");
         return false;
     }
@@ -385,13 +392,12 @@ bool DataManager::OnChangeABTestingStageInfo(int index) {
 
 void DataManager::OnUserDataLoaded() {
     if (IsInstanceNull() || UserData::IsInstanceNull()) return;
-    Instance()->ApplyStageVariantFromPlayer(
-        UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex));
+    Instance()->ApplyStageVariantFromPlayer(UserData::Instance()->ABTestingIndex());
 }
 
-void DataManager::ApplyStageVariantFromPlayer(std::optional<int64_t> abTestingIndex) {
+void DataManager::ApplyStageVariantFromPlayer(std::optional<int32_t> abTestingIndex) {
     if (!abTestingIndex) return;
-    const auto index = static_cast<int32_t>(*abTestingIndex);
+    const int32_t index = *abTestingIndex;
     if (index == currentStageVariant_) return;
     if (index >= 0 && index < static_cast<int>(RawDataStageCollection.size()) &&
         OnChangeABTestingStageInfo(index))

@@ -201,7 +201,7 @@ public:
     static void OnUserDataLoaded();
     // Applies a stage variant chosen by the player's data (what OnUserDataLoaded does); nullopt keeps
     // the current variant.
-    void ApplyStageVariantFromPlayer(std::optional<int64_t> abTestingIndex);
+    void ApplyStageVariantFromPlayer(std::optional<int32_t> abTestingIndex);
 
     // The stage-editor request. Only developer builds send it: elsewhere, and on any failure, the
     // callback gets nullptr (transport, HTTP or refused) or a record with `error` set (unreadable body).

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/core/asset_names.hpp"
 
 namespace {
 
@@ -162,7 +163,7 @@ GameSettings GameSettings::fromFile(const std::filesystem::path& file) {
 }
 
 GameSettings& GameSettings::Current() {
-    static GameSettings settings = fromFile(std::filesystem::path(BV_ASSET_DIR) / "config" / "settings.json");
+    static GameSettings settings = fromFile(std::filesystem::path(engine::assetRoot()) / "config" / "settings.json");
     return settings;
 }
 

@@ -569,7 +569,7 @@ bool UserData::IsRemoveAD() const {
 }
 
 std::string UserData::GetAppFullVersion() const {
-    const bool b = FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex).value_or(0) == 1;
+    const bool b = ABTestingIndex().value_or(0) == 1;
     return engine::cat(GameSettings::Current().appVersion, "_", b ? "B" : "A");
 }
 

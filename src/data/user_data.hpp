@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/constant.hpp"
 #include "data/packed_records.hpp"
 #include "engine/core/event.hpp"
 #include "engine/io/retry_backoff.hpp"
@@ -126,6 +127,12 @@ public:
     InventoryItemList& InventoryList(UnifiedInventoryItemType type);
     PackedUnifiedInventoryItem* FindLog(std::string_view id);
     std::optional<int64_t> FindLogQuantity(std::string_view id) const;
+    // The player's test group ("ABTestingIndex", read as a 32-bit number): the stage-table variant, the
+    // map folder and the version suffix all follow this one reading. nullopt: no entry.
+    std::optional<int32_t> ABTestingIndex() const {
+        auto q = FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex);
+        return q ? std::optional<int32_t>(static_cast<int32_t>(*q)) : std::nullopt;
+    }
     int64_t Gold() const;
     int64_t Stars() const;
 
@@ -140,6 +147,12 @@ public:
     bool SetCurrencyQuantity(std::size_t index, int64_t quantity);
     // Adds to a game item's quantity; false (nothing changed) without such an item.
     bool AddGameItem(std::string_view id, int64_t delta);
+    // Whether the player owns the ball with this ID.
+    bool HasBall(std::string_view id);
+    // Adds the ball to the owned balls (once); false when it was owned already.
+    bool AddBallInventory(std::string_view id);
+    // The ball the next volley uses; false (nothing changed) for a ball the player does not own.
+    bool SelectBall(std::string_view id);
     // Raises the furthest stage the player set out to play; false when `stageIndex` is not further.
     bool RaiseLastWillPlayStageIndex(int stageIndex);
     // Clears the stamp that marks gold not yet spent since the last purchase; false when already clear.

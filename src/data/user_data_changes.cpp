@@ -58,6 +58,28 @@ bool UserData::AddGameItem(std::string_view id, int64_t delta) {
     return true;
 }
 
+bool UserData::HasBall(std::string_view id) {
+    return entry(InventoryList(UnifiedInventoryItemType::BallInventory), id) != nullptr;
+}
+
+bool UserData::AddBallInventory(std::string_view id) {
+    if (HasBall(id)) return false;
+    PackedUnifiedInventoryItem ball;
+    ball.ItemType = UnifiedInventoryItemType::BallInventory;
+    ball.ID = std::string(id);
+    InventoryList(UnifiedInventoryItemType::BallInventory).push_back(ball);
+    PropertyChanged();
+    return true;
+}
+
+bool UserData::SelectBall(std::string_view id) {
+    auto& personal = ThePackedUserData.ThePackedUserPersonalData;
+    if (!personal || !HasBall(id)) return false;
+    personal->SetSelectedBallID(std::string(id));
+    PropertyChanged();
+    return true;
+}
+
 bool UserData::RaiseLastWillPlayStageIndex(int stageIndex) {
     auto& personal = ThePackedUserData.ThePackedUserPersonalData;
     if (!personal || personal->LastWillPlayStageIndex >= stageIndex) return false;

@@ -7,6 +7,7 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/asset_names.hpp"
 
 namespace {
 
@@ -53,7 +54,7 @@ void SoundManager::SetAudioFactory(std::function<std::unique_ptr<engine::Audio>(
 }
 
 SoundManager::SoundManager() {
-    const std::string dir = std::string(BV_ASSET_DIR) + "/sounds/";
+    const std::string dir = engine::assetRoot() + "/sounds/";
     for (auto name : kSoundNames)
         ADR_AudiosPath.push_back(dir + std::string(name) + ".wav");
     BGMAudiosPath.push_back(dir + "music/MainTheme.wav");

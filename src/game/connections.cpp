@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/text_renderer.hpp"
 #include "foundation/upward.hpp"
+#include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_common_notification.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/meta_connections.hpp"
@@ -92,6 +93,12 @@ void GameSceneFlow::OnClickPauseBtn() {
     if (auto* h = hud()) h->OnClickPauseBtn();
 }
 
+void GameStageLinks::OpenShopGold() {
+    OpenShopPopup(ShopTab::Gold);
+}
+void GameStageLinks::OpenShopBall() {
+    OpenShopPopup(ShopTab::Ball);
+}
 void GameStageLinks::OnForceCurrencyGold() {
     if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
 }

@@ -35,9 +35,11 @@ public:
     void OnClickPauseBtn() override;
 };
 
-// Play's: the menu's gold counter and toast (play opens its own result and pause screens).
+// Play's: the shop, the menu's gold counter and toast (play opens its own result and pause screens).
 class GameStageLinks : public StageLinks {
 public:
+    void OpenShopGold() override;
+    void OpenShopBall() override;
     void OnForceCurrencyGold() override;
     void ShowNotifyLocKey(const std::string& locKey) override;
 };

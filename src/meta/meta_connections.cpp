@@ -9,6 +9,8 @@
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_stage_select.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
+#include "meta/shop/ui_ball_shop_cell.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 
 void RegisterMetaComponents() {
@@ -21,6 +23,10 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
+    engine::ComponentTypes::add<UIShopPopupPanel>("UIShopPopupPanel");
+    engine::ComponentTypes::add<UIShopGoldCell>("UIShopGoldCell");
+    engine::ComponentTypes::add<UIShopPackageCell>("UIShopPackageCell");
+    engine::ComponentTypes::add<UIBallShopCellViewItemPanel>("UIBallShopCellViewItemPanel");
     engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 

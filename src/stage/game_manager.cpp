@@ -125,19 +125,15 @@ void GameManager::TakeSceneFromRegistry() {
         // The label is a world-space text renderer in the board scene; the registry's UI text is
         // written by the display.
     }
-    if (!Scene.IsPausePopupActive)
-        Scene.IsPausePopupActive = [] {
-            auto* r = SceneInstanceManager::Instance();
-            return r && r->TheUIGamePausePopupPanel &&
-                   r->TheUIGamePausePopupPanel->gameObject()->activeSelf();
-        };
 }
 
 void GameManager::PlaySFX(int id) {
-    if (Scene.PlaySFX)
-        Scene.PlaySFX(id);
-    else if (SoundManager::Instance())
-        SoundManager::Instance()->PlaySFX(id);
+    if (auto* sound = SoundManager::Instance()) sound->PlaySFX(id);
+}
+
+bool GameManager::IsPausePopupActive() {
+    auto* r = SceneInstanceManager::Instance();
+    return r && r->TheUIGamePausePopupPanel && r->TheUIGamePausePopupPanel->gameObject()->activeSelf();
 }
 
 void GameManager::StopRoutine(engine::RoutineId& id) {

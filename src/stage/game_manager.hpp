@@ -20,7 +20,7 @@ class UIPopup;
 // games, relays the world's messages to the display, keeps the per-play counters and plays the
 // controller's own short sequences (score texts, camera shake, iron-block slide, the loss shake).
 // It lives in the main scene and registers itself.
-class GameManager : public engine::Component, public GameManagerPort {
+class GameManager : public engine::Component, public GameManagerPort, public BoardPlayState {
 public:
     static GameManager* Instance();
     static bool IsInstanceNull() { return Instance() == nullptr; }
@@ -44,6 +44,7 @@ public:
     // The board's scene objects; taken from the main scene's registry when it wakes unless a test
     // filled them first. Content defaults to the data manager's.
     BoardScene Scene;
+
     std::unique_ptr<BoardContent> Content;
     engine::Ref<UIGameMainPanel> TheHud;
     engine::Ref<BallDragController> TheAim;
@@ -61,6 +62,10 @@ public:
     // fit (item count not a multiple of 11, a stage number out of the table).
     static bool BuildWebStageMap(const KalmorEditor::EditorDataProtocol& answer, int stageCount,
                                  const BoardContent& content, StageMapData& out, std::string& error);
+
+    BoardPlayState& PlayState() override { return *this; }
+    bool IsPausePopupActive() override;
+    void PlaySFX(int id) override;
 
     // ---- relay
     void SendMessage(const IMessage& message) override;
@@ -121,7 +126,6 @@ private:
     engine::Routine etorCameraShake(float period);
     engine::Routine etorItemIronBlockDirector(bool isLeft);
     void ShakeCamera(float period, float amplitude, float pingPong, bool decays, bool* running);
-    void PlaySFX(int id);
     void StopRoutine(engine::RoutineId& id);
 
     engine::RoutineId _crtWebStartStage = 0, _crtBinaryStartStage = 0, _crtItemIronBlockDirector = 0,

@@ -118,9 +118,7 @@ engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<
     // The B map set is tried first for players in that test group; it falls back to the A set.
     const std::string file = stageRow.MapFilePath ? *stageRow.MapFilePath : std::string();
     std::optional<std::vector<uint8_t>> bytes;
-    if (auto ab =
-            player() ? player()->FindLogQuantity(Constant::InventoryItemLogID_ABTestingIndex) : std::nullopt;
-        ab && *ab == 1)
+    if (auto ab = player() ? player()->ABTestingIndex() : std::nullopt; ab && *ab == 1)
         bytes = readAsset(formatPath(Constant::MapData_BPathFormat, file));
     co_await engine::nextFrame();
     if (!bytes) bytes = readAsset(formatPath(Constant::MapData_APathFormat, file));

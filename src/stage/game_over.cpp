@@ -110,9 +110,6 @@ void GameManager::OnGameOver(bool isSuccess) {
 
     const std::string stageText = std::to_string(stageIndex + 1);
     const std::string scoreText = std::to_string(w.Score);
-    const size_t recordCount = u && u->ThePackedUserData.ThePackedUserStageInfo
-                                   ? u->ThePackedUserData.ThePackedUserStageInfo->size()
-                                   : 0;
     bool first = false;
     if (u) {
         if (PackedUnifiedInventoryItem* touch =

@@ -1,13 +1,14 @@
 // The whole loop of play in the real game, black-box: a first run clears stage 0 with a scripted aim,
 // the success screen's Next plays stage 1, stage 1 is lost on purpose (wide shots called back at
 // once), the last chance is declined, and the failure screen's Retry plays stage 1 again. Every tap
-// lands where the dump shows the named button.
+// lands where the dump shows the named button, and the analytics events of the run are checked in order.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -111,6 +112,45 @@ TEST(ResultLoopBlackBox, ClearNextLoseDeclineRetry) {
     EXPECT_EQ(again.value("turn", -1), 0);
     EXPECT_TRUE(again.value("popups", nlohmann::json::array()).empty());
     EXPECT_EQ(again.value("blocker", -1), 0);
+
+    // What the analytics stand-ins were told, in order: the first run's events, stage 0's first start,
+    // its clear, stage 1's first start and its loss (the retry is no first start).
+    const std::string score = std::to_string(cleared.value("score", -1));
+    struct Event {
+        const char* sdk;
+        const char* name;
+        nlohmann::json params;
+    };
+    const Event expected[] = {
+        {"map", "(start)", {{"crash_reporting", true}, {"logging", true}}},
+        {"map", "GameEnd", {{"StageTotal_First", "0"}}},
+        {"named", "GameEnd_StageTotalFirst", {{"Stage", "0"}}},
+        {"map", "GameStart1", {{"StageStart_First", "1"}}},
+        {"map", "GameEnd",
+         {{"StageScore", score}, {"StageTotal", "1"}, {"StageTotal_First", "1"}, {"StageWin", "1"},
+          {"StageWin_First", "1"}}},
+        {"named", "GameEnd_StageTotalFirst", {{"Stage", "1"}}},
+        {"named", "GameEnd_StageTotal", {{"Stage", "1"}}},
+        {"named", "GameEnd_StageWinFirst", {{"Stage", "1"}}},
+        {"named", "GameEnd_StageWin", {{"Stage", "1"}}},
+        {"map", "GameStart1", {{"StageStart_First", "2"}}},
+        {"map", "GameEnd",
+         {{"StageLose", "2"}, {"StageLose_First", "2"}, {"StageTotal", "2"}, {"StageTotal_First", "2"}}},
+        {"named", "GameEnd_StageTotalFirst", {{"Stage", "2"}}},
+        {"named", "GameEnd_StageTotal", {{"Stage", "2"}}},
+        {"named", "GameEnd_StageLoseFirst", {{"Stage", "2"}}},
+        {"named", "GameEnd_StageLose", {{"Stage", "2"}}},
+    };
+    std::vector<nlohmann::json> events;
+    std::ifstream log(root / "data" / "brickvolley" / "analytics.jsonl");
+    for (std::string line; std::getline(log, line);)
+        events.push_back(nlohmann::json::parse(line, nullptr, false));
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].value("sdk", ""), expected[i].sdk) << i;
+        EXPECT_EQ(events[i].value("event", ""), expected[i].name) << i;
+        EXPECT_EQ(events[i]["params"], expected[i].params) << i << " " << expected[i].name;
+    }
 
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "app/input_blocker.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -92,6 +95,28 @@ TEST_F(RegistryTest, BlockerCountsWithoutARegistry) {
     b.SetPreventEmpty(true);
     EXPECT_EQ(b.PreventEmptyCount(), 2);
     EXPECT_FALSE(blocker->gameObject()->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistryTest, AnIconIsHandedOverOnALaterFrameOrEmptyWhenMissing) {
+    wake();
+    struct Case {
+        const char* path;
+        const char* handed;
+    };
+    const Case cases[] = {{"item/all_half", "item/all_half"}, {"item/no_such_icon", ""}, {"../config/settings", ""}};
+    for (const Case& c : cases) {
+        std::optional<std::string> got;
+        reg->LoadResourceIconAsync(c.path, [&](const std::string& s) { got = s; });
+        EXPECT_FALSE(got) << "not within the call";
+        engine::Engine::get().runFrame();
+        engine::Engine::get().runFrame();
+        ASSERT_TRUE(got) << c.path;
+        EXPECT_EQ(*got, c.handed);
+    }
 }
 
 }  // namespace

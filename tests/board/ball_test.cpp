@@ -62,6 +62,30 @@ TEST(BallMotion, AContactSwitchedOffSinceTheLookAheadIsFlownThrough) {
     EXPECT_GT(ball->Direction.y, 0) << "flew on past the switched-off box";
 }
 
+// A look ahead made while touching a wall the ball is leaving (just shot or bounced there, or its
+// remembered contact broke) must not take that wall as the next contact: the ball would stall for a
+// tick and turn back towards the wall.
+TEST(BallMotion, AWallTheBallIsLeavingIsNoContact) {
+    struct Case {
+        const char* wall;
+        Vec2 at, dir;
+    };
+    const float r = 0.12f;
+    const Case cases[] = {{"left", {-3.52f + r, 0}, {0.6f, 0.8f}}, {"ceiling", {1, 5.1f - r}, {0.3f, -1}}};
+    for (const Case& c : cases) {
+        Board b;
+        ObjectBall* ball = launch(b, c.at, c.dir);
+        Vec2 last = c.at;
+        for (int i = 0; i < 10; ++i) {
+            b.frame();
+            const Vec2 p = ball->transform().position().xy();
+            EXPECT_NEAR((p - last).length(), Constant::DefaultBallSpeed * Board::kDt, 1e-3f) << c.wall << " " << i;
+            EXPECT_GT(Vec2::dot(ball->Direction, c.dir.normalized()), 0.999f) << c.wall << " " << i;
+            last = p;
+        }
+    }
+}
+
 TEST(BallMotion, ALookAheadThatFindsNothingTwiceGathersTheBall) {
     Board b(false);
     ObjectBall* ball = launch(b, {0, 0}, {0, 1});

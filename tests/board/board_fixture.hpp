@@ -53,8 +53,11 @@ public:
     std::string BallSprite(const std::string&) const override { return {}; }
 };
 
-struct FakeManager : GameManagerPort {
+struct FakeManager : GameManagerPort, BoardPlayState {
     KLWorld* world = nullptr;
+    std::vector<int> sounds;
+    BoardPlayState& PlayState() override { return *this; }
+    void PlaySFX(int id) override { sounds.push_back(id); }
     std::vector<std::string> messages;
     std::vector<bool> gameOverResults;
     std::vector<int> scores;
@@ -80,12 +83,13 @@ struct FakeManager : GameManagerPort {
 
 struct FakeHud : GameHudPort {
     engine::GameObject* host = nullptr;
-    int score = 0, firstTouch = 0, common = 0;
+    int score = 0, firstTouch = 0, common = 0, pops = 0;
     std::vector<bool> speedUps;
     void UpdateScore(int s) override { score = s; }
     void DoGameSpeedAutoUp(bool stop) override { speedUps.push_back(stop); }
     void OnReturnBallFirstTouch() override { ++firstTouch; }
     void OnReturnBallCommon() override { ++common; }
+    void PopBallCount() override { ++pops; }
     engine::GameObject* RoutineHost() override { return host; }
 };
 
@@ -104,7 +108,6 @@ public:
     BoardScene scene;
     KLWorld world;
     std::unique_ptr<engine::ObjectPool> pool;
-    std::vector<int> sounds;
     engine::GameObject* bottom = nullptr;
 
     explicit Board(bool walls = true) {
@@ -130,7 +133,6 @@ public:
         scene.ObjectBallPool = pool.get();
         scene.BallsParent = balls;
         scene.BricksTransform = engine::GameObject::create("Bricks");
-        scene.PlaySFX = [this](int id) { sounds.push_back(id); };
         gm.world = &world;
         gm.BallStartPoint = gm.BallFirePoint = gm.BallReturnPoint = {0, -3.98f};
         gm.SelectedBallData.Size = 24;
@@ -163,7 +165,7 @@ public:
     }
     void shoot(engine::Vec2 dir) { world.SendMessage(ShootingDirGameManagerMessage(dir.normalized())); }
     ObjectBrick* brick(int x, int y) { return world.BrickAt(x, y); }
-    int soundCount(int id) const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), id)); }
+    int soundCount(int id) const { return static_cast<int>(std::count(gm.sounds.begin(), gm.sounds.end(), id)); }
 };
 
 }  // namespace boardtest

@@ -106,7 +106,9 @@ TEST(BrickHits, AnExtraBallStruckBeforeTheFirstReturnIsAbsorbedAtThatReturn) {
     EXPECT_EQ(exb->TheState, ObjectBrick::State::AbsorbExtraBall);
     EXPECT_TRUE(b.world.ExtraBallWaitingBricks.empty());
     EXPECT_EQ(b.gm.BallCount, 4) << "absorbed into the count at the collect step";
+    EXPECT_EQ(b.hud.pops, 0) << "the count label pops when the brick arrives, not before";
     ASSERT_TRUE(b.until([&] { return !ref; }, 500));
+    EXPECT_EQ(b.hud.pops, 1);
 }
 
 TEST(BrickShape, ASizeCodeBelowTenIsOneCell) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -266,6 +267,25 @@ TEST_F(DataManagerTest, StageVariantFollowsThePlayer) {
     }
 }
 
+// A text table whose second key is spelt as the first: a dictionary key that occurs twice.
+std::vector<uint8_t> repeatedTextKey() {
+    LocalizationDataCollection texts;
+    auto text = [](const char* key, const char* en) {
+        LocalizationData d;
+        d.Key = std::string(key);
+        d.Text.emplace()[SystemLanguage::English] = std::string(en);
+        return std::optional<LocalizationData>(d);
+    };
+    texts.LocalizationDataDict.emplace();
+    (*texts.LocalizationDataDict)["COMMON_1"] = text("COMMON_1", "first");
+    (*texts.LocalizationDataDict)["COMMON_2"] = text("COMMON_1", "second");
+    std::vector<uint8_t> bytes = enc(texts);
+    const std::string from = "COMMON_2", to = "COMMON_1";
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    std::copy(to.begin(), to.end(), at);
+    return bytes;
+}
+
 TEST_F(DataManagerTest, BrokenTablesAreLoggedAndTheRestLoads) {
     struct Case {
         const char* asset;
@@ -280,6 +300,7 @@ TEST_F(DataManagerTest, BrokenTablesAreLoggedAndTheRestLoads) {
         {kBallTableAsset, {}, "is missing"},
         {kItemTableAsset, {0xc1}, "does not decode"},
         {kBlockTableAsset, enc(dup), "repeats ID BLK001"},
+        {kLocalizationTableAsset, repeatedTextKey(), "repeats key COMMON_1"},
     };
     for (const auto& c : cases) {
         engine::Engine::reset(std::make_unique<engine::ManualClock>());
@@ -296,6 +317,10 @@ TEST_F(DataManagerTest, BrokenTablesAreLoggedAndTheRestLoads) {
         EXPECT_EQ(dm->RawStageDataCollection.DataArray->size(), 2u);  // other tables still there
         DataManager::SetTableSource(nullptr);
     }
+    // The repeated text key keeps its first value, as a repeated row ID keeps its first row.
+    const auto& dict = *DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
+    ASSERT_EQ(dict.size(), 1u);
+    EXPECT_EQ(*dict.at("COMMON_1")->Text->at(SystemLanguage::English), "first");
 }
 
 TEST_F(DataManagerTest, FontsForEveryLanguage) {

@@ -149,7 +149,6 @@ public:
         StageLinks::ResetForTests();
         Upward<SceneFlowServices>::Install(nullptr);
         AdsManager::OnBannerLoaded = nullptr;
-        MetaLinks::ResetForTests();
         UserData::DetroySingleton();
         UserData::Device() = UserDataDevice{};
         engine::setLogSink(nullptr);

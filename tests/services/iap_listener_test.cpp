@@ -52,10 +52,10 @@ protected:
 
     std::unique_ptr<engine::KeyValueStore> settings;
     UserData* user = nullptr;
-    // Counts the blocker's releases.
+    // Counts the blocker's raises and releases.
     struct Links : IAPListenerLinks {
-        int lowered = 0;
-        void SetPreventEmpty(bool on) override { lowered += on ? 0 : 1; }
+        int lowered = 0, raised = 0;
+        void SetPreventEmpty(bool on) override { (on ? raised : lowered) += 1; }
     } links;
 };
 
@@ -90,7 +90,7 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
 
     EXPECT_EQ(calls, c.expectHandlerCalls);
-    EXPECT_EQ(links.lowered, c.deliveries);  // every outcome lowers the blocker once
+    EXPECT_EQ(links.lowered, 0);  // no screen started these purchases: the blocker is someone else's
     ASSERT_EQ(queue().size(), c.expectQueued);
     EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
     for (const auto& rec : queue()) {
@@ -148,6 +148,58 @@ TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
     user = UserData::Instance();
     ASSERT_EQ(queue().size(), 1u);
     EXPECT_EQ(queue()[0]->product_dataid, "SHOP03");
+}
+
+// Only the outcome of a purchase a screen started lowers the blocker it raised; a delivery the store
+// makes on its own (owed at start) leaves it raised.
+TEST_F(IAPListenerTest, TheBlockerFollowsOnlyPurchasesStartedHere) {
+    engine::installPlatformFrameHooks();
+    int& raised = links.raised;
+    int& lowered = links.lowered;
+    auto& store = engine::StoreStandIn::shared();
+    auto* listener = IAPListenerManager::Instance();
+    EXPECT_FALSE(listener->InitiatePurchase("SHOP02"));  // the store is not up yet
+    EXPECT_EQ(raised, 0);
+    ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
+
+    struct Outcome {
+        const char* name;
+        std::function<void()> answer;
+    };
+    const Outcome outcomes[] = {
+        {"bought", [&] { store.confirm(); }},
+        {"cancelled", [&] { store.cancel(); }},
+        {"declined",
+         [&] {
+             store.script().purchaseFails = engine::PurchaseFailure::PaymentDeclined;
+             store.confirm();
+         }},
+    };
+    for (const auto& o : outcomes) {
+        raised = lowered = 0;
+        ASSERT_TRUE(listener->InitiatePurchase("SHOP02")) << o.name;
+        EXPECT_EQ(raised, 1) << o.name;
+        ASSERT_TRUE(store.card()) << o.name;
+        o.answer();
+        step(3);
+        EXPECT_EQ(lowered, 1) << o.name;
+        store.script().purchaseFails.reset();
+    }
+
+    // A purchase of a product the store does not sell fails at once and still lowers it.
+    raised = lowered = 0;
+    ASSERT_TRUE(listener->InitiatePurchase("SHOP01"));
+    step(3);
+    EXPECT_EQ(lowered, 1);
+
+    // While a purchase of ours waits, the store delivers another on its own: ours stays blocked.
+    raised = lowered = 0;
+    ASSERT_TRUE(listener->InitiatePurchase("SHOP03"));
+    listener->OnPurchaseComplete(purchaseOf("SHOP02", ProductKind::Consumable, 9));
+    EXPECT_EQ(lowered, 0);
+    store.confirm();
+    step(3);
+    EXPECT_EQ(lowered, 1);
 }
 
 TEST(IAPListenerPrice, DollarPriceInItsShortestForm) {

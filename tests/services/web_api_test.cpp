@@ -6,6 +6,7 @@
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/io/file_system.hpp"
+#include "engine/net/http_client.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "game/connections.hpp"
 #include "services/ads/ads_manager.hpp"
@@ -307,9 +308,13 @@ TEST(LevelSetAnswer, ResultFromTheAnswerText) {
 // Without a server every queue check fails: one error when the streak starts, one line when it ends.
 TEST_F(WebApiTest, ANoServerStreakIsLoggedOnceAndItsEndOnce) {
     std::vector<std::string> apiErrors, apiInfos;
-    int tries = 0;
+    auto& http = engine::HttpClient::shared();
+    std::size_t before = http.failureStreak();  // an earlier test's streak, if any
+    auto tries = [&] {
+        if (http.failureStreak() < before) before = 0;  // that streak ended
+        return http.failureStreak() - before;
+    };
     engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
-        if (line.find("POST failed") != std::string_view::npos) ++tries;
         if (line.find("web api:") == std::string_view::npos) return;
         (level == engine::LogLevel::Error ? apiErrors : apiInfos).emplace_back(line);
     });
@@ -317,7 +322,7 @@ TEST_F(WebApiTest, ANoServerStreakIsLoggedOnceAndItsEndOnce) {
     GameSettings::Current().webApiUrl = "http://127.0.0.1:1";  // nothing listens there
     report(1, nullptr);
     NetworkHelper::Instance();
-    ASSERT_TRUE(runUntil([&] { return tries >= 4; }, 20.0, 0.5));
+    ASSERT_TRUE(runUntil([&] { return tries() >= 4; }, 20.0, 0.5));
     EXPECT_EQ(apiErrors.size(), 1u);
     EXPECT_EQ(store.queued(), 1u);
     GameSettings::Current().webApiUrl = live;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/scene_instance_manager.hpp"
 #include "engine/platform/ads_stand_in.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage_fixture.hpp"
@@ -33,6 +34,52 @@ TEST(HudStars, RankChangesLightTheRightStars) {
         EXPECT_EQ(p.hud->LitStars(), c.lit) << c.scores.back();
         EXPECT_LE(p.hud->TargetScoreBarValue(), 1.0f);
     }
+}
+
+// A star bursts 0.7 s after it lights: the first one lights 1.2 s after the score is shown, so its
+// burst comes at 1.9 s, and no other star bursts. A star lit again after an undo bursts again.
+TEST(HudStars, BurstsFollowTheirStarsLighting) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+    std::vector<engine::GameObject*> bursts;
+    for (int k = 0; k < 3; ++k) {
+        bursts.push_back(engine::GameObject::create("Burst", p.hud->gameObject()));
+        bursts.back()->setActive(false);
+        p.hud->ScoreStarPositioningEffs.emplace_back(bursts.back());
+    }
+    auto seconds = [&](float s) {
+        for (int i = 0; i < static_cast<int>(s * 70 + 0.5f); ++i)
+            p.frame();
+    };
+    // Off and on: the opening's own star routine stops, the count starts here.
+    p.hud->gameObject()->setActive(false);
+    p.hud->gameObject()->setActive(true);
+    for (auto* b : bursts)
+        b->setActive(false);
+    p.hud->ResetScoreStarRank();
+    p.hud->UpdateScore(10);
+    seconds(1.85f);
+    EXPECT_FALSE(bursts[0]->activeSelf());
+    seconds(0.1f);
+    EXPECT_TRUE(bursts[0]->activeSelf());
+    EXPECT_FALSE(bursts[1]->activeSelf());
+    EXPECT_FALSE(bursts[2]->activeSelf());
+
+    // Up to three stars at once, then an undo back to one: stars 1 and 2 burst together 0.7 s later.
+    p.hud->UpdateScore(1200);
+    seconds(0.75f);
+    EXPECT_TRUE(bursts[1]->activeSelf() && bursts[2]->activeSelf());
+    bool replayed = false;
+    struct Watch : engine::Component {
+        bool* flag = nullptr;
+        void onEnable() override {
+            if (flag) *flag = true;
+        }
+    };
+    bursts[0]->addComponent<Watch>()->flag = &replayed;
+    p.hud->UpdateScore(10);
+    seconds(0.75f);
+    EXPECT_TRUE(replayed);
 }
 
 TEST(HudItems, BuyingAtPriceMinusOneAndAtPrice) {
@@ -95,22 +142,34 @@ TEST(HudItems, AStoppedItemFlightLowersTheBlocker) {
     EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 0);
 }
 
+// The real ad manager over the scripted ad stand-in, stepped with the frames; a half-second ad.
+struct ScriptedAds {
+    engine::MainThreadQueue queue;
+    engine::AdsStandIn sdk{queue};
+    AdsManager* ads = nullptr;
+    ScriptedAds() {
+        sdk.script().adSeconds = 0.5;
+        engine::Engine::get().addHook(engine::Phase::BeginFrame, [this] {
+            sdk.step(engine::Time::unscaledDeltaTime());
+            queue.drain();
+        });
+        ads = &AdsManager::ResetInstanceForTests(sdk, queue);
+        ads->pauseEffects = [] {};
+        ads->resumeEffects = [] {};
+    }
+    ~ScriptedAds() { AdsManager::DestroyInstanceForTests(); }
+    bool done() const { return !ads->IsShowingRewardBasedVideo && !ads->OnRewardVideoSucess; }
+};
+
 // The first chance through the real ad manager over the scripted ad stand-in.
 class FirstChance : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FirstChance, RewardedOrNot) {
     const bool rewarded = GetParam();
     Play p;
-    engine::MainThreadQueue queue;
-    engine::AdsStandIn sdk(queue);
-    sdk.script().adSeconds = 0.5;
-    engine::Engine::get().addHook(engine::Phase::BeginFrame, [&] {
-        sdk.step(engine::Time::unscaledDeltaTime());
-        queue.drain();
-    });
-    auto& ads = AdsManager::ResetInstanceForTests(sdk, queue);
-    ads.pauseEffects = [] {};
-    ads.resumeEffects = [] {};
+    ScriptedAds scripted;
+    auto& sdk = scripted.sdk;
+    auto& ads = *scripted.ads;
     ASSERT_TRUE(p.until([&] { return ads.IsRewardVideoLoaded(); }, 20));
     ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
     EXPECT_TRUE(p.hud->FirstChanceShown());
@@ -123,7 +182,7 @@ TEST_P(FirstChance, RewardedOrNot) {
         p.frame();
         sdk.closeCard();
     }
-    ASSERT_TRUE(p.until([&] { return !ads.IsShowingRewardBasedVideo && !ads.OnRewardVideoSucess; }, 200));
+    ASSERT_TRUE(p.until([&] { return scripted.done(); }, 200));
     for (int i = 0; i < 120; ++i)
         p.frame();
     auto& rec = UserData::Instance()->LastPlayRecordInfo();
@@ -140,7 +199,57 @@ TEST_P(FirstChance, RewardedOrNot) {
         p.hud->OnAllBallReady(0);
         EXPECT_FALSE(p.hud->FirstChanceShown());
     }
-    AdsManager::DestroyInstanceForTests();
+}
+
+// With the scene's effect pool the balls come when the shower has died out, not before: the input
+// stays blocked while it plays, the shower is made of the selected ball and goes back to its pool.
+TEST(FirstChanceEffect, TheBallsComeWhenTheShowerEnds) {
+    Play p;
+    ScriptedAds scripted;
+    auto* regObj = engine::GameObject::create("Registry");
+    auto* reg = regObj->addComponent<SceneInstanceManager>();
+    auto* poolRoot = engine::GameObject::create("Pools");
+    reg->ItemFirstChancePool.root = poolRoot;
+    reg->ItemFirstChancePool.pool = std::make_unique<engine::ObjectPool>(
+        [](engine::GameObject* parent) {
+            auto* o = engine::GameObject::create("Shower", parent);
+            auto* flash = o->addComponent<engine::ParticleSystem>();
+            flash->duration = 0.2f;
+            flash->burstTimes = {0};
+            flash->burstCounts = {1};
+            flash->lifetimeMin = flash->lifetimeMax = 0.2f;
+            auto* balls = engine::GameObject::create("Balls", o)->addComponent<engine::ParticleSystem>();
+            balls->duration = 0.3f;
+            balls->burstTimes = {0};
+            balls->burstCounts = {50};
+            balls->lifetimeMin = balls->lifetimeMax = 0.8f;  // outlives the flash
+            o->addComponent<AutoParticleDestroyer>();
+            return o;
+        },
+        poolRoot, 1);
+    ASSERT_TRUE(p.until([&] { return scripted.ads->IsRewardVideoLoaded(); }, 20));
+    ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+    const int balls = p.gm->BallCount;
+
+    p.hud->OnClickFirstChanceBtn();
+    ASSERT_TRUE(p.until([&] { return scripted.done(); }, 200));
+    ASSERT_TRUE(p.until([&] { return reg->ItemFirstChancePool->inUseCount() == 1; }, 60));
+    ASSERT_EQ(poolRoot->childCount(), 1u);
+    engine::GameObject* shower = poolRoot->child(0);
+    const std::string ballSprite = p.gm->Content->BallSprite(*p.gm->SelectedBallData.SpritePath);
+    EXPECT_FALSE(ballSprite.empty());
+    EXPECT_EQ(shower->child(0)->getComponent<engine::ParticleSystem>()->sprite, ballSprite);
+    // The flash is over after 0.2 s; the balls still fly.
+    for (int i = 0; i < 35; ++i)
+        p.frame();
+    EXPECT_EQ(p.gm->BallCount, balls);
+    EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 1);
+
+    ASSERT_TRUE(p.until([&] { return p.gm->BallCount != balls; }, 120));
+    EXPECT_EQ(p.gm->BallCount, balls + Constant::GameFirstChanceAddExtraBallCount);
+    EXPECT_EQ(StageLinks::Get().PreventEmptyCount(), 0);
+    EXPECT_EQ(reg->ItemFirstChancePool->inUseCount(), 0u);
+    engine::destroy(regObj);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ad, FirstChance, ::testing::Bool(),

@@ -92,7 +92,6 @@ public:
                 out.push_back(nlohmann::json::parse(item->BodyJsonString ? *item->BodyJsonString : "{}"));
         return out;
     }
-    std::vector<int> sounds;
     std::vector<std::pair<int, int>> successes;
     int failures = 0, lastChanceOffers = 0, pauses = 0, goldShops = 0;
     std::vector<std::string> toasts;
@@ -140,7 +139,6 @@ public:
         gm->Scene.ObjectBallPool = balls.get();
         gm->Scene.BallsParent = ballsRoot;
         gm->Scene.BricksTransform = engine::GameObject::create("Bricks");
-        gm->Scene.PlaySFX = [this](int id) { sounds.push_back(id); };
         gm->TheHud = hud;
         gm->TheCamera = camera;
         gm->BallStartPoint = {0, -3.98f};

@@ -312,6 +312,7 @@ MarketDataCollection bakeMarket(const Paths& p, const Rows<ItemData>& items) {
                 break;
             case ShopType::Sub:
                 kind = &*c.SubscriptionTypeArray, index = &r.SubscriptionDataIndex;
+                if (r.RewardQuantity <= 0) w.fail("a subscription needs its period in days as RewardQuantity");
                 break;
             default:
                 w.fail("RewardType must be Gold, Pack, NOAD or Sub");

@@ -21,6 +21,9 @@ struct ReaderLimits {
     uint32_t maxDepth = 64;            // nested records and containers
     uint32_t maxGridCells = 1u << 16;  // cells of one two-dimensional value
     bool rejectDuplicateKeys = false;  // designer data: a repeated dictionary key is an error
+    // Designer data read by the game: a repeated dictionary key is listed here and its first value kept,
+    // so the caller can log it and go on (saved data lets the later value win).
+    std::vector<std::string>* repeatedKeys = nullptr;
 };
 
 // Reads MessagePack from a byte span it does not own. Every count is checked against the bytes left

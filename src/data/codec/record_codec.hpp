@@ -258,7 +258,16 @@ void readValue(Reader& r, T& v) {
             readValue(r, k);
             typename T::mapped_type e{};
             readValue(r, e);
-            if (out.contains(k) && r.limits().rejectDuplicateKeys) r.fail("dictionary key occurs twice");
+            if (out.contains(k)) {
+                if (r.limits().rejectDuplicateKeys) r.fail("dictionary key occurs twice");
+                if (auto* repeated = r.limits().repeatedKeys) {
+                    if constexpr (std::is_same_v<typename T::key_type, std::string>)
+                        repeated->push_back(k);
+                    else
+                        repeated->push_back(std::to_string(static_cast<int64_t>(k)));
+                    continue;
+                }
+            }
             out.insert_or_assign(std::move(k), std::move(e));  // saved data: the later value wins
         }
         v = std::move(out);

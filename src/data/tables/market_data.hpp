@@ -16,7 +16,7 @@ struct MarketData {
     codec::Text ID;
     codec::Text NameLoc;
     ShopType RewardType = ShopType::Gold;
-    int32_t RewardQuantity = 0;
+    int32_t RewardQuantity = 0;  // gold of a gold pack; a subscription's period in days
     ShopType CostType = ShopType::Gold;
     float CostQuantity = 0;
     codec::Text IconPath;

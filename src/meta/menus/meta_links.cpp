@@ -6,12 +6,8 @@
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "meta/shop/ui_shop_popup_panel.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
-
-MetaLinks& MetaLinks::Get() {
-    static MetaLinks links;
-    return links;
-}
 
 bool ActivateAndOpen(UIPopup* panel) {
     if (!panel) return false;
@@ -22,16 +18,13 @@ bool ActivateAndOpen(UIPopup* panel) {
 
 void OpenShopPopup(ShopTab tab) {
     auto* reg = SceneInstanceManager::Instance();
-    auto* shop = reg ? reg->TheUIShopPopupPanel.get() : nullptr;
+    auto* shop = reg ? dynamic_cast<UIShopPopupPanel*>(reg->TheUIShopPopupPanel.get()) : nullptr;
     if (!shop) {
         engine::logInfo("menu: no shop in this scene");
         return;
     }
     shop->gameObject()->setActive(true);
-    if (MetaLinks::Get().OpenShopTab)
-        MetaLinks::Get().OpenShopTab(shop, tab);
-    else
-        shop->Open();
+    shop->Open(tab == ShopTab::Ball ? UIShopPopupPanel::TabType::Ball : UIShopPopupPanel::TabType::Gold);
 }
 
 void OpenSettingPopup() {

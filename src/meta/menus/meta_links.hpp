@@ -1,8 +1,7 @@
 #pragma once
 // How the menu screens reach screens that other parts of the game build (shop, settings, offers, star
-// reward) and the player's wallet. Screens are opened through the registry; where a screen needs an
-// argument (the shop's tab, the star reward's gold) its owner fills the hook, and until then the
-// registry's panel opens plainly, or nothing opens when the scene has none.
+// reward) and the player's wallet. Screens are opened through the registry; nothing opens when the
+// scene has none.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,14 +13,6 @@
 class UIGameMainPanel;
 
 enum class ShopTab { Gold = 0, Ball = 1 };
-
-struct MetaLinks {
-    // Opens the shop on a tab (the shop fills it).
-    std::function<void(UIPopupPanel* shop, ShopTab tab)> OpenShopTab;
-
-    static MetaLinks& Get();
-    static void ResetForTests() { Get() = MetaLinks{}; }
-};
 
 // Activates the panel's object and opens it; false when the scene has no such panel.
 bool ActivateAndOpen(UIPopup* panel);

@@ -1,5 +1,6 @@
 #include "services/purchases/iap_listener_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -104,6 +105,8 @@ std::vector<engine::StoreProduct> IAPListenerManager::CatalogueFromMarket() {
         p.kind = kindOf(*row);
         p.price = row->CostQuantity;
         p.localizedPrice = DollarPrice(row->CostQuantity);
+        // A subscription row's RewardQuantity is its period in days; the store's product page holds it.
+        if (p.kind == engine::ProductKind::Subscription) p.subscriptionDays = row->RewardQuantity;
         out.push_back(std::move(p));
     }
     return out;
@@ -141,7 +144,19 @@ PaymentData IAPListenerManager::MakePaymentData(const engine::StorePurchase& pur
     return d;
 }
 
-void IAPListenerManager::lowerBlocker() {
+bool IAPListenerManager::InitiatePurchase(const std::string& productId) {
+    auto& store = engine::StoreStandIn::shared();
+    if (!bringUpDone_ || !store.initialized()) return false;
+    Links().SetPreventEmpty(true);
+    started_.push_back(productId);
+    store.purchase(productId);
+    return true;
+}
+
+void IAPListenerManager::lowerBlocker(const std::string& productId) {
+    auto it = std::find(started_.begin(), started_.end(), productId);
+    if (it == started_.end()) return;
+    started_.erase(it);
     Links().SetPreventEmpty(false);
 }
 
@@ -164,7 +179,7 @@ bool IAPListenerManager::MarkOnceForGood(const std::string& logId, const std::fu
 }
 
 void IAPListenerManager::OnPurchaseComplete(const engine::StorePurchase& purchase) {
-    lowerBlocker();
+    lowerBlocker(purchase.product.id);
     const std::string& id = purchase.product.id;
     if (purchase.product.kind == engine::ProductKind::NonConsumable) {
         bool first = true;
@@ -202,6 +217,6 @@ void IAPListenerManager::OnProductConsume(const engine::StorePurchase& purchase)
 }
 
 void IAPListenerManager::OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason) {
-    lowerBlocker();
+    lowerBlocker(product.id);
     engine::logInfo("IAPListenerManager: the purchase of ", product.id, " failed: ", engine::toString(reason));
 }

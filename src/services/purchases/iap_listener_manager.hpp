@@ -41,6 +41,12 @@ public:
     // purchase.
     std::function<bool(const PaymentData&)> OnPurchaseSuccess;
 
+    // Starts a purchase for a screen: raises the input blocker and asks the store. Only the outcome of a
+    // purchase started here lowers it again; deliveries the store makes on its own (owed at start,
+    // delivered again) leave the blocker to whoever raised it. False, raising nothing, while the store
+    // has not come up.
+    bool InitiatePurchase(const std::string& productId);
+
     void OnPurchaseComplete(const engine::StorePurchase& purchase);
     void OnProductConsume(const engine::StorePurchase& purchase);
     void OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason);
@@ -61,7 +67,9 @@ private:
     engine::Routine etorBringUp();
     // False when the once-for-good flag was already set: the product was granted before.
     bool MarkOnceForGood(const std::string& logId, const std::function<void()>& refresh);
-    void lowerBlocker();
+    // Lowers the blocker when a purchase of this product was started here.
+    void lowerBlocker(const std::string& productId);
 
     bool bringUpDone_ = false;
+    std::vector<std::string> started_;  // products of purchases started and not yet answered
 };

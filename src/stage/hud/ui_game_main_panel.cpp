@@ -98,11 +98,7 @@ int UIGameMainPanel::Mode() const {
 }
 
 void UIGameMainPanel::PlaySFX(int id) {
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->Scene.PlaySFX)
-        gm->Scene.PlaySFX(id);
-    else if (SoundManager::Instance())
-        SoundManager::Instance()->PlaySFX(id, 1);
+    if (auto* sound = SoundManager::Instance()) sound->PlaySFX(id, 1);
 }
 
 void UIGameMainPanel::Restart(engine::RoutineId& id, engine::Routine r) {
@@ -210,15 +206,36 @@ void UIGameMainPanel::OpenNormalMode() {
     } else if (dataIndex == 2) {
         engine::callNextFrame(self, [this] { openPopup(TheUIGameSkillHelpPanel.get()); });
         show(FirstChanceBtn.get(), false);
-    } else if (dataIndex == 0 && TheUIGameIntroHelpPanel) {
-        HoldBlock();
-        engine::delayedCall(self, 1.0f, [this] {
-            DropBlock();
-            openPopup(TheUIGameIntroHelpPanel.get());
-        });
+    } else if (dataIndex == 0) {
+        if (TheUIGameIntroHelpPanel) {
+            HoldBlock();
+            engine::delayedCall(self, 1.0f, [this] {
+                DropBlock();
+                openPopup(TheUIGameIntroHelpPanel.get());
+            });
+        }
+        ShowStage1Hint();
     }
     UpdateText();
     ResetScoreStarRank();
+}
+
+// The first stage's hint on the board: hidden at once, popped in a moment after the stage opens.
+void UIGameMainPanel::ShowStage1Hint() {
+    auto* reg = SceneInstanceManager::Instance();
+    if (!reg || !reg->Stage1HelpTextAnim) return;
+    engine::Ref<engine::Animator> hint = reg->Stage1HelpTextAnim;
+    engine::Ref<engine::TextRenderer> text = reg->Stage1HelpTextMesh;
+    hint->gameObject()->setActive(false);
+    engine::delayedCall(gameObject(), 0.334f, [hint, text] {
+        if (!hint) return;
+        hint->gameObject()->setActive(true);
+        trigger(hint.get(), "Open");
+        if (text) {
+            text->alignment = engine::TextAlign::Center;
+            text->pivot = {0.5f, 0.5f};
+        }
+    });
 }
 
 bool UIGameMainPanel::Close() {
@@ -227,6 +244,8 @@ bool UIGameMainPanel::Close() {
         if (e) e->setActive(false);
     if (TheUIGameIntroHelpPanel && TheUIGameIntroHelpPanel->gameObject()->activeSelf())
         TheUIGameIntroHelpPanel->gameObject()->setActive(false);
+    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->Stage1HelpTextAnim)
+        reg->Stage1HelpTextAnim->gameObject()->setActive(false);
     gameObject()->setActive(false);
     return r;
 }

@@ -101,6 +101,7 @@ public:
     void DoGameSpeedAutoUp(bool needStop) override;
     void OnReturnBallFirstTouch() override;
     void OnReturnBallCommon() override;
+    void PopBallCount() override;
     void DoShowHideLowerUI(engine::Animator* hideAnim, engine::Animator* showAnim, bool needScoreAnim);
     void UpdateGameItemInfo(int index);
     void OverayGoldBtn(bool isOverlay, bool needButton);
@@ -134,6 +135,7 @@ public:
 private:
     void OpenInfinityMode();
     void OpenNormalMode();
+    void ShowStage1Hint();
     static bool shown(engine::ui::Button* b) { return b && b->gameObject()->activeSelf(); }
     static void show(engine::Component* c, bool on) {
         if (c) c->gameObject()->setActive(on);

@@ -155,6 +155,10 @@ engine::Routine UIGameMainPanel::etorItemActionDirector(engine::Vec3 from, engin
     if (done) done();
 }
 
+void UIGameMainPanel::PopBallCount() {
+    if (auto* reg = SceneInstanceManager::Instance()) trigger(reg->BallOverlayCountTextAnim.get(), "Pop");
+}
+
 void UIGameMainPanel::OnClickFirstChanceBtn() {
     auto& ads = AdsManager::Instance();
     PlayRecordInfo* r = record();
@@ -182,15 +186,25 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             gm->AbsorbSingleTurnBallCount();
             if (BallCountLabel) BallCountLabel->text = engine::cat("x", gm->BallCount);
             if (gm->TheWorld) gm->TheWorld->SetLaunchLabel(gm->BallCount);
-            if (auto* reg = SceneInstanceManager::Instance())
-                trigger(reg->BallOverlayCountTextAnim.get(), "Pop");
+            PopBallCount();
         };
         engine::delayedCall(self.get(), 0.5f, [grant] {
             auto* reg = SceneInstanceManager::Instance();
             engine::GameObject* eff = nullptr;
             if (reg && reg->ItemFirstChancePool) {
                 const float y = reg->BallTransform ? reg->BallTransform->transform().localPosition().y : 0;
-                eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, nullptr);
+                eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, reg->ItemFirstChancePool.root.get());
+            }
+            if (eff) {
+                // The shower is made of the player's own ball; a pooled effect plays again from its start.
+                GameManager* gm = GameManager::Instance();
+                if (gm && gm->Content && gm->SelectedBallData.SpritePath && eff->childCount() > 0)
+                    if (auto* ps = eff->child(0)->getComponent<engine::ParticleSystem>())
+                        ps->sprite = gm->Content->BallSprite(*gm->SelectedBallData.SpritePath);
+                std::vector<engine::ParticleSystem*> systems;
+                eff->getComponentsInChildren(systems);
+                for (auto* ps : systems)
+                    ps->play();
             }
             auto* destroyer = eff ? eff->getComponent<AutoParticleDestroyer>() : nullptr;
             if (!destroyer) {

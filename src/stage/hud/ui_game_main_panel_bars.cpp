@@ -104,8 +104,11 @@ engine::Routine UIGameMainPanel::etorChangeScoreStarRank(int k, float delay) {
     trigger(star, "On");
     co_await engine::waitSeconds(0.7f);
     PlaySFX(Constant::AudEffID_UIGameGetStarShort);
-    if (k < static_cast<int>(ScoreStarPositioningEffs.size()) && ScoreStarPositioningEffs[k])
+    // Off and on again: a star lit a second time (after an undo) bursts again.
+    if (k < static_cast<int>(ScoreStarPositioningEffs.size()) && ScoreStarPositioningEffs[k]) {
+        ScoreStarPositioningEffs[k]->setActive(false);
         ScoreStarPositioningEffs[k]->setActive(true);
+    }
     co_await engine::nextFrame();
     for (;;) {
         star = k < static_cast<int>(ScoreStarAnims.size()) ? ScoreStarAnims[k].get() : nullptr;
@@ -150,6 +153,12 @@ void UIGameMainPanel::OnChargeMana() {
     if (EffChargeDestroyer) {
         EffChargeDestroyer->setActive(false);
         EffChargeDestroyer->setActive(true);
+        // A self-ending burst here is kept: it hides itself and forgets this end.
+        if (auto* d = EffChargeDestroyer->getComponent<AutoParticleDestroyer>())
+            d->DestroyAction = [](AutoParticleDestroyer* self) {
+                self->DestroyAction = nullptr;
+                self->gameObject()->setActive(false);
+            };
     }
     GameManager* gm = GameManager::Instance();
     const int mana = gm ? gm->ManaTotalCount : 0;

@@ -135,11 +135,7 @@ void ActivateAndOpen(UIPopupPanel* popup) {
 }
 
 void PlaySFX(int id) {
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->Scene.PlaySFX)
-        gm->Scene.PlaySFX(id);
-    else if (SoundManager::Instance())
-        SoundManager::Instance()->PlaySFX(id, 1);
+    if (auto* sound = SoundManager::Instance()) sound->PlaySFX(id, 1);
 }
 
 void QueueGoldFlight(int64_t quantity, engine::Vec3 from) {

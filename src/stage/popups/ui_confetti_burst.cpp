@@ -25,7 +25,9 @@ void UIConfettiBurst::Launch() {
         auto* img = o->addComponent<engine::ui::Image>();
         img->sprite = sprite;
         img->raycastTarget = false;
-        pieces_.push_back({engine::Ref<engine::ui::Image>(img)});
+        Piece piece;
+        piece.image = img;
+        pieces_.push_back(piece);
     }
     constexpr float kPi = 3.14159265f;
     for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) {
@@ -62,20 +64,22 @@ void UIConfettiBurst::update() {
     for (auto& p : pieces_) {
         if (!p.image || !p.image->gameObject()->activeSelf()) continue;
         p.vel.y -= gravity * dt;
-        p.vel = p.vel * (1 - std::min(0.9f, 1.6f * dt));  // paper drag
+        p.vel = p.vel * (1 - std::min(0.9f, drag * dt));
         p.pos = p.pos + p.vel * dt;
         p.angle += p.spin * dt;
         auto& tr = p.image->gameObject()->transform();
         if (auto* rt = p.image->rectTransform()) rt->anchoredPosition = p.pos;
         tr.setLocalRotation(p.angle);
-        // The paper turns over as it falls.
-        tr.setLocalScale({1, std::cos(p.flip + elapsed_ * 9), 1});
+        const float size = 1 + (endScale - 1) * std::min(t, 1.0f);
+        // Paper turns over as it falls.
+        tr.setLocalScale({size, flip ? size * std::cos(p.flip + elapsed_ * 9) : size, 1});
         p.image->color.a = alpha;
     }
     if (t >= 1) {
         playing_ = false;
         for (auto& p : pieces_)
             if (p.image) p.image->gameObject()->setActive(false);
+        if (hideWhenDone) gameObject()->setActive(false);
     }
 }
 
@@ -87,6 +91,10 @@ void UIConfettiBurst::visitFields(engine::FieldVisitor& v) {
     v.field("speedMax", speedMax);
     v.field("spreadDegrees", spreadDegrees);
     v.field("gravity", gravity);
+    v.field("drag", drag);
+    v.field("endScale", endScale);
+    v.field("flip", flip);
+    v.field("hideWhenDone", hideWhenDone);
     v.field("pieceSize", pieceSize);
     v.field("sprite", sprite);
     v.field("colors", colors);

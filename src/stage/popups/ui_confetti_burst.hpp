@@ -5,9 +5,11 @@
 #include "engine/core/object.hpp"
 #include "engine/ui/graphic.hpp"
 
-// A burst of confetti on a UI canvas: each time its object is switched on it waits `startDelay`
-// (game time), then throws `count` paper pieces up and out; they tumble, fall and fade within
-// `lifetime`. Pieces are made once and reused.
+// A burst of pieces on a UI canvas: each time its object is switched on it waits `startDelay`
+// (game time), then throws `count` pieces up and out; they spin, fall and fade within `lifetime`.
+// Confetti paper turns over as it falls (`flip`); twinkles shrink away (`endScale`) and a burst that
+// hides itself when done (`hideWhenDone`) can simply be switched off and on again to replay.
+// Pieces are made once and reused.
 class UIConfettiBurst : public engine::Component {
 public:
     int count = 36;
@@ -16,6 +18,10 @@ public:
     float speedMin = 500, speedMax = 1100;  // layout pixels per second
     float spreadDegrees = 120;              // around straight up
     float gravity = 1500;
+    float drag = 1.6f;                      // share of the speed lost per second
+    float endScale = 1;                     // piece size at the end of its life
+    bool flip = true;
+    bool hideWhenDone = false;
     engine::Vec2 pieceSize{18, 10};
     std::string sprite = "ui/confetti";
     std::vector<std::string> colors{"#FF5A5F", "#FFC93C", "#3DC46A", "#3AA7FF", "#B86BFF", "#FF8FC8"};

@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +11,20 @@
 #include <nlohmann/json.hpp>
 
 TEST(HeadlessRunner, WritesAFullSizeShotAndADump) {
-    auto dir = std::filesystem::temp_directory_path() / "bv_headless_test";
-    std::filesystem::create_directories(dir);
+    // Its own data folder: a run must never touch the player's real one.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bv_headless_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
+    struct Cleanup {
+        std::filesystem::path d;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    } cleanup{dir};
     auto png = dir / "a.png", dump = dir / "a.json";
-    std::filesystem::remove(png);
-    std::string cmd = std::string(BV_BIN_DIR) +
+    std::string cmd = "XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_CACHE_HOME='" +
+                      (dir / "cache").string() + "' " + std::string(BV_BIN_DIR) +
                       "/brickvolley-headless --frames 30 --shot 29:" + png.string() + " --dump " +
                       dump.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
+#include "engine/core/log.hpp"
 #include "engine/io/file_system.hpp"
 #include "engine/net/reachability.hpp"
 #include "engine/test_folders.hpp"
@@ -252,4 +255,28 @@ TEST(Reachability, ReachableUnlessATestSaysOtherwise) {
     engine::setNetworkReachableForTests(false);
     EXPECT_FALSE(engine::networkReachable());
     engine::setNetworkReachableForTests(true);
+}
+
+// Offline, every request fails: the log gets one line when failures start and one when they end.
+TEST(HttpClient, AFailureStreakIsLoggedOnceAtEachEnd) {
+    LoopbackServer server;
+    std::vector<std::string> warnings, infos;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
+        if (line.find("http:") == std::string_view::npos) return;
+        (level == engine::LogLevel::Info ? infos : warnings).emplace_back(line);
+    });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    engine::HttpClient client;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(run(client, get(refused)));
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(client.failureStreak(), 3u);
+    EXPECT_TRUE(infos.empty());
+    ASSERT_TRUE(run(client, get(server.url("/ok"))));
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NE(infos[0].find("after 3 failed"), std::string::npos) << infos[0];
+    EXPECT_EQ(client.failureStreak(), 0u);
+    ASSERT_TRUE(run(client, get(refused)));
+    EXPECT_EQ(warnings.size(), 2u) << "a new streak is logged again";
+    engine::setLogSink(nullptr);
 }
