@@ -56,6 +56,31 @@ void SceneInstanceManager::awake() {
             },
             p->root.get(), p->prewarm);
     }
+    handBoardItsPools();
+}
+
+void SceneInstanceManager::handBoardItsPools() {
+    Board.ObjectBallPool = ObjectBallPool.get();
+    const std::pair<const char*, ScenePool*> effects[] = {
+        {"BlockDestroyPool", &BlockDestroyPool},
+        {"ItemLaserHorzPool", &ItemLaserHorzPool},
+        {"ItemLaserVertPool", &ItemLaserVertPool},
+        {"ItemLaserCirclePool", &ItemLaserCirclePool},
+        {"ItemLaserPlusPool", &ItemLaserPlusPool},
+        {"ItemLaserXPool", &ItemLaserXPool},
+        {"BlockBombHorzPool", &BlockBombHorzPool},
+        {"BlockBombVertPool", &BlockBombVertPool},
+        {"BlockBombCirclePool", &BlockBombCirclePool},
+        {"BlockBombPlusPool", &BlockBombPlusPool},
+        {"BlockBombXPool", &BlockBombXPool},
+        {"ItemThunderPool", &ItemThunderPool},
+        {"EffThunderLinePool", &EffThunderLinePool},
+        {"EffThunderPolyPool", &EffThunderPolyPool},
+        {"EffCollectItemShowPool", &EffCollectItemShowPool},
+        {"EffFlyTrailPool", &EffFlyTrailPool},
+        {"ExtraBallTextPool", &ExtraBallTextPool}};
+    for (auto& [name, pool] : effects)
+        if (pool->get()) Board.EffectPools[name] = pool->get();
 }
 
 void SceneInstanceManager::onDestroy() {
@@ -138,18 +163,18 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     poolFields(v, "EffCollectItemShowPool", EffCollectItemShowPool);
     poolFields(v, "EffFlyTrailPool", EffFlyTrailPool);
     v.field("BallStartPoint", BallStartPoint);
-    v.field("BricksStartPoint", BricksStartPoint);
-    v.field("FirstBallIndicTrans", FirstBallIndicTrans);
-    v.field("BallTransform", BallTransform);
-    v.field("BricksTransform", BricksTransform);
-    v.field("GameEnvironmentTransform", GameEnvironmentTransform);
-    v.field("WarningRootTrans", WarningRootTrans);
-    v.field("ItemIronBrickPref", ItemIronBrickPref);
+    v.field("BricksStartPoint", Board.BricksStartPoint);
+    v.field("FirstBallIndicTrans", Board.FirstBallIndicTrans);
+    v.field("BallTransform", Board.BallsParent);
+    v.field("BricksTransform", Board.BricksTransform);
+    v.field("GameEnvironmentTransform", Board.GameEnvironment);
+    v.field("WarningRootTrans", Board.WarningRootTrans);
+    v.field("ItemIronBrickPref", Board.ItemIronBlockTemplate);
     v.field("BallOverlayCountTextAnim", BallOverlayCountTextAnim);
     v.field("FirstBallOriginRenderer", FirstBallOriginRenderer);
     v.field("ReflectBallRenderer", ReflectBallRenderer);
     v.field("FirstBallOriginTMText", FirstBallOriginTMText);
-    v.field("CollectCoinTargetTransform", CollectCoinTargetTransform);
+    v.field("CollectCoinTargetTransform", Board.CollectCoinTargetObject);
     v.field("CollectCoinAnim", CollectCoinAnim);
     v.field("CollectGoldText", CollectGoldText);
     v.field("TheBallDragController", TheBallDragController);
@@ -157,7 +182,7 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     poolFields(v, "ObjectBallPool", ObjectBallPool);
     poolFields(v, "ScoreTextPool", ScoreTextPool);
     poolFields(v, "ExtraBallTextPool", ExtraBallTextPool);
-    v.field("ExtraBallTextInstRoot", ExtraBallTextInstRoot);
+    v.field("ExtraBallTextInstRoot", Board.ExtraBallTextInstRoot);
     v.field("Stage1HelpTextAnim", Stage1HelpTextAnim);
     v.field("Stage1HelpTextMesh", Stage1HelpTextMesh);
     v.field("EffUseImpactBall", EffUseImpactBall.Root);

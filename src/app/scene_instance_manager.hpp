@@ -17,6 +17,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/board_scene.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_panel.hpp"
 
@@ -83,20 +84,19 @@ public:
         BlockBombXPool, ItemThunderPool, ItemFirstChancePool, EffThunderLinePool, EffThunderPolyPool,
         EffCollectItemShowPool, EffFlyTrailPool;
 
-    engine::Vec2 BallStartPoint, BricksStartPoint;
-    engine::Ref<engine::GameObject> FirstBallIndicTrans, BallTransform, BricksTransform,
-        GameEnvironmentTransform, WarningRootTrans;
-    std::string ItemIronBrickPref;  // template name
+    // What the board works with, read straight from the scene (the balls' and bricks' parents, the
+    // launch marker, the warning, the bricks' origin, the coin counter, the iron block) and, once the
+    // pools are built, the ball pool and the effect pools. Play hands it to the board as it is.
+    BoardScene Board;
+    engine::Vec2 BallStartPoint;
     engine::Ref<engine::Animator> BallOverlayCountTextAnim;
     engine::Ref<engine::SpriteRenderer> FirstBallOriginRenderer, ReflectBallRenderer;
     engine::Ref<engine::ui::Text> FirstBallOriginTMText;
-    engine::Ref<engine::GameObject> CollectCoinTargetTransform;
     engine::Ref<engine::Animator> CollectCoinAnim;
     engine::Ref<engine::ui::Text> CollectGoldText;
     engine::Ref<engine::Component> TheBallDragController;
     engine::Ref<engine::Camera> TheCamera;
     ScenePool ObjectBallPool, ScoreTextPool, ExtraBallTextPool;
-    engine::Ref<engine::GameObject> ExtraBallTextInstRoot;
     engine::Ref<engine::Animator> Stage1HelpTextAnim;
     engine::Ref<engine::TextRenderer> Stage1HelpTextMesh;
     ParticleSystemSet EffUseImpactBall;
@@ -111,4 +111,5 @@ public:
 private:
     std::vector<ScenePool*> pools();
     void setCanvases(bool on);
+    void handBoardItsPools();
 };

@@ -181,7 +181,7 @@ void SceneStateManager::actEnterGameState() {
         setActive(reg->GameScreenRectFrame, true);
         setActive(reg->TheUIMainMenuPanel, false);
         setActive(reg->TheUIGameMainPanel, true);
-        engine::Ref<engine::GameObject> marker = reg->FirstBallIndicTrans;
+        engine::Ref<engine::GameObject> marker = reg->Board.FirstBallIndicTrans;
         engine::callNextFrame(gameObject(), [marker] {
             if (auto* m = marker.get()) m->setActive(true);
         });

@@ -93,7 +93,10 @@ void boot(engine::Engine&) {
     if (const char* s = std::getenv("BV_BALLS")) balls = std::atoi(s);
     GameManager* start = GameManager::Instance();
     if (start && index < 0) {
-        start->StartGameModeInfinity();
+        // On the next frame: the controller hands the board its scene when it starts.
+        engine::callNextFrame(nullptr, [] {
+            if (GameManager* g = GameManager::Instance()) g->StartGameModeInfinity();
+        });
         if (const char* o = std::getenv("BV_OPEN")) {
             std::string what = o;
             engine::delayedCall(nullptr, 1.5f, [what] { OpenForShot(what); });

@@ -239,7 +239,7 @@ void ObjectBrick::StartCounterFlight(bool coin) {
     flight_.coin = coin;
     flight_.elapsed = 0;
     flight_.from = pos();
-    flight_.to = coin ? scene.CollectCoinTarget : scene.ManaTarget;
+    flight_.to = coin ? scene.CoinTarget() : scene.ManaTarget;
 }
 
 // An extra-ball item shows "+n" and drops to the launch point, where the balls absorb it.

@@ -56,8 +56,6 @@ void GameManager::awake() {
     TheWorld = std::make_unique<KLWorld>();
     if (!Content) Content = std::make_unique<DataManagerBoardContent>();
     infinityRows_ = std::make_unique<DataManagerInfinityRows>();
-    TakeSceneFromRegistry();
-    TheWorld->Connect(this, TheHud.get(), &Scene, Content.get());
     TheWorld->InfinityRows = infinityRows_.get();
     TheWorld->Create();
     TheGameTurnData = PackedGameTurnData{};
@@ -68,6 +66,7 @@ void GameManager::awake() {
 }
 
 void GameManager::start() {
+    ConnectWorld();
     engine::startRoutine(gameObject(), etorLoadInfinityMap());
 }
 
@@ -77,54 +76,20 @@ void GameManager::onDestroy() {
     if (registered().get() == this) registered().reset();
 }
 
-void GameManager::TakeSceneFromRegistry() {
-    SceneInstanceManager* reg = SceneInstanceManager::Instance();
-    if (!reg) return;
-    if (!Scene.ObjectBallPool) Scene.ObjectBallPool = reg->ObjectBallPool.get();
-    if (!Scene.BallsParent) Scene.BallsParent = reg->BallTransform;
-    if (!Scene.BricksTransform) Scene.BricksTransform = reg->BricksTransform;
-    if (!Scene.FirstBallIndicTrans) Scene.FirstBallIndicTrans = reg->FirstBallIndicTrans;
-    if (!Scene.WarningRootTrans) Scene.WarningRootTrans = reg->WarningRootTrans;
-    if (!Scene.ExtraBallTextInstRoot) Scene.ExtraBallTextInstRoot = reg->ExtraBallTextInstRoot;
-    if (!Scene.GameEnvironment) Scene.GameEnvironment = reg->GameEnvironmentTransform;
-    if (reg->BricksStartPoint != engine::Vec2{}) Scene.BricksStartPoint = reg->BricksStartPoint;
-    if (reg->CollectCoinTargetTransform)
-        Scene.CollectCoinTarget = [&] {
-            auto p = reg->CollectCoinTargetTransform->transform().position();
-            return engine::Vec2{p.x, p.y};
-        }();
-    if (!reg->ItemIronBrickPref.empty()) Scene.ItemIronBlockTemplate = reg->ItemIronBrickPref;
-    const std::pair<const char*, ScenePool*> pools[] = {
-        {"BlockDestroyPool", &reg->BlockDestroyPool},
-        {"ItemLaserHorzPool", &reg->ItemLaserHorzPool},
-        {"ItemLaserVertPool", &reg->ItemLaserVertPool},
-        {"ItemLaserCirclePool", &reg->ItemLaserCirclePool},
-        {"ItemLaserPlusPool", &reg->ItemLaserPlusPool},
-        {"ItemLaserXPool", &reg->ItemLaserXPool},
-        {"BlockBombHorzPool", &reg->BlockBombHorzPool},
-        {"BlockBombVertPool", &reg->BlockBombVertPool},
-        {"BlockBombCirclePool", &reg->BlockBombCirclePool},
-        {"BlockBombPlusPool", &reg->BlockBombPlusPool},
-        {"BlockBombXPool", &reg->BlockBombXPool},
-        {"ItemThunderPool", &reg->ItemThunderPool},
-        {"EffThunderLinePool", &reg->EffThunderLinePool},
-        {"EffThunderPolyPool", &reg->EffThunderPolyPool},
-        {"EffCollectItemShowPool", &reg->EffCollectItemShowPool},
-        {"EffFlyTrailPool", &reg->EffFlyTrailPool},
-        {"ExtraBallTextPool", &reg->ExtraBallTextPool}};
-    for (auto& [name, pool] : pools)
-        if (pool->get() && !Scene.EffectPools.count(name)) Scene.EffectPools[name] = pool->get();
-    if (!TheHud && reg->TheUIGameMainPanel)
-        TheHud = dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get());
-    if (!TheAim && reg->TheBallDragController)
-        TheAim = dynamic_cast<BallDragController*>(reg->TheBallDragController.get());
+void GameManager::ConnectWorld() {
+    // Every object of the scene has woken by now; in the main scene the registry wakes after this
+    // controller, so nothing of it is taken before.
+    if (auto* reg = SceneInstanceManager::Instance()) {
+        if (!Scene.ObjectBallPool) board_ = &reg->Board;
+        if (!TheHud && reg->TheUIGameMainPanel)
+            TheHud = dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get());
+        if (!TheAim && reg->TheBallDragController)
+            TheAim = dynamic_cast<BallDragController*>(reg->TheBallDragController.get());
+        if (!TheCamera && reg->TheCamera) TheCamera = reg->TheCamera->gameObject();
+    }
     if (TheAim && !TheAim->OnFireAction)
         TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
-    if (!TheCamera && reg->TheCamera) TheCamera = reg->TheCamera->gameObject();
-    if (!Scene.FirstBallOriginTMText && reg->FirstBallOriginTMText) {
-        // The label is a world-space text renderer in the board scene; the registry's UI text is
-        // written by the display.
-    }
+    TheWorld->Connect(this, TheHud.get(), board_, Content.get());
 }
 
 void GameManager::PlaySFX(int id) {

@@ -41,9 +41,12 @@ public:
     std::unique_ptr<KLWorld> TheWorld;
     TurnExtras TheTurnExtras;
 
-    // The board's scene objects; taken from the main scene's registry when it wakes unless a test
-    // filled them first. Content defaults to the data manager's.
+    // The board's scene objects when there is no registry to hand them (tests and developer programs
+    // fill it before the controller wakes; one with a ball pool is kept even beside a registry).
+    // Content defaults to the data manager's.
     BoardScene Scene;
+    // The scene the board plays on: the registry's, else Scene.
+    const BoardScene& Board() const { return *board_; }
 
     std::unique_ptr<BoardContent> Content;
     engine::Ref<UIGameMainPanel> TheHud;
@@ -112,10 +115,10 @@ public:
     void onDestroy() override;
 
 private:
-    void TakeSceneFromRegistry();
     // The world's messages: every ball back and ready to aim; the stage over.
     void OnAllBallReady();
     void OnWorldGameOver(bool isSuccess);
+    // Hands the world its controller, display, scene and content; once, when the controller starts.
     void ConnectWorld();
     void OpenHud();
     void SetBallCountLabel();
@@ -131,6 +134,7 @@ private:
     engine::RoutineId _crtWebStartStage = 0, _crtBinaryStartStage = 0, _crtItemIronBlockDirector = 0,
                       _crtCameraShake = 0, _crtGameOver = 0;
     engine::ListenerToken popupToken_ = 0;
+    BoardScene* board_ = &Scene;
     bool popupHooked_ = false;
     bool lossShaking_ = false;
     bool shakeRunning_ = false;

@@ -155,16 +155,9 @@ void GameManager::StartWithMap(const StageMapData& map, int stageIndex,
             clearRank = recs[stageRow.DataIndex]->ClearRank();
     }
     TheTurnExtras = TurnExtras{0, CollectCoinCount, ManaTotalCount};
-    ConnectWorld();
     TheWorld->InitWithNormalStage(LastStageMapData, stageRow, clearRank);
     OpenHud();
     if (onCompleteAction) onCompleteAction();
-}
-
-void GameManager::ConnectWorld() {
-    // The main scene's registry may wake after this controller: take what it holds at each start.
-    TakeSceneFromRegistry();
-    TheWorld->Connect(this, TheHud.get(), &Scene, Content.get());
 }
 
 void GameManager::OpenHud() {
@@ -185,7 +178,6 @@ void GameManager::StartGameModeInfinity() {
     BallCount = 1;
     SetBallCountLabel();
     TheTurnExtras = TurnExtras{0, 0, ManaTotalCount};
-    ConnectWorld();
     TheWorld->InitWithInfinityStage();
     OpenHud();
 }
@@ -209,7 +201,7 @@ void GameManager::ChangeSelectBall(const std::string& dataID) {
     if (!SceneInstanceManager::Instance() && start == engine::Vec2{}) start = {0, -3.97f};
     start.y += (SelectedBallData.Size - Constant::BallPixelSizeMin) / 200.0f;
     BallStartPoint = BallReturnPoint = BallFirePoint = start;
-    if (Scene.FirstBallIndicTrans) Scene.FirstBallIndicTrans->transform().setPosition({start, 0});
+    if (board_->FirstBallIndicTrans) board_->FirstBallIndicTrans->transform().setPosition({start, 0});
 }
 
 // The stage-editor answer is outside data: its shape is checked before any of it is used.

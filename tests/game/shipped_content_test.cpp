@@ -150,15 +150,15 @@ TEST_F(ShippedContentTest, ScenesPlacingTheGameScreenBindItsRegistryAndEveryButt
         for (auto [name, bound] : {
                  Binding{"TheCamera", bool(reg->TheCamera)},
                  Binding{"TheUIGameMainPanel", bool(reg->TheUIGameMainPanel)},
-                 Binding{"GameEnvironmentTransform", bool(reg->GameEnvironmentTransform)},
-                 Binding{"BallTransform", bool(reg->BallTransform)},
-                 Binding{"BricksTransform", bool(reg->BricksTransform)},
-                 Binding{"FirstBallIndicTrans", bool(reg->FirstBallIndicTrans)},
-                 Binding{"WarningRootTrans", bool(reg->WarningRootTrans)},
+                 Binding{"GameEnvironmentTransform", bool(reg->Board.GameEnvironment)},
+                 Binding{"BallTransform", bool(reg->Board.BallsParent)},
+                 Binding{"BricksTransform", bool(reg->Board.BricksTransform)},
+                 Binding{"FirstBallIndicTrans", bool(reg->Board.FirstBallIndicTrans)},
+                 Binding{"WarningRootTrans", bool(reg->Board.WarningRootTrans)},
                  Binding{"TheBallDragController", bool(reg->TheBallDragController)},
                  Binding{"FirstBallOriginRenderer", bool(reg->FirstBallOriginRenderer)},
                  Binding{"ReflectBallRenderer", bool(reg->ReflectBallRenderer)},
-                 Binding{"CollectCoinTargetTransform", bool(reg->CollectCoinTargetTransform)},
+                 Binding{"CollectCoinTargetTransform", bool(reg->Board.CollectCoinTargetObject)},
                  Binding{"PreventEmptyTrans", bool(reg->PreventEmptyTrans)},
              })
             EXPECT_TRUE(bound) << name;

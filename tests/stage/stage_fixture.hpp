@@ -144,6 +144,7 @@ public:
         gm->TheCamera = camera;
         gm->BallStartPoint = {0, -3.98f};
         host->setActive(true);
+        frame();  // the controller starts: it hands the board its scene
     }
 
     ~Play() {

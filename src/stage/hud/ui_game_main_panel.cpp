@@ -149,8 +149,8 @@ void UIGameMainPanel::Open() {
     for (auto& e : ScoreStarPositioningEffs)
         if (e) e->setActive(false);
     _openFirstAllBallReady = true;
-    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->WarningRootTrans)
-        reg->WarningRootTrans->setActive(false);
+    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->Board.WarningRootTrans)
+        reg->Board.WarningRootTrans->setActive(false);
     GameManager* gm = GameManager::Instance();
     const int mana = gm ? gm->ManaTotalCount : 0;
     if (mana <= 0)
@@ -391,7 +391,7 @@ engine::Routine UIGameMainPanel::etorGameSpeedAutoUp() {
 void UIGameMainPanel::OnReturnBallFirstTouch() {
     GameManager* gm = GameManager::Instance();
     if (!BallCountLabel || !gm) return;
-    const float bricksX = gm->Scene.BricksStartPoint.x;
+    const float bricksX = gm->Board().BricksStartPoint.x;
     BallCountLabel->pivot = gm->BallReturnPoint.x - bricksX >= Constant::GameBallCountUIBoardOffsetX
                                 ? _rightBallOriginTMTextPivot
                                 : _leftBallOriginTMTextPivot;

@@ -192,7 +192,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             auto* reg = SceneInstanceManager::Instance();
             engine::GameObject* eff = nullptr;
             if (reg && reg->ItemFirstChancePool) {
-                const float y = reg->BallTransform ? reg->BallTransform->transform().localPosition().y : 0;
+                const float y = reg->Board.BallsParent ? reg->Board.BallsParent->transform().localPosition().y : 0;
                 eff = reg->ItemFirstChancePool->take({0, 0.1f - y, 0}, 0.0f, reg->ItemFirstChancePool.root.get());
             }
             if (eff) {
