@@ -100,7 +100,8 @@ TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) 
 // counter catches up only when the first one lands.
 TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) {
     Menu m;
-    RewardIconLauncher() = nullptr;
+    GameRewardIconLauncher pooledIcons;
+    Upward<RewardIconLauncher>::Install(&pooledIcons);
     // The counter lives in the main scene, not in the menu's template.
     m.menu->GoldQuantityText = engine::ui::createUi("Gold", m.menu->gameObject())->gameObject()->addComponent<engine::ui::Text>();
     m.menu->gameObject()->setActive(true);
@@ -138,7 +139,8 @@ TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) 
 
 TEST(MainMenuFlyOut, WithoutAnIconPoolTheRewardLandsAtOnce) {
     Menu m;
-    RewardIconLauncher() = nullptr;
+    GameRewardIconLauncher pooledIcons;
+    Upward<RewardIconLauncher>::Install(&pooledIcons);
     m.reg->UserRewardPool.pool.reset();
     m.menu->GoldQuantityText = engine::ui::createUi("Gold", m.menu->gameObject())->gameObject()->addComponent<engine::ui::Text>();
     m.menu->gameObject()->setActive(true);
