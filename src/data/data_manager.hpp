@@ -222,7 +222,23 @@ public:
     void onDestroy() override;
 
 private:
+    // Every table in turn (data_manager_tables.cpp).
     void LoadTables();
+    void LoadBrickTable();
+    void LoadBrickColorTable();
+    void LoadBallTable();
+    void LoadStageTables();
+    void LoadInfinityTable();
+    void LoadMarketTable();
+    void LoadItemTable();
+    void LoadTextTable();
+    void LoadDailyRewardTable();
+    // Reads and decodes one table asset; false (logged) when it is missing or does not decode.
+    template <class Table>
+    bool DecodeTableAsset(const char* name, RawDataBytesCollection& asset, Table& table);
+    // The rows by ID; a missing or repeated ID clears tablesLoaded_.
+    template <class Row>
+    void IndexRows(const char* name, std::optional<std::vector<std::optional<Row>>>& rows, RowDict<Row>& dict);
     std::optional<std::vector<uint8_t>> ReadAsset(const std::string& name);
 
     bool tablesLoaded_ = true;
