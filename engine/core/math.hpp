@@ -116,6 +116,8 @@ private:
 struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     static Affine2 trs(Vec2 t, float degrees, Vec2 s) {
+        // Most transforms are unrotated and every world position walks them: skip the trigonometry.
+        if (degrees == 0) return {s.x, 0, 0, s.y, t.x, t.y};
         float cs = std::cos(degrees * kDeg2Rad), sn = std::sin(degrees * kDeg2Rad);
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }

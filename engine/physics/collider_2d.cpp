@@ -27,10 +27,17 @@ void Collider2D::onDisable() {
     slot_ = kNoSlot;
 }
 
-void Collider2D::rebuildShape() {
+bool Collider2D::rebuildShape() {
     scratch_.clear();
     localShape(scratch_);
     const Affine2 m = transform().localToWorld();
+    // The physics step syncs every collider each frame; most (a board's bricks, its walls) stand still.
+    if (built_ && scratch_ == builtLocal_ && m.a == builtMatrix_.a && m.b == builtMatrix_.b &&
+        m.c == builtMatrix_.c && m.d == builtMatrix_.d && m.tx == builtMatrix_.tx && m.ty == builtMatrix_.ty)
+        return false;
+    built_ = true;
+    builtLocal_ = scratch_;
+    builtMatrix_ = m;
     world_.resize(scratch_.size());
     Bounds2D b{};
     for (size_t i = 0; i < scratch_.size(); ++i) {
@@ -56,6 +63,7 @@ void Collider2D::rebuildShape() {
         const float len = e.length();
         if (len > 0) segments_.push_back({a, e / len, len});
     }
+    return true;
 }
 
 void BoxCollider2D::localShape(std::vector<Vec2>& out) const {

@@ -54,7 +54,9 @@ protected:
 private:
     friend class Physics2D;
     static constexpr size_t kNoSlot = SIZE_MAX;
-    void rebuildShape();
+    // Rebuilds the world outline; false (and nothing done) when neither the local outline nor the
+    // transform changed since the last build.
+    bool rebuildShape();
 
     std::weak_ptr<Physics2D> physics_;
     size_t slot_ = kNoSlot;
@@ -62,6 +64,9 @@ private:
     std::vector<Segment> segments_;
     bool axisBox_ = false;  // an unturned box: casts take a shortcut
     std::vector<Vec2> scratch_;
+    std::vector<Vec2> builtLocal_;  // what the world outline was built from
+    Affine2 builtMatrix_;
+    bool built_ = false;
     Bounds2D bounds_;
 };
 

@@ -226,11 +226,13 @@ void Physics2D::refreshBounds(size_t slot) {
 }
 
 void Physics2D::syncTransforms() {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        entries_[i].collider->rebuildShape();
-        refreshBounds(i);
-    }
-    rebuildGrid();
+    bool moved = false;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].collider->rebuildShape()) {
+            refreshBounds(i);
+            moved = true;
+        }
+    if (moved || gridStale_) rebuildGrid();
 }
 
 void Physics2D::rebuildGrid() const {

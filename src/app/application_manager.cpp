@@ -77,14 +77,6 @@ bool ApplicationManager::IsInstanceNull() {
     return !instanceRef();
 }
 
-void ApplicationManager::Initialize() {
-    if (!IsInstanceNull()) return;
-    Instance();
-    DataManager::Initialize();
-    UserData::Initialize();
-    SoundManager::Initialize();
-}
-
 void ApplicationManager::awake() {
     engine::dontDestroyOnLoad(gameObject());
     named_ = targets().named;

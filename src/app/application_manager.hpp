@@ -27,13 +27,11 @@ public:
         std::function<int()> WorldScore;
     };
 
-    // Creates the object and then, in this order, the data manager, the player state and the sound
-    // manager; does nothing once the object exists.
-    static void Initialize();
+    // Made by the game (CreateGame in src/game), else on first use.
     static ApplicationManager* Instance();
     static bool IsInstanceNull();
 
-    // The SDKs the events go to; none means the device's shared stand-ins. Set before Initialize.
+    // The SDKs the events go to; none means the device's shared stand-ins. Set before the object is made.
     static void SetAnalytics(engine::NamedEventAnalytics* named, engine::StringMapAnalytics* stringMap);
     static AnalyticsContext& Context();
     // The device the country and language are read from; none means the shared device.

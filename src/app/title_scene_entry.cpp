@@ -40,7 +40,6 @@ void TitleSceneEntry::visitFields(engine::FieldVisitor& v) {
 
 void TitleSceneEntry::awake() {
     g_lastIntroSoundTime = -1;
-    ApplicationManager::Initialize();
     // The card's texts enabled before the player's language was known.
     LocalizeTMText::LocalizeChanged();
 }

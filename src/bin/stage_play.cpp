@@ -17,6 +17,7 @@
 #include "engine/front/front.hpp"
 #include "foundation/popup.hpp"
 #include "game/game_boot.hpp"
+#include "game/game_services.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/play_dump.hpp"
@@ -79,7 +80,7 @@ void OpenForShot(const std::string& what) {
 
 void boot(engine::Engine&) {
     PrepareGame();
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* scene = engine::content::Library::shared().loadScene("game");
     if (!scene) {
         engine::logError("game scene could not be built");

@@ -124,17 +124,25 @@ std::string GameBannerServices::CountryCode() {
     return ApplicationManager::IsInstanceNull() ? std::string("AA") : ApplicationManager::Instance()->GetCountryCode();
 }
 
+void GameRewardIconLauncher::Launch(const UserRewardInfo& info, std::function<void()> onArrive) {
+    auto* reg = SceneInstanceManager::Instance();
+    if (reg && reg->FlyUserReward(info.FromPos, info.TargetPos, info.InventoryItem, onArrive)) return;
+    if (onArrive) onArrive();  // no icon to fly: the reward lands at once
+}
+
 void ConnectGame() {
     static GamePlayerStoreServices playerStore;
     static GameSceneFlow sceneFlow;
     static GameStageLinks play;
     static GameBannerServices banners;
     static GamePurchaseLinks purchases;
+    static GameRewardIconLauncher rewardIcons;
     Upward<UserDataServices>::Install(&playerStore);
     Upward<SceneFlowServices>::Install(&sceneFlow);
     Upward<StageLinks>::Install(&play);
     Upward<BannerServices>::Install(&banners);
     Upward<IAPListenerLinks>::Install(&purchases);
+    Upward<RewardIconLauncher>::Install(&rewardIcons);
     ConnectMetaScreens();
 }
 
@@ -144,5 +152,6 @@ void DisconnectGame() {
     StageLinks::ResetForTests();
     Upward<BannerServices>::Install(nullptr);
     Upward<IAPListenerLinks>::Install(nullptr);
+    Upward<RewardIconLauncher>::Install(nullptr);
     AdsManager::OnBannerLoaded = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "app/scene_state_manager.hpp"
 #include "data/user_data.hpp"
+#include "meta/menus/ui_main_menu_panel.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 #include "stage/stage_links.hpp"
@@ -58,6 +59,12 @@ public:
 class GameBannerServices : public BannerServices {
 public:
     std::string CountryCode() override;
+};
+
+// The menu's fly-outs: the registry's pooled icon; without a pool (logged) the reward lands at once.
+class GameRewardIconLauncher : public RewardIconLauncher {
+public:
+    void Launch(const UserRewardInfo& info, std::function<void()> onArrive) override;
 };
 
 // Installs the game's side of every upward interface, once, before the title scene loads. The one

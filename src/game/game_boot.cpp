@@ -21,6 +21,7 @@
 #include "foundation/ui_components.hpp"
 #include "data/constant.hpp"
 #include "game/connections.hpp"
+#include "game/game_services.hpp"
 #include "meta/meta_connections.hpp"
 #include "stage/play_dump.hpp"
 #include "stage/stage_components.hpp"
@@ -63,8 +64,7 @@ void PrepareGame() {
 }
 
 // The creation order (docs/ARCHITECTURE.md): names, component types and engine systems, every upward
-// hook, then the title scene, whose entry makes the application object, the tables, the player store
-// and the sound manager in that order; the services come up in the title's boot steps.
+// hook, the long-lived managers (CreateGame), then the title scene, whose boot steps bring the services up.
 void BootGame(engine::Engine& e) {
     PrepareGame();
     auto& library = engine::content::Library::shared();
@@ -74,10 +74,10 @@ void BootGame(engine::Engine& e) {
         state.update(DumpPlayState());
         return state;
     });
+    CreateGame();
     engine::Scene* title = library.loadScene(kTitleSceneName);
     if (!title) {
         engine::logError("boot: the title scene cannot be read; starting without it");
-        ApplicationManager::Initialize();
         return;
     }
     e.scenes().setActiveScene(title);

@@ -8,11 +8,12 @@
 void NameTheGame(const char* program);
 
 // The game's front door: registers every component type, installs the engine's systems, connects every
-// upward interface (ConnectGame) and loads the title scene, whose entry brings the managers up and runs
-// the boot sequence.
+// upward interface (ConnectGame), makes the long-lived managers (CreateGame) and loads the title scene,
+// whose entry runs the boot sequence.
 void BootGame(engine::Engine& e);
 
-// Everything BootGame does before the title scene, for programs and tests that build a scene themselves.
+// BootGame's set-up up to its managers, for programs and tests that build a scene themselves (they call
+// CreateGame when they want the managers too).
 void PrepareGame();
 
 // Registers every component type the game's content names; PrepareGame calls it, and the shipped-content test

@@ -19,6 +19,7 @@
 #include "engine/io/file_writer.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/ui/event_system.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -58,10 +59,8 @@ protected:
         ApplicationManager::SetAnalytics(named.get(), stringMap.get());
     }
     void TearDown() override {
-        engine::Engine::reset();  // destroys the application object, which waits for the check
+        ResetGame();  // destroys the application object, which waits for the check
         ApplicationManager::SetAnalytics(nullptr, nullptr);
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");
@@ -83,7 +82,7 @@ protected:
 };
 
 TEST_F(ApplicationManagerTest, EventsWaitForTheDependencyCheckThenGoOutNewestFirst) {
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* app = ApplicationManager::Instance();
     frame();
     app->FBaseLogEvent("first");
@@ -106,7 +105,7 @@ TEST_F(ApplicationManagerTest, EventsWaitForTheDependencyCheckThenGoOutNewestFir
 
 TEST_F(ApplicationManagerTest, AFailedCheckHoldsEventsForTheRun) {
     named->script().dependenciesAvailable = false;
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* app = ApplicationManager::Instance();
     app->FBaseLogEvent("held");
     app->StartAnalyticsDependencyCheck();
@@ -119,7 +118,7 @@ TEST_F(ApplicationManagerTest, AFailedCheckHoldsEventsForTheRun) {
 
 // Events logged on the main thread while the check completes on its worker: each goes out exactly once.
 TEST_F(ApplicationManagerTest, EventsRacingTheCheckAreNeitherLostNorDoubled) {
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* app = ApplicationManager::Instance();
     app->StartAnalyticsDependencyCheck();
     for (int i = 0; i < 200; ++i) {
@@ -135,7 +134,7 @@ TEST_F(ApplicationManagerTest, EventsRacingTheCheckAreNeitherLostNorDoubled) {
 }
 
 TEST_F(ApplicationManagerTest, TwoMarksInAFrameGiveOneWrite) {
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* u = UserData::Instance();
     frame();
     const fs::path upd = UserData::kRawDataPath();
@@ -168,7 +167,7 @@ TEST_F(ApplicationManagerTest, TwoMarksInAFrameGiveOneWrite) {
 }
 
 TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* app = ApplicationManager::Instance();
     stringMap->start("ABCDEFGHIJ0123456789", false, false);
     app->StartAnalyticsDependencyCheck();
@@ -188,7 +187,7 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
 }
 
 TEST_F(ApplicationManagerTest, LastSelectedSkipsEmptyAndPreventUITags) {
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* app = ApplicationManager::Instance();
     EXPECT_EQ(app->LastSelectedGO.get(), app->gameObject());
     const std::pair<const char*, bool> cases[] = {{"PreventUI", false}, {"", false}, {"Button", true}};
@@ -204,7 +203,7 @@ TEST_F(ApplicationManagerTest, LastSelectedSkipsEmptyAndPreventUITags) {
 }
 
 TEST_F(ApplicationManagerTest, StageEventsByModeAndGroup) {
-    ApplicationManager::Initialize();
+    CreateGame();
     auto* app = ApplicationManager::Instance();
     stringMap->start("ABCDEFGHIJ0123456789", false, false);
     app->StartAnalyticsDependencyCheck();

@@ -21,6 +21,7 @@
 #include "engine/platform/ads_stand_in.hpp"
 #include "engine/platform/main_thread_queue.hpp"
 #include "foundation/popup.hpp"
+#include "game/game_services.hpp"
 #include "app/scene_flow_double.hpp"
 #include "data/user_data_services_double.hpp"
 #include "services/ads/ads_manager.hpp"
@@ -108,12 +109,8 @@ protected:
         frame();
     }
     void TearDown() override {
-        UIPopup::LastPopupStack().clear();
-        AdsManager::DestroyInstanceForTests();
-        engine::Engine::reset();
+        ResetGame();
         engine::setLogSink(nullptr);
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");

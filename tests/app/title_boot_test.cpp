@@ -26,6 +26,7 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/popup.hpp"
+#include "game/game_services.hpp"
 #include "app/scene_flow_double.hpp"
 #include "engine/platform/ads_stand_in.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
@@ -63,12 +64,10 @@ protected:
         LocalPushManager::UseForTests(notifications.get(), [] { return int64_t(1000); });
     }
     void TearDown() override {
-        engine::Engine::reset();
+        ResetGame();
         LocalPushManager::UseForTests(nullptr, nullptr);
         ApplicationManager::SetDeviceIdentity(nullptr);
         SoundManager::SetAudioFactory(nullptr);
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");
@@ -97,6 +96,7 @@ protected:
             reg->TheUITermsPanel = terms;
         });
         scenes.setActiveScene(scenes.createScene("title"));
+        CreateGame();
         entry = engine::GameObject::create("TitleSceneEntry")->addComponent<TitleSceneEntry>();
     }
     void frame() {

@@ -167,9 +167,9 @@ TEST(InfinityRows, EveryRowInExactlyOneGroupOfTwoOrThree) {
                 for (int i = 0; i < size; ++i)
                     ASSERT_EQ(d.MapLineIndexList[at++], first + i);
             std::sort(sizes.begin(), sizes.end());
-            if (rows == 4) EXPECT_EQ(sizes, (std::vector<int>{2, 2}));
-            if (rows == 5) EXPECT_EQ(sizes, (std::vector<int>{2, 3}));
-            if (rows == 7) EXPECT_EQ(sizes, (std::vector<int>{2, 2, 3}));
+            if (rows == 4) { EXPECT_EQ(sizes, (std::vector<int>{2, 2})); }
+            if (rows == 5) { EXPECT_EQ(sizes, (std::vector<int>{2, 3})); }
+            if (rows == 7) { EXPECT_EQ(sizes, (std::vector<int>{2, 2, 3})); }
         }
 }
 

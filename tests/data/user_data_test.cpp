@@ -22,6 +22,7 @@
 #include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
 #include "data/user_data_services_double.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -123,9 +124,7 @@ protected:
         engine::injectWriteFaultForTests(engine::WriteFault::None);
         engine::injectReadFaultForTests(false);
         UserData::DataLoadedEvent().remove(loadedToken);
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
-        engine::Engine::reset();
+        ResetGame();
         engine::setLogSink(nullptr);
         std::error_code ec;
         fs::remove_all(root, ec);

@@ -52,7 +52,7 @@ TEST_P(MainMenuLayoutTable, ListFrameGameRootAndSqueeze) {
     EXPECT_EQ(l.listLeft, 0);
     EXPECT_EQ(l.listRight, 0);
     ASSERT_EQ(l.gameRootPosition.has_value(), c.gameRootY >= 0);
-    if (l.gameRootPosition) EXPECT_FLOAT_EQ(l.gameRootPosition->y, c.gameRootY);
+    if (l.gameRootPosition) { EXPECT_FLOAT_EQ(l.gameRootPosition->y, c.gameRootY); }
     ASSERT_EQ(l.gameRootHeight.has_value(), c.gameRootHeight >= 0);
     if (l.gameRootHeight) {
         EXPECT_FLOAT_EQ(*l.gameRootHeight, c.gameRootHeight);
@@ -100,7 +100,8 @@ TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) 
 // counter catches up only when the first one lands.
 TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) {
     Menu m;
-    RewardIconLauncher() = nullptr;
+    GameRewardIconLauncher pooledIcons;
+    Upward<RewardIconLauncher>::Install(&pooledIcons);
     // The counter lives in the main scene, not in the menu's template.
     m.menu->GoldQuantityText = engine::ui::createUi("Gold", m.menu->gameObject())->gameObject()->addComponent<engine::ui::Text>();
     m.menu->gameObject()->setActive(true);
@@ -138,7 +139,8 @@ TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) 
 
 TEST(MainMenuFlyOut, WithoutAnIconPoolTheRewardLandsAtOnce) {
     Menu m;
-    RewardIconLauncher() = nullptr;
+    GameRewardIconLauncher pooledIcons;
+    Upward<RewardIconLauncher>::Install(&pooledIcons);
     m.reg->UserRewardPool.pool.reset();
     m.menu->GoldQuantityText = engine::ui::createUi("Gold", m.menu->gameObject())->gameObject()->addComponent<engine::ui::Text>();
     m.menu->gameObject()->setActive(true);
@@ -180,7 +182,7 @@ TEST(MainMenuFlyOut, TwoPumpsStartAtMostTwoEntriesPerFrameOneWithoutTheMenu) {
 
 TEST(StageButtons, StateAroundTheRecordCount) {
     for (int records : {0, 1, 7}) {
-        if (records > 0) EXPECT_EQ(StageButtonStateFor(records - 1, records), StageButtonState::Cleared);
+        if (records > 0) { EXPECT_EQ(StageButtonStateFor(records - 1, records), StageButtonState::Cleared); }
         EXPECT_EQ(StageButtonStateFor(records, records), StageButtonState::Current);
         EXPECT_EQ(StageButtonStateFor(records + 1, records), StageButtonState::Locked);
     }
@@ -276,7 +278,7 @@ TEST(StageListBanner, TheBannerRowShowsTheDownloadedPictureElseThePlaceholder) {
         EXPECT_EQ(row->AdLink(), "https://example.com/game") << c.name;
         auto* image = row->bannerImage.get();
         ASSERT_EQ(image->showsPicture(), c.picture) << c.name;
-        if (c.picture) EXPECT_EQ(image->texture->size(), engine::Vec2(8, 2));
+        if (c.picture) { EXPECT_EQ(image->texture->size(), engine::Vec2(8, 2)); }
         EXPECT_EQ(image->placeholder, "meta/banner_placeholder") << c.name;
         EXPECT_EQ(!m.errors.empty(), c.logged) << c.name;
         // Another row is not the banner row: no banner there.

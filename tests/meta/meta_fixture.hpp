@@ -34,6 +34,7 @@
 #include "meta/meta_connections.hpp"
 #include "foundation/upward.hpp"
 #include "game/connections.hpp"
+#include "game/game_services.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 
@@ -59,9 +60,16 @@ struct MenuSceneFlow : GameSceneFlow {
     }
 };
 
+// Counts the fly-outs' icons instead of flying them.
+struct CountingIcons : RewardIconLauncher {
+    std::function<void(const UserRewardInfo&, std::function<void()>)> onLaunch;
+    void Launch(const UserRewardInfo& info, std::function<void()> onArrive) override { onLaunch(info, std::move(onArrive)); }
+};
+
 class Menu {
 public:
     MenuSceneFlow sceneFlow;
+    CountingIcons countingIcons;
     GameStageLinks play;
     static constexpr float kDt = 1.0f / 70.0f;
     fs::path root;
@@ -113,9 +121,10 @@ public:
         UserData::Instance();
         ApplicationManager::Instance();
         SceneStateManager::Instance()->TheState = SceneState::Main;
-        RewardIconLauncher() = [this](const UserRewardInfo& info, std::function<void()> onArrive) {
+        countingIcons.onLaunch = [this](const UserRewardInfo& info, std::function<void()> onArrive) {
             launches.push_back({info, engine::Engine::get().frame(), std::move(onArrive)});
         };
+        Upward<RewardIconLauncher>::Install(&countingIcons);
 
         auto* canvas = engine::GameObject::create("Canvas");
         canvas->addComponent<engine::ui::Canvas>();
@@ -140,17 +149,8 @@ public:
     }
 
     ~Menu() {
-        RewardIconLauncher() = nullptr;
-        UICommonNotification::ResetAllNotify();
-        UIPopup::LastPopupStack().clear();
-        AdsManager::DestroyInstanceForTests();
-        engine::Engine::reset();
+        ResetGame();
         sdk.reset();
-        StageLinks::ResetForTests();
-        Upward<SceneFlowServices>::Install(nullptr);
-        AdsManager::OnBannerLoaded = nullptr;
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
         engine::setLogSink(nullptr);
         std::error_code ec;
         fs::remove_all(root, ec);

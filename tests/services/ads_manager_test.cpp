@@ -13,6 +13,7 @@
 #include "data/user_data.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/test_folders.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -34,8 +35,7 @@ protected:
         mainThread = std::this_thread::get_id();
     }
     void TearDown() override {
-        AdsManager::DestroyInstanceForTests();
-        engine::Engine::reset();
+        ResetGame();
         sdk.reset();
     }
     AdsManager& start() {

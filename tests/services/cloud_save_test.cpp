@@ -18,6 +18,7 @@
 #include "engine/platform/note_board.hpp"
 #include "engine/test_folders.hpp"
 #include "services/cloud/gpgs_manager.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -43,9 +44,7 @@ protected:
     void TearDown() override {
         GpgsManager::UseForTests(nullptr, nullptr);
         engine::setLogSink(nullptr);
-        engine::Engine::reset();
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
+        ResetGame();
         folders.reset();
     }
     // The app starts again: a service not signed in over the same saved games, fresh callbacks.

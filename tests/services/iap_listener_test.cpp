@@ -11,6 +11,7 @@
 #include "services/promotion/lumeo_manager.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
 #include "services_fixture.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -39,11 +40,9 @@ protected:
         Upward<IAPListenerLinks>::Install(&links);
     }
     void TearDown() override {
-        Upward<IAPListenerLinks>::Install(nullptr);
         engine::StoreStandIn::shared().setListener({});
         engine::StoreStandIn::shared().script() = {};
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
+        ResetGame();
         ServicesTest::TearDown();
     }
     std::deque<std::optional<PaymentData>>& queue() {

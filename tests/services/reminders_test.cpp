@@ -15,6 +15,7 @@
 #include "engine/test_folders.hpp"
 #include "foundation/localize_text.hpp"
 #include "services/reminders/local_push_manager.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -37,9 +38,7 @@ protected:
     }
     void TearDown() override {
         LocalPushManager::UseForTests(nullptr, nullptr);
-        engine::Engine::reset();
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
+        ResetGame();
         folders.reset();
     }
     // The scheduled reminders in id order.

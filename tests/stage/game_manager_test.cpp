@@ -269,7 +269,7 @@ TEST(GameManagerStart, MapsComeFromTheTestGroupsSetWithAFallback) {
         EXPECT_EQ(p.gm->StageIndex, c.stage);
         EXPECT_GT(p.liveBricks(), 0);
         for (auto& r : EngineHelper::AllRaycasters())
-            if (r) EXPECT_TRUE(r->enabled());
+            if (r) { EXPECT_TRUE(r->enabled()); }
     }
 }
 

@@ -34,6 +34,7 @@
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
+#include "game/game_services.hpp"
 #include "stage/stage_components.hpp"
 #include "stage/stage_links.hpp"
 
@@ -146,10 +147,7 @@ public:
     }
 
     ~Play() {
-        engine::Engine::reset();
-        StageLinks::ResetForTests();
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
+        ResetGame();
         std::error_code ec;
         fs::remove_all(root, ec);
         ::unsetenv("XDG_DATA_HOME");

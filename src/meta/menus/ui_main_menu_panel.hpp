@@ -39,12 +39,14 @@ struct MainMenuLayout {
 // The player's last played stage (0 without a player state).
 int LastPlayedStageIndex();
 
-// Replaces the launch of one flying reward icon when set (tests count the launches); unset, the
-// fly-outs take the registry's pooled icon (FlyRewardIcon). `onArrive` runs when it lands.
-std::function<void(const UserRewardInfo& info, std::function<void()> onArrive)>& RewardIconLauncher();
-// Flies one pooled reward icon from the registry from `info.FromPos` to `info.TargetPos`; without a
-// pool (logged) the reward lands at once.
-void FlyRewardIcon(const UserRewardInfo& info, const std::function<void()>& onArrive);
+// How one icon of a fly-out travels from `info.FromPos` to `info.TargetPos`; `onArrive` runs when it
+// lands. Reached through Upward<RewardIconLauncher>: the game flies the registry's pooled icon
+// (GameRewardIconLauncher); unconnected, the reward lands at once.
+class RewardIconLauncher {
+public:
+    virtual ~RewardIconLauncher() = default;
+    virtual void Launch(const UserRewardInfo& info, std::function<void()> onArrive);
+};
 // "1,500"
 std::string GroupedThousands(int64_t value);
 

@@ -12,6 +12,7 @@
 #include "foundation/composite_format.hpp"
 #include "foundation/selector.hpp"
 #include "foundation/sound_manager.hpp"
+#include "foundation/upward.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_common_notification.hpp"
 #include "meta/menus/ui_get_reward_info_item_panel.hpp"
@@ -19,9 +20,8 @@
 #include "services/ads/ads_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 
-std::function<void(const UserRewardInfo& info, std::function<void()> onArrive)>& RewardIconLauncher() {
-    static std::function<void(const UserRewardInfo&, std::function<void()>)> launcher;
-    return launcher;
+void RewardIconLauncher::Launch(const UserRewardInfo&, std::function<void()> onArrive) {
+    if (onArrive) onArrive();
 }
 
 namespace {
@@ -65,18 +65,8 @@ void UIMainMenuPanel::DirectorUserRewardInfo(const UserRewardInfo& info) {
         };
     }
     for (int i = 0; i < n; ++i)
-        engine::delayedCall(gameObject(), float(i) * kFlyOutInterval, [info, onArrive] {
-            if (RewardIconLauncher())
-                RewardIconLauncher()(info, onArrive);
-            else
-                FlyRewardIcon(info, onArrive);
-        });
-}
-
-void FlyRewardIcon(const UserRewardInfo& info, const std::function<void()>& onArrive) {
-    auto* reg = SceneInstanceManager::Instance();
-    if (reg && reg->FlyUserReward(info.FromPos, info.TargetPos, info.InventoryItem, onArrive)) return;
-    if (onArrive) onArrive();  // no icon to fly: the reward lands at once
+        engine::delayedCall(gameObject(), float(i) * kFlyOutInterval,
+                            [info, onArrive] { Upward<RewardIconLauncher>::Get().Launch(info, onArrive); });
 }
 
 void UIMainMenuPanel::OnChangeCurrencyGold() {

@@ -412,6 +412,21 @@ TEST_F(Physics, MovesAreSeenFromTheNextSync) {
     engine::Engine::get().runFrame();
     ASSERT_EQ(castRight(), 1);
     EXPECT_NEAR(hits[0].distance, 20.5f, kTol);
+
+    // A sync with nothing changed keeps the shape; a resize alone, or the parent's move, is still seen.
+    engine::Engine::get().runFrame();
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 20.5f, kTol);
+    static_cast<BoxCollider2D*>(c)->size = {8, 2};
+    engine::Engine::get().runFrame();
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 18.5f, kTol);
+    engine::GameObject* holder = engine::GameObject::create("holder");
+    c->gameObject()->setParent(holder, true);
+    holder->transform().setPosition({-10, 0, 0});
+    engine::Engine::get().runFrame();
+    ASSERT_EQ(castRight(), 1);
+    EXPECT_NEAR(hits[0].distance, 8.5f, kTol);
 }
 
 TEST_F(Physics, DestroyedCollidersLeaveTheWorld) {
