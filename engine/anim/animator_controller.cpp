@@ -61,13 +61,15 @@ namespace {
 using ClipsByName = std::map<std::string, std::shared_ptr<const AnimationClip>>;
 
 // Each reader below answers false with `why` set on the first fault it meets.
+bool fault(std::string& why, std::string what) {
+    why = std::move(what);
+    return false;
+}
 
 bool parseParameter(const nlohmann::json& p, const std::vector<AnimParameter>& declared, AnimParameter& ap,
                     std::string& why) {
-    if (!p.is_object() || !p.contains("name") || !p["name"].is_string()) {
-        why = "each parameter needs a 'name'";
-        return false;
-    }
+    if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
+        return fault(why, "each parameter needs a 'name'");
     ap.name = p["name"].get<std::string>();
     if (!checkMembers(p, {"name", "type", "default"}, "parameter '" + ap.name + "'", &why)) return false;
     std::string type = str(p, "type", "trigger");
@@ -76,30 +78,20 @@ bool parseParameter(const nlohmann::json& p, const std::vector<AnimParameter>& d
     } else if (type == "bool") {
         ap.type = AnimParameter::Type::Bool;
     } else {
-        why = cat("parameter '", ap.name, "': type is trigger or bool");
-        return false;
+        return fault(why, cat("parameter '", ap.name, "': type is trigger or bool"));
     }
     if (p.contains("default")) {
-        if (!p["default"].is_boolean()) {
-            why = cat("parameter '", ap.name, "': 'default' is a bool");
-            return false;
-        }
+        if (!p["default"].is_boolean()) return fault(why, cat("parameter '", ap.name, "': 'default' is a bool"));
         ap.defaultValue = p["default"].get<bool>();
     }
     for (const auto& other : declared)
-        if (other.name == ap.name) {
-            why = cat("parameter '", ap.name, "' declared twice");
-            return false;
-        }
+        if (other.name == ap.name) return fault(why, cat("parameter '", ap.name, "' declared twice"));
     return true;
 }
 
 bool parseParameters(const nlohmann::json& j, std::vector<AnimParameter>& out, std::string& why) {
     if (!j.contains("parameters")) return true;
-    if (!j["parameters"].is_array()) {
-        why = "'parameters' must be an array";
-        return false;
-    }
+    if (!j["parameters"].is_array()) return fault(why, "'parameters' must be an array");
     for (auto& p : j["parameters"]) {
         AnimParameter ap;
         if (!parseParameter(p, out, ap, why)) return false;
@@ -110,10 +102,7 @@ bool parseParameters(const nlohmann::json& j, std::vector<AnimParameter>& out, s
 
 bool parseInlineClips(const nlohmann::json& j, ClipsByName& clips, std::string& why) {
     if (!j.contains("clips")) return true;
-    if (!j["clips"].is_object()) {
-        why = "'clips' must be an object of clips by name";
-        return false;
-    }
+    if (!j["clips"].is_object()) return fault(why, "'clips' must be an object of clips by name");
     for (auto& [k, v] : j["clips"].items()) {
         auto clip = AnimationClip::parse(v, k, &why);
         if (!clip) return false;
@@ -125,42 +114,27 @@ bool parseInlineClips(const nlohmann::json& j, ClipsByName& clips, std::string& 
 // A state's clip: inline by name, else from the loader.
 bool parseState(const nlohmann::json& sj, const std::string& lw, const AnimLayer& layer, const ClipsByName& clips,
                 const AnimatorController::ClipLoader& loadClip, AnimState& st, std::string& why) {
-    if (!sj.is_object() || str(sj, "name").empty()) {
-        why = lw + ": each state needs a 'name'";
-        return false;
-    }
+    if (!sj.is_object() || str(sj, "name").empty()) return fault(why, lw + ": each state needs a 'name'");
     st.name = str(sj, "name");
     std::string sw = cat(lw, " state '", st.name, "'");
     if (!checkMembers(sj, {"name", "clip", "speed"}, sw, &why)) return false;
     for (auto& other : layer.states)
-        if (other.name == st.name) {
-            why = sw + " declared twice";
-            return false;
-        }
+        if (other.name == st.name) return fault(why, sw + " declared twice");
     st.fullPath = layer.name + "." + st.name;
     st.fullPathHash = animatorStringToHash(st.fullPath);
     if (sj.contains("speed")) {
-        if (!sj["speed"].is_number()) {
-            why = sw + ": 'speed' is a number";
-            return false;
-        }
+        if (!sj["speed"].is_number()) return fault(why, sw + ": 'speed' is a number");
         st.speed = sj["speed"].get<float>();
     }
     if (!sj.contains("clip")) return true;
-    if (!sj["clip"].is_string()) {
-        why = sw + ": 'clip' is a clip name";
-        return false;
-    }
+    if (!sj["clip"].is_string()) return fault(why, sw + ": 'clip' is a clip name");
     std::string cn = sj["clip"].get<std::string>();
     if (auto it = clips.find(cn); it != clips.end()) {
         st.clip = it->second;
         return true;
     }
     st.clip = loadClip ? loadClip(cn, &why) : nullptr;
-    if (!st.clip) {
-        why = cat(sw, ": clip '", cn, "' not found", why.empty() ? "" : ": ", why);
-        return false;
-    }
+    if (!st.clip) return fault(why, cat(sw, ": clip '", cn, "' not found", why.empty() ? "" : ": ", why));
     return true;
 }
 
@@ -173,28 +147,20 @@ int stateIndex(const AnimLayer& layer, const std::string& n) {
 bool parseConditions(const nlohmann::json& tj, const std::string& tw, const std::vector<AnimParameter>& params,
                      AnimTransition& t, std::string& why) {
     if (!tj.contains("conditions")) return true;
-    if (!tj["conditions"].is_array()) {
-        why = tw + ": 'conditions' must be an array";
-        return false;
-    }
+    if (!tj["conditions"].is_array()) return fault(why, tw + ": 'conditions' must be an array");
     for (auto& cj : tj["conditions"]) {
         std::string pn = cj.is_object() ? str(cj, "param") : "";
         int pi = -1;
         for (size_t i = 0; i < params.size() && pi < 0; ++i)
             if (params[i].name == pn) pi = static_cast<int>(i);
-        if (pi < 0) {
-            why = cat(tw, ": condition on unknown parameter '", pn, "'");
-            return false;
-        }
+        if (pi < 0) return fault(why, cat(tw, ": condition on unknown parameter '", pn, "'"));
         AnimCondition cond;
         cond.parameter = pi;
         if (params[static_cast<size_t>(pi)].type == AnimParameter::Type::Trigger) {
             cond.mode = AnimCondition::Mode::Trigger;
         } else {
-            if (!cj.contains("is") || !cj["is"].is_boolean()) {
-                why = cat(tw, ": bool condition on '", pn, "' needs \"is\": true|false");
-                return false;
-            }
+            if (!cj.contains("is") || !cj["is"].is_boolean())
+                return fault(why, cat(tw, ": bool condition on '", pn, "' needs \"is\": true|false"));
             cond.mode = cj["is"].get<bool>() ? AnimCondition::Mode::IfTrue : AnimCondition::Mode::IfFalse;
         }
         t.conditions.push_back(cond);
@@ -204,10 +170,7 @@ bool parseConditions(const nlohmann::json& tj, const std::string& tw, const std:
 
 bool parseTransition(const nlohmann::json& tj, std::string tw, const AnimLayer& layer,
                      const std::vector<AnimParameter>& params, AnimTransition& t, std::string& why) {
-    if (!tj.is_object()) {
-        why = tw + " is not an object";
-        return false;
-    }
+    if (!tj.is_object()) return fault(why, tw + " is not an object");
     if (!checkMembers(tj,
                       {"name", "from", "to", "conditions", "hasExitTime", "exitTime", "duration",
                        "canTransitionToSelf"},
@@ -217,15 +180,9 @@ bool parseTransition(const nlohmann::json& tj, std::string tw, const AnimLayer& 
     std::string from = str(tj, "from"), to = str(tj, "to");
     tw = cat(tw, " (", from, " -> ", to, ")");
     t.from = from == "Any" ? -1 : stateIndex(layer, from);
-    if (from != "Any" && t.from < 0) {
-        why = cat(tw, ": no state '", from, "'");
-        return false;
-    }
+    if (from != "Any" && t.from < 0) return fault(why, cat(tw, ": no state '", from, "'"));
     t.to = stateIndex(layer, to);
-    if (t.to < 0) {
-        why = cat(tw, ": no state '", to, "'");
-        return false;
-    }
+    if (t.to < 0) return fault(why, cat(tw, ": no state '", to, "'"));
     auto boolOf = [&](const char* k, bool d, bool* out) {
         if (!tj.contains(k)) return *out = d, true;
         if (!tj[k].is_boolean()) return false;
@@ -237,26 +194,18 @@ bool parseTransition(const nlohmann::json& tj, std::string tw, const AnimLayer& 
         return *out = tj[k].get<float>(), true;
     };
     if (!boolOf("hasExitTime", false, &t.hasExitTime) || !numOf("exitTime", 1, &t.exitTime) ||
-        !numOf("duration", 0, &t.duration) || !boolOf("canTransitionToSelf", true, &t.canTransitionToSelf)) {
-        why = tw + ": hasExitTime/canTransitionToSelf are bools, exitTime/duration numbers >= 0";
-        return false;
-    }
+        !numOf("duration", 0, &t.duration) || !boolOf("canTransitionToSelf", true, &t.canTransitionToSelf))
+        return fault(why, tw + ": hasExitTime/canTransitionToSelf are bools, exitTime/duration numbers >= 0");
     if (!parseConditions(tj, tw, params, t, why)) return false;
     // Unconditional transitions without exit time would fire every step and never settle.
-    if (t.conditions.empty() && !t.hasExitTime) {
-        why = tw + ": needs conditions or an exit time";
-        return false;
-    }
+    if (t.conditions.empty() && !t.hasExitTime) return fault(why, tw + ": needs conditions or an exit time");
     return true;
 }
 
 bool parseTransitions(const nlohmann::json& lj, const std::string& lw, const std::vector<AnimParameter>& params,
                       AnimLayer& layer, std::string& why) {
     if (!lj.contains("transitions")) return true;
-    if (!lj["transitions"].is_array()) {
-        why = lw + ": 'transitions' must be an array";
-        return false;
-    }
+    if (!lj["transitions"].is_array()) return fault(why, lw + ": 'transitions' must be an array");
     size_t ti = 0;
     for (auto& tj : lj["transitions"]) {
         AnimTransition t;
@@ -273,21 +222,13 @@ bool parseTransitions(const nlohmann::json& lj, const std::string& lw, const std
 bool parseLayer(const nlohmann::json& lj, bool first, const std::vector<AnimParameter>& params,
                 const ClipsByName& clips, const AnimatorController::ClipLoader& loadClip, AnimLayer& layer,
                 std::string& why) {
-    if (!lj.is_object()) {
-        why = "each layer is an object";
-        return false;
-    }
+    if (!lj.is_object()) return fault(why, "each layer is an object");
     layer.name = str(lj, "name", first ? "Base Layer" : "");
-    if (layer.name.empty()) {
-        why = "layers after the first need a 'name'";
-        return false;
-    }
+    if (layer.name.empty()) return fault(why, "layers after the first need a 'name'");
     std::string lw = "layer '" + layer.name + "'";
     if (!checkMembers(lj, {"name", "default", "states", "transitions"}, lw, &why)) return false;
-    if (!lj.contains("states") || !lj["states"].is_array() || lj["states"].empty()) {
-        why = lw + ": needs a non-empty 'states' array";
-        return false;
-    }
+    if (!lj.contains("states") || !lj["states"].is_array() || lj["states"].empty())
+        return fault(why, lw + ": needs a non-empty 'states' array");
     for (auto& sj : lj["states"]) {
         AnimState st;
         if (!parseState(sj, lw, layer, clips, loadClip, st, why)) return false;
@@ -296,10 +237,7 @@ bool parseLayer(const nlohmann::json& lj, bool first, const std::vector<AnimPara
     layer.fromState.resize(layer.states.size());
     std::string def = str(lj, "default", layer.states.front().name);
     layer.defaultState = stateIndex(layer, def);
-    if (layer.defaultState < 0) {
-        why = cat(lw, ": default state '", def, "' does not exist");
-        return false;
-    }
+    if (layer.defaultState < 0) return fault(why, cat(lw, ": default state '", def, "' does not exist"));
     return parseTransitions(lj, lw, params, layer, why);
 }
 

@@ -231,14 +231,12 @@ private:
     void LoadInfinityTable();
     void LoadMarketTable();
     void LoadItemTable();
-    void LoadTextTable();
     void LoadDailyRewardTable();
-    // Reads and decodes one table asset; false (logged) when it is missing or does not decode.
-    template <class Table>
-    bool DecodeTableAsset(const char* name, RawDataBytesCollection& asset, Table& table);
-    // The rows by ID; a missing or repeated ID clears tablesLoaded_.
-    template <class Row>
-    void IndexRows(const char* name, std::optional<std::vector<std::optional<Row>>>& rows, RowDict<Row>& dict);
+    // Reads and decodes one table asset into `table` and indexes its rows when it keeps them by ID;
+    // false (logged) when the asset is missing or does not decode. A repeated or missing ID only
+    // clears tablesLoaded_.
+    template <class Decoded, class Table>
+    bool LoadTableInto(const char* name, RawDataBytesCollection& asset, Table& table);
     std::optional<std::vector<uint8_t>> ReadAsset(const std::string& name);
 
     bool tablesLoaded_ = true;

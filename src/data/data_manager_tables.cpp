@@ -119,6 +119,13 @@ std::vector<std::string> pathsOf(const std::optional<std::vector<std::optional<R
     return out;
 }
 
+// The sprites a table's rows name by their SpritePath.
+template <class Table, class Asset>
+void fillSpriteNames(const std::string& what, const Table& t, Asset& a) {
+    fillNames(what, pathsOf(t.DataArray, [](const auto& r) { return r.SpritePath; }), a.ViewKeys, a.ViewValues,
+              &a.ViewDict, spriteExists);
+}
+
 }  // namespace
 
 void DataManager::SetTableSource(TableSource source) {
@@ -138,60 +145,51 @@ std::optional<std::vector<uint8_t>> DataManager::ReadAsset(const std::string& na
     return bytes;
 }
 
-template <class Table>
-bool DataManager::DecodeTableAsset(const char* name, RawDataBytesCollection& asset, Table& table) {
+template <class Decoded, class Table>
+bool DataManager::LoadTableInto(const char* name, RawDataBytesCollection& asset, Table& table) {
     auto bytes = ReadAsset(name);
     if (!bytes) return false;
     asset.Bytes = std::move(*bytes);
-    if (!decodeTable(name, asset.Bytes, table, tablesLoaded_)) return false;
+    Decoded decoded;
+    if (!decodeTable(name, asset.Bytes, decoded, tablesLoaded_)) return false;
     asset.Bytes.clear();  // decoded once; only the stage variants are decoded again
     asset.Bytes.shrink_to_fit();
+    static_cast<Decoded&>(table) = std::move(decoded);
+    if constexpr (requires { table.DataDict; })
+        if (!buildDict(name, table.DataArray, table.DataDict)) tablesLoaded_ = false;
     return true;
-}
-
-template <class Row>
-void DataManager::IndexRows(const char* name, std::optional<std::vector<std::optional<Row>>>& rows,
-                            RowDict<Row>& dict) {
-    if (!buildDict(name, rows, dict)) tablesLoaded_ = false;
 }
 
 void DataManager::LoadTables() {
     LoadBrickTable();
     LoadBrickColorTable();
     LoadBallTable();
-    GameSettingDataCollection settings;
-    if (DecodeTableAsset(kGameSettingTableAsset, RawDataGameSettingCollection, settings))
-        static_cast<GameSettingDataCollection&>(RawGameSettingDataCollection) = std::move(settings);
+    LoadTableInto<GameSettingDataCollection>(kGameSettingTableAsset, RawDataGameSettingCollection,
+                                             RawGameSettingDataCollection);
     LoadStageTables();
     LoadInfinityTable();
     LoadMarketTable();
     LoadItemTable();
-    LoadTextTable();
+    LoadTableInto<LocalizationDataCollection>(kLocalizationTableAsset, RawDataLocalizationCollection,
+                                              RawLocalizationDataCollection);
     LoadDailyRewardTable();
 }
 
 // Bricks, with their brick and map-preview templates.
 void DataManager::LoadBrickTable() {
-    BlockDataCollection blocks;
-    if (!DecodeTableAsset(kBlockTableAsset, RawDataBlockCollection, blocks)) return;
-    static_cast<BlockDataCollection&>(RawBlockDataCollection) = std::move(blocks);
-    IndexRows(kBlockTableAsset, RawBlockDataCollection.DataArray, RawBlockDataCollection.DataDict);
+    auto& t = RawBlockDataCollection;
+    if (!LoadTableInto<BlockDataCollection>(kBlockTableAsset, RawDataBlockCollection, t)) return;
     auto& a = RawDataBlockCollection;
-    fillNames("brick templates",
-              pathsOf(RawBlockDataCollection.DataArray, [](const BlockData& r) { return r.ResourcePath; }),
+    fillNames("brick templates", pathsOf(t.DataArray, [](const BlockData& r) { return r.ResourcePath; }),
               a.ViewKeys, a.ViewValues, &a.ViewDict, templateExists);
-    fillNames("preview templates",
-              pathsOf(RawBlockDataCollection.DataArray, [](const BlockData& r) { return r.PreviewPath; }),
+    fillNames("preview templates", pathsOf(t.DataArray, [](const BlockData& r) { return r.PreviewPath; }),
               a.PreviewKeys, a.PreviewValues, &a.PreviewDict, templateExists);
 }
 
 // Brick colours: sprite i of the colour asset goes to group i / 5, band i % 5.
 void DataManager::LoadBrickColorTable() {
-    BlockColorDataCollection colors;
-    if (!DecodeTableAsset(kBlockColorTableAsset, RawDataBlockColorCollection, colors)) return;
-    static_cast<BlockColorDataCollection&>(RawBlockColorDataCollection) = std::move(colors);
     auto& t = RawBlockColorDataCollection;
-    IndexRows(kBlockColorTableAsset, t.DataArray, t.DataDict);
+    if (!LoadTableInto<BlockColorDataCollection>(kBlockColorTableAsset, RawDataBlockColorCollection, t)) return;
     auto& a = RawDataBlockColorCollection;
     fillNames("colour sprites", pathsOf(t.DataArray, [](const BlockColorData& r) { return r.PathKey; }),
               a.ViewKeys, a.ViewValues, nullptr, spriteExists);
@@ -206,16 +204,11 @@ void DataManager::LoadBrickColorTable() {
 
 // Balls: sprites and trail templates.
 void DataManager::LoadBallTable() {
-    BallDataCollection balls;
-    if (!DecodeTableAsset(kBallTableAsset, RawDataBallCollection, balls)) return;
-    static_cast<BallDataCollection&>(RawBallDataCollection) = std::move(balls);
-    IndexRows(kBallTableAsset, RawBallDataCollection.DataArray, RawBallDataCollection.DataDict);
+    auto& t = RawBallDataCollection;
+    if (!LoadTableInto<BallDataCollection>(kBallTableAsset, RawDataBallCollection, t)) return;
     auto& a = RawDataBallCollection;
-    fillNames("ball sprites",
-              pathsOf(RawBallDataCollection.DataArray, [](const BallData& r) { return r.SpritePath; }),
-              a.ViewKeys, a.ViewValues, &a.ViewDict, spriteExists);
-    fillNames("ball particle templates",
-              pathsOf(RawBallDataCollection.DataArray, [](const BallData& r) { return r.ParticlePath; }),
+    fillSpriteNames("ball sprites", t, a);
+    fillNames("ball particle templates", pathsOf(t.DataArray, [](const BallData& r) { return r.ParticlePath; }),
               a.ParticleKeys, a.ParticleValues, &a.ParticleDict, templateExists);
 }
 
@@ -232,11 +225,9 @@ void DataManager::LoadStageTables() {
 
 // Infinity rows and their turn intervals.
 void DataManager::LoadInfinityTable() {
-    InfinityStageDataCollection infinity;
-    if (!DecodeTableAsset(kInfinityStageTableAsset, RawDataInfinityStageCollection, infinity)) return;
     auto& t = RawInfinityStageDataCollection;
-    static_cast<InfinityStageDataCollection&>(t) = std::move(infinity);
-    IndexRows(kInfinityStageTableAsset, t.DataArray, t.DataDict);
+    if (!LoadTableInto<InfinityStageDataCollection>(kInfinityStageTableAsset, RawDataInfinityStageCollection, t))
+        return;
     t.TurnIntervalTree.clear();
     if (t.DataArray)
         for (auto& row : *t.DataArray)
@@ -245,11 +236,8 @@ void DataManager::LoadInfinityTable() {
 
 // Market: only the package and subscription rows carry their decoded contents.
 void DataManager::LoadMarketTable() {
-    MarketDataCollection market;
-    if (!DecodeTableAsset(kMarketTableAsset, RawDataMarketCollection, market)) return;
     auto& t = RawMarketDataCollection;
-    static_cast<MarketDataCollection&>(t) = std::move(market);
-    IndexRows(kMarketTableAsset, t.DataArray, t.DataDict);
+    if (!LoadTableInto<MarketDataCollection>(kMarketTableAsset, RawDataMarketCollection, t)) return;
     for (auto* kind : {&t.PackageTypeArray, &t.SubscriptionTypeArray})
         if (*kind)
             for (auto& row : **kind)
@@ -257,28 +245,14 @@ void DataManager::LoadMarketTable() {
 }
 
 void DataManager::LoadItemTable() {
-    ItemDataCollection items;
-    if (!DecodeTableAsset(kItemTableAsset, RawDataItemCollection, items)) return;
-    static_cast<ItemDataCollection&>(RawItemDataCollection) = std::move(items);
-    IndexRows(kItemTableAsset, RawItemDataCollection.DataArray, RawItemDataCollection.DataDict);
-    auto& a = RawDataItemCollection;
-    fillNames("item sprites",
-              pathsOf(RawItemDataCollection.DataArray, [](const ItemData& r) { return r.SpritePath; }), a.ViewKeys,
-              a.ViewValues, &a.ViewDict, spriteExists);
-}
-
-void DataManager::LoadTextTable() {
-    LocalizationDataCollection texts;
-    if (DecodeTableAsset(kLocalizationTableAsset, RawDataLocalizationCollection, texts))
-        static_cast<LocalizationDataCollection&>(RawLocalizationDataCollection) = std::move(texts);
+    auto& t = RawItemDataCollection;
+    if (!LoadTableInto<ItemDataCollection>(kItemTableAsset, RawDataItemCollection, t)) return;
+    fillSpriteNames("item sprites", t, RawDataItemCollection);
 }
 
 void DataManager::LoadDailyRewardTable() {
-    DailyRewardDataCollection daily;
-    if (!DecodeTableAsset(kDailyRewardTableAsset, RawDataDailyRewardCollection, daily)) return;
     auto& t = RawDailyRewardDataCollection;
-    static_cast<DailyRewardDataCollection&>(t) = std::move(daily);
-    IndexRows(kDailyRewardTableAsset, t.DataArray, t.DataDict);
+    if (!LoadTableInto<DailyRewardDataCollection>(kDailyRewardTableAsset, RawDataDailyRewardCollection, t)) return;
     if (t.DataArray)
         for (auto& row : *t.DataArray)
             if (row) row->CustomDataHashtable = readJsonObject(row->CustomData);
