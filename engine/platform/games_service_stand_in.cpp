@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
@@ -80,8 +82,19 @@ GamesServiceStandIn& GamesServiceStandIn::shared() {
     // A phone's games service answers after a network round trip, about a third of a second at
     // 70 frames a second, so the game's waiting state is seen as on a device.
     static GamesServiceStandIn service(dataFile("saved_games"));
-    static const bool timed = (service.script().delivery.afterFrames = 24, true);
-    (void)timed;
+    static const bool scripted = [] {
+        service.script().delivery.afterFrames = 24;
+        // The desktop's way to play as a player who declines the sign-in, at start and on every ask.
+        if (const char* v = std::getenv("BV_GAMES_SIGN_IN"); v && *v) {
+            if (std::string_view(v) == "declined") {
+                service.script().signInSucceeds = false;
+            } else {
+                logWarning("games service: BV_GAMES_SIGN_IN=", v, " is not \"declined\"; ignored");
+            }
+        }
+        return true;
+    }();
+    (void)scripted;
     return service;
 }
 
@@ -104,7 +117,7 @@ void GamesServiceStandIn::signIn(std::function<void(GamesStatus)> done) {
            });
 }
 
-void GamesServiceStandIn::open(const std::string& name, MetadataCallback done) {
+void GamesServiceStandIn::open(const std::string& name, ConflictPolicy policy, MetadataCallback done) {
     GamesStatus status = GamesStatus::Success;
     std::optional<SavedGameMetadata> meta;
     auto file = fileFor(name);
@@ -120,14 +133,35 @@ void GamesServiceStandIn::open(const std::string& name, MetadataCallback done) {
         if (!error.empty()) {
             logError("games service: ", name, ": ", error);
             status = GamesStatus::InternalError;
-        } else {
+        } else if (script_.conflict && script_.conflict->name == name) {
+            Conflict unmerged = std::move(*script_.conflict);
+            script_.conflict.reset();
+            const bool keepUnmerged = policy == ConflictPolicy::KeepUnmerged;
+            logInfo("games service: ", name, ": conflict settled, the ", keepUnmerged ? "unmerged" : "original",
+                    " version kept");
+            if (keepUnmerged) {
+                if (store(*file, unmerged.description, unmerged.lastModifiedUnixMs, unmerged.bytes)) {
+                    stored = Stored{unmerged.description, unmerged.lastModifiedUnixMs, std::move(unmerged.bytes)};
+                } else {
+                    status = GamesStatus::InternalError;
+                }
+            }
+        }
+        if (status == GamesStatus::Success)
             meta = SavedGameMetadata{name, stored ? stored->description : "", stored ? stored->modified : 0,
                                      true};
-        }
     }
     answer("opened", status, [status, meta, done = std::move(done)] {
         if (done) done(status, meta);
     });
+}
+
+bool GamesServiceStandIn::store(const std::filesystem::path& file, const std::string& description,
+                                std::int64_t modified, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    nlohmann::json doc{{"description", description}, {"modified", modified}, {"data", base64Encode(bytes)}};
+    return writeAll(file, doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void GamesServiceStandIn::commit(const SavedGameMetadata& game, const std::string& bytes,
@@ -142,13 +176,8 @@ void GamesServiceStandIn::commit(const SavedGameMetadata& game, const std::strin
     } else if (script_.commitFails) {
         status = GamesStatus::TimeoutError;
     } else {
-        std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
         SavedGameMetadata written{game.name, description, nowMs(), false};
-        nlohmann::json doc{{"description", description},
-                           {"modified", written.lastModifiedUnixMs},
-                           {"data", base64Encode(bytes)}};
-        if (writeAll(*file, doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
+        if (store(*file, description, written.lastModifiedUnixMs, bytes)) {
             meta = written;
         } else {
             status = GamesStatus::InternalError;

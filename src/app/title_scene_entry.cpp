@@ -126,20 +126,18 @@ void enterMainMenu() {
     SceneStateManager::Instance()->SendMessage(msg);
 }
 
-// The first run plays stage 0 at once; in Korea the terms come first.
+// The first run plays stage 0 at once; in Korea the terms come first, and accepting them starts it.
 void startFirstRun() {
     BannerManager::Instance()->RequestBannerInternal();
-    auto* reg = SceneInstanceManager::Instance();
     if (ApplicationManager::Instance()->GetCountryCode() != "KR") {
         TitleSceneEntry::DoFirstRunStart();
-    } else if (reg && reg->TheUITermsPanel) {
-        reg->TheUITermsPanel->gameObject()->setActive(true);
-        reg->TheUITermsPanel->Open();
-    } else {
-        // Nothing is reported before the terms are accepted; the first run is offered again next start.
-        engine::logError("TitleSceneEntry: no terms popup in the main scene");
-        enterMainMenu();
+        return;
     }
+    auto* reg = SceneInstanceManager::Instance();
+    auto* terms = reg ? reg->TheUITermsPanel.get() : nullptr;
+    if (!terms) return;  // no main scene: its load failure is logged above
+    terms->gameObject()->setActive(true);
+    terms->Open();
 }
 
 }  // namespace

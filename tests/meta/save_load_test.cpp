@@ -28,6 +28,7 @@ struct PathCase {
     State expectState;
     const char* expectContent;
     int64_t expectGold;     // the player's gold afterwards (it is 5 when the popup opens)
+    bool conflict = false;  // another device saved a version with 777 gold, not merged yet
 };
 
 class SaveLoadPopup : public ::testing::TestWithParam<PathCase> {
@@ -60,7 +61,7 @@ protected:
         if (blob == Blob::EmptyRecord) bytes = "\x80";  // an empty map: decodes, but is no player state
         bool done = false;
         service->signIn([&](engine::GamesStatus) {
-            service->open("savegame", [&](engine::GamesStatus, std::optional<engine::SavedGameMetadata> game) {
+            service->open("savegame", engine::ConflictPolicy::KeepOriginal, [&](engine::GamesStatus, std::optional<engine::SavedGameMetadata> game) {
                 service->commit(*game, bytes, "Saved Game at earlier",
                                 [&](engine::GamesStatus, std::optional<engine::SavedGameMetadata>) { done = true; });
             });
@@ -83,6 +84,12 @@ protected:
 TEST_P(SaveLoadPopup, EndsInItsStateWithTheBlockerLoweredOnce) {
     const PathCase& c = GetParam();
     preset(c.saved, 1234);
+    if (c.conflict) {
+        m.player()->SetCurrencyQuantity(0, 777);
+        const auto theirs = m.player()->GetThePackedUserData();
+        service->script().conflict = engine::GamesServiceStandIn::Conflict{
+            "savegame", "Saved Game at their time", std::string(theirs.begin(), theirs.end()), 7};
+    }
     m.player()->SetCurrencyQuantity(0, 5);
     const auto before = m.player()->GetThePackedUserData();
     service->script().signInSucceeds = !c.refuseSignIn;
@@ -160,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "SETTING_13", 5},
         PathCase{"RestoreNoPlayerState", Op::Load, Blob::EmptyRecord, false, false, false, true,
                  State::NotFound, "SETTING_13", 5},
-        PathCase{"Restored", Op::Load, Blob::Good, false, false, false, true, State::Closed, "", 1234}),
+        PathCase{"Restored", Op::Load, Blob::Good, false, false, false, true, State::Closed, "", 1234},
+        PathCase{"RestoreConflict", Op::Load, Blob::Good, false, false, false, true, State::Closed, "", 777, true},
+        PathCase{"SaveOverConflict", Op::Save, Blob::Good, false, false, false, false, State::Saved, "SETTING_09",
+                 5, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveLoadPopupCycle, SavedGoldComesBackAfterItChanged) {

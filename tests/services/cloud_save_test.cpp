@@ -220,6 +220,44 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"RestoreReadFails", Op::Read, false, false, false, true, 1, 0, "Error reading game"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another device saved a version the service has not merged: the open keeps that version, so a
+// restore offers and brings back the other device's state, and a save writes over it.
+TEST_F(CloudSaveTest, AConflictKeepsTheOtherDevicesVersion) {
+    ASSERT_TRUE(user->SetCurrencyQuantity(0, 999));
+    const auto packed = user->GetThePackedUserData();
+    const engine::GamesServiceStandIn::Conflict theirs{"savegame", "Saved Game at their time",
+                                                       std::string(packed.begin(), packed.end()), 7};
+    struct Case {
+        const char* name;
+        bool saveFirst;
+        int64_t expectGold;
+        const char* expectDescription;
+    } cases[] = {{"restore", false, 999, "Saved Game at their time"},
+                 {"save", true, 1234, "Saved Game at 12/28/26 01:45:02"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_TRUE(user->SetCurrencyQuantity(0, 500));
+        save();  // this device's version, the service's original
+        ASSERT_EQ(successes, 1);
+        service->script().conflict = theirs;
+        ASSERT_TRUE(user->SetCurrencyQuantity(0, 1234));
+        if (c.saveFirst) {
+            save();
+            ASSERT_EQ(successes, 2);
+            EXPECT_EQ(failures, 0);
+        }
+        ASSERT_TRUE(user->SetCurrencyQuantity(0, 1));
+        restore();
+        EXPECT_FALSE(service->script().conflict);
+        ASSERT_TRUE(lastFound);
+        EXPECT_EQ(lastFound->description, c.expectDescription);
+        ASSERT_TRUE(lastBytes);
+        ASSERT_TRUE(user->LoadRawDataExternal(*lastBytes));
+        EXPECT_EQ(user->Gold(), c.expectGold);
+    }
+}
+
 TEST_F(CloudSaveTest, TheBootSignsInOnceAndLaterCallsDoNotAskAgain) {
     GpgsManager::Init();
     settle();

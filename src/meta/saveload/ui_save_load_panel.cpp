@@ -50,15 +50,20 @@ UISaveLoadPanel* UISaveLoadPanel::Instance() {
     return reg ? dynamic_cast<UISaveLoadPanel*>(reg->TheUISaveLoadPanel.get()) : nullptr;
 }
 
-void UISaveLoadPanel::StartSave() {
+engine::Ref<UISaveLoadPanel> UISaveLoadPanel::OpenFromSettings(const char* titleKey) {
     auto* popup = Instance();
     if (!popup) {
         engine::logError("UISaveLoadPanel: no save popup in the main scene");
-        return;
+        return {};
     }
-    engine::Ref<UISaveLoadPanel> self(popup);
     popup->gameObject()->setActive(true);
-    popup->Open("SETTING_08");
+    popup->Open(titleKey);
+    return engine::Ref<UISaveLoadPanel>(popup);
+}
+
+void UISaveLoadPanel::StartSave() {
+    auto self = OpenFromSettings("SETTING_08");
+    if (!self) return;
     GpgsManager::OnSaveWorkSuccess = [self](auto, auto) {
         if (auto* p = self.get()) p->OnSaveComplete();
     };
@@ -69,14 +74,8 @@ void UISaveLoadPanel::StartSave() {
 }
 
 void UISaveLoadPanel::StartLoad() {
-    auto* popup = Instance();
-    if (!popup) {
-        engine::logError("UISaveLoadPanel: no save popup in the main scene");
-        return;
-    }
-    engine::Ref<UISaveLoadPanel> self(popup);
-    popup->gameObject()->setActive(true);
-    popup->Open("SETTING_10");
+    auto self = OpenFromSettings("SETTING_10");
+    if (!self) return;
     GpgsManager::OnLoadCheck = [self](std::optional<engine::SavedGameMetadata> game) {
         if (auto* p = self.get()) p->OnLoadCheck(std::move(game));
     };

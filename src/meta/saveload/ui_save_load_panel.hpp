@@ -53,6 +53,8 @@ public:
 
 private:
     enum class YesAction { Close, Load };
+    // The main scene's popup shown in its waiting state under the title key; none (logged) without one.
+    static engine::Ref<UISaveLoadPanel> OpenFromSettings(const char* titleKey);
     // Ends the waiting state: the blocker comes down once, whichever outcome ends it.
     void ShowOutcome(State state, const char* contentKey, const char* yesKey, YesAction action);
     void SetBlocker(bool up);

@@ -13,6 +13,10 @@ std::function<void(std::optional<GpgsManager::Metadata>)> GpgsManager::OnLoadChe
 
 namespace {
 
+// A conflict with a version saved on another device keeps that version: the service settles it
+// while opening, so saving writes over it and restoring offers it.
+constexpr auto kConflictPolicy = engine::ConflictPolicy::KeepUnmerged;
+
 engine::GamesServiceStandIn* s_service = nullptr;
 std::function<std::string()> s_localTimeText;
 
@@ -90,7 +94,7 @@ void GpgsManager::SaveGame() {
             Fail();
             return;
         }
-        Service().open(kSavedGameName, SavedGameWrite);
+        Service().open(kSavedGameName, kConflictPolicy, SavedGameWrite);
     });
 }
 
@@ -131,7 +135,7 @@ void GpgsManager::LoadGame() {
             Fail();
             return;
         }
-        Service().open(kSavedGameName, SavedGameLoad);
+        Service().open(kSavedGameName, kConflictPolicy, SavedGameLoad);
     });
 }
 

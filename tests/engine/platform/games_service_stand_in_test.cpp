@@ -26,10 +26,11 @@ struct Harness {
         frame();
         return s;
     }
-    std::pair<GamesStatus, std::optional<SavedGameMetadata>> open(const std::string& name) {
+    std::pair<GamesStatus, std::optional<SavedGameMetadata>> open(
+        const std::string& name, engine::ConflictPolicy policy = engine::ConflictPolicy::KeepUnmerged) {
         std::pair<GamesStatus, std::optional<SavedGameMetadata>> out{GamesStatus::InternalError,
                                                                      std::nullopt};
-        games.open(name, [&](GamesStatus s, std::optional<SavedGameMetadata> m) { out = {s, m}; });
+        games.open(name, policy, [&](GamesStatus s, std::optional<SavedGameMetadata> m) { out = {s, m}; });
         frame();
         return out;
     }
@@ -110,5 +111,40 @@ TEST(GamesServiceStandIn, DamagedFileIsAnErrorNotACrash) {
         ASSERT_TRUE(engine::writeAll(engine::dataFolder() / "saved_games" / "savegame.json", text));
         EXPECT_EQ(h.open("savegame").first, GamesStatus::InternalError) << text;
         EXPECT_EQ(h.read({"savegame", "d", 1, true}).first, GamesStatus::InternalError) << text;
+    }
+}
+
+TEST(GamesServiceStandIn, AnOpenSettlesAScriptedConflictByItsPolicyOnce) {
+    using engine::ConflictPolicy;
+    struct Case {
+        ConflictPolicy policy;
+        bool savedBefore;
+        const char* expectDescription;
+        const char* expectBytes;
+    } cases[] = {{ConflictPolicy::KeepUnmerged, true, "other device", "theirs"},
+                 {ConflictPolicy::KeepOriginal, true, "this device", "mine"},
+                 {ConflictPolicy::KeepUnmerged, false, "other device", "theirs"},
+                 {ConflictPolicy::KeepOriginal, false, "", ""}};
+    for (const auto& c : cases) {
+        Harness h;
+        h.signIn();
+        if (c.savedBefore) ASSERT_EQ(h.commit(*h.open("savegame").second, "mine", "this device"), GamesStatus::Success);
+        h.games.script().conflict = engine::GamesServiceStandIn::Conflict{"savegame", "other device", "theirs", 42};
+        // A conflict on another game is not this one's.
+        auto other = h.games.script();
+        other.conflict->name = "other";
+
+        auto [s, game] = h.open("savegame", c.policy);
+        ASSERT_EQ(s, GamesStatus::Success);
+        EXPECT_EQ(game->description, c.expectDescription);
+        EXPECT_FALSE(h.games.script().conflict) << "a settled conflict is gone";
+        if (*c.expectDescription) EXPECT_EQ(h.read(*game).second, c.expectBytes);
+        // The kept version is the service's now, whatever the next open asks.
+        auto again = h.open("savegame", ConflictPolicy::KeepOriginal).second;
+        EXPECT_EQ(again->description, c.expectDescription);
+
+        h.games.script() = other;
+        EXPECT_EQ(h.open("savegame", ConflictPolicy::KeepUnmerged).second->description, c.expectDescription);
+        EXPECT_TRUE(h.games.script().conflict);
     }
 }
