@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <cstdint>
@@ -37,6 +38,16 @@ struct KeyHash {
     }
 };
 
+// Where a texture's pixels show: `seen` bounds every pixel that is not fully transparent, `solid` is
+// a rectangle inside it that is fully opaque (empty when too small to be worth a copy of its own).
+// The solid part is a texture of its own, copied without blending: switching one texture's blend mode
+// back and forth makes the software renderer pick its blitter again on every copy.
+struct Cover {
+    SDL_Rect seen{0, 0, 0, 0};
+    SDL_Rect solid{0, 0, 0, 0};
+    SDL_Texture* solidTexture = nullptr;
+};
+
 struct Baked {
     SDL_Texture* texture;
     SDL_Texture* source;
@@ -60,6 +71,7 @@ struct State {
     size_t maxPixels = 24u << 20;
     uint64_t frame = ~0ull;
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
+    std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -93,10 +105,80 @@ bool allOpaque(SDL_Surface* p) {
     return true;
 }
 
+uint32_t alphaAt(const SDL_Surface* p, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p->pixels) + y * p->pitch)[x] >> 24;
+}
+
+// Copying a solid part on its own pays off only over this many pixels (measured: on 64-pixel bricks the
+// extra copies cost more than the blending they save).
+constexpr int kMinSolidPixels = 16384;
+
+// The cover of an ARGB8888 surface, its solid part uploaded to `r`. The solid rectangle grows from the
+// longest opaque run of the middle row up and down while whole rows of it stay opaque: right for the
+// rounded plates and panels the game draws, and cheap, since it runs once per texture made.
+Cover coverOf(SDL_Renderer* r, SDL_Surface* p) {
+    Cover c;
+    int x0 = p->w, x1 = -1, y0 = p->h, y1 = -1;
+    for (int y = 0; y < p->h; ++y)
+        for (int x = 0; x < p->w; ++x)
+            if (alphaAt(p, x, y) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return c;
+    c.seen = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    const int mid = p->h / 2;
+    int bestX = 0, bestW = 0;
+    for (int x = 0; x < p->w;) {
+        int run = 0;
+        while (x + run < p->w && alphaAt(p, x + run, mid) == 255)
+            ++run;
+        if (run > bestW) bestX = x, bestW = run;
+        x += run + 1;
+    }
+    if (bestW == 0) return c;
+    auto rowSolid = [&](int y) {
+        for (int x = bestX; x < bestX + bestW; ++x)
+            if (alphaAt(p, x, y) != 255) return false;
+        return true;
+    };
+    int top = mid, bottom = mid;
+    while (top > 0 && rowSolid(top - 1))
+        --top;
+    while (bottom + 1 < p->h && rowSolid(bottom + 1))
+        ++bottom;
+    const SDL_Rect solid{bestX, top, bestW, bottom - top + 1};
+    // Wholly opaque or too small: one copy as it is.
+    if (solid.w * solid.h < kMinSolidPixels || (solid.w == p->w && solid.h == p->h)) return c;
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, solid.w, solid.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!part) return c;
+    SDL_Rect from = solid;
+    SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(p, &from, part, nullptr);
+    c.solidTexture = SDL_CreateTextureFromSurface(r, part);
+    SDL_FreeSurface(part);
+    if (!c.solidTexture) return c;
+    SDL_SetTextureBlendMode(c.solidTexture, SDL_BLENDMODE_NONE);
+    c.solid = solid;
+    return c;
+}
+
+// Forgets a texture's cover; `destroy` when the renderer still owns the solid part's texture.
+void dropCover(SDL_Texture* tex, bool destroy) {
+    auto& s = st();
+    auto it = s.covers.find(tex);
+    if (it == s.covers.end()) return;
+    if (destroy && it->second.solidTexture) SDL_DestroyTexture(it->second.solidTexture);
+    s.covers.erase(it);
+}
+
 void evict(const Key& key) {
     auto& s = st();
     auto it = s.baked.find(key);
     if (it == s.baked.end()) return;
+    dropCover(it->second.texture, true);
     SDL_DestroyTexture(it->second.texture);
     s.pixels -= it->second.pixels;
     s.ages.erase(it->second.age);
@@ -160,6 +242,8 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     auto it = s.sources.find(tex);
     if (it != s.sources.end()) SDL_FreeSurface(it->second.pixels);
     s.sources[tex] = {copy, allOpaque(copy)};
+    dropCover(tex, true);
+    s.covers[tex] = coverOf(r, copy);
 }
 
 bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
@@ -175,6 +259,7 @@ void forget(SDL_Texture* tex) {
     if (it == s.sources.end()) return;
     SDL_FreeSurface(it->second.pixels);
     s.sources.erase(it);
+    dropCover(tex, true);
     std::vector<Key> dead;
     for (auto& [k, b] : s.baked)
         if (b.source == tex) dead.push_back(k);
@@ -192,9 +277,37 @@ void dropAll() {
     s.pixels = 0;
     s.seenBefore.clear();
     s.seenNow.clear();
+    s.covers.clear();
     s.owner = nullptr;
     s.software = false;
     s.generation = 0;
+}
+
+void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
+    auto& s = st();
+    auto it = s.covers.find(tex);
+    if (!enabled(r) || it == s.covers.end()) {
+        SDL_RenderCopy(r, tex, nullptr, &dst);
+        return;
+    }
+    const Cover& c = it->second;
+    auto part = [&](SDL_Rect src) {
+        if (src.w <= 0 || src.h <= 0) return;
+        SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
+        SDL_RenderCopy(r, tex, &src, &to);
+    };
+    if (!c.solidTexture) {
+        part(c.seen);
+        return;
+    }
+    SDL_Rect to{dst.x + c.solid.x, dst.y + c.solid.y, c.solid.w, c.solid.h};
+    SDL_RenderCopy(r, c.solidTexture, nullptr, &to);
+    // The ring around the solid part: the bands above and below it, then its left and right sides.
+    const SDL_Rect &a = c.seen, &b = c.solid;
+    part({a.x, a.y, a.w, b.y - a.y});
+    part({a.x, b.y + b.h, a.w, a.y + a.h - b.y - b.h});
+    part({a.x, b.y, b.x - a.x, b.h});
+    part({b.x + b.w, b.y, a.x + a.w - b.x - b.w, b.h});
 }
 
 size_t count() {
@@ -232,11 +345,15 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     SDL_Surface* surf = build(from, src, w, h, tint, sl);
     if (!surf) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, surf);
+    if (!t) {
+        SDL_FreeSurface(surf);
+        return nullptr;
+    }
+    const Cover& cover = s.covers[t] = coverOf(r, surf);
     SDL_FreeSurface(surf);
-    if (!t) return nullptr;
     // An opaque source at full alpha stays opaque: copied without blending.
     SDL_SetTextureBlendMode(t, srcIt->second.opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    size_t px = static_cast<size_t>(w) * h;
+    size_t px = static_cast<size_t>(w) * h + static_cast<size_t>(cover.solid.w) * cover.solid.h;
     while (s.pixels + px > s.maxPixels && !s.ages.empty())
         evict(s.ages.back());
     s.ages.push_front(key);

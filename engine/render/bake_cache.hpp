@@ -32,6 +32,10 @@ struct Slices {
 // (it is baked once the same request comes again on a later frame) or when it cannot be baked.
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
                  const Slices* slices);
+// Copies a texture kept or baked here 1:1 at `dst` (its own size): its fully opaque middle without
+// blending, only the part around it blended, and nothing of its transparent margins. Any other texture
+// is copied whole as its blend mode says.
+void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst);
 // Baked textures held now (a test seam).
 size_t count();
 

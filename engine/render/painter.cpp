@@ -66,7 +66,7 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
         SDL_SetTextureColorMod(baked, 255, 255, 255);
         SDL_SetTextureAlphaMod(baked, 255);
         if (baked == tex) SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(r_, baked, nullptr, &dst);
+        bake::copy(r_, baked, dst);
         return true;
     }
     SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -143,7 +143,7 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
             if (dst.w > 0 && dst.h > 0)
                 if (SDL_Texture* baked =
                         bake::get(r_, tex, SDL_Rect{0, 0, tw, th}, dst.w, dst.h, tint, &sl)) {
-                    SDL_RenderCopy(r_, baked, nullptr, &dst);
+                    bake::copy(r_, baked, dst);
                     return;
                 }
         }

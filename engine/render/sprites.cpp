@@ -100,6 +100,14 @@ std::vector<float> numbers(const std::string& s) {
 
 SDL_Texture* upload(SDL_Renderer* r, SDL_Surface* s) {
     if (!s) return nullptr;
+    // The image loader hands back RGBA bytes; in the target's own ARGB order a copy is a straight blit
+    // instead of a per-pixel conversion.
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = argb;
+        if (!s) return nullptr;
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     bake::keepSource(r, t, s);
     SDL_FreeSurface(s);

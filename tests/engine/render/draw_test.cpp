@@ -1,6 +1,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,3 +280,74 @@ TEST_F(DrawTest, ASpriteDrawnBeforeAnyTextIsServedBakedFromTheSecondFrameOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// ARGB pixels of a w x h picture from `at(x, y)`.
+SDL_Surface* picture(int w, int h, uint32_t (*at)(int, int, int, int)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = at(x, y, w, h);
+    return s;
+}
+
+// A background whose every pixel differs, so any blending slip shows.
+void paintBackground(SDL_Surface* target) {
+    for (int y = 0; y < target->h; ++y)
+        for (int x = 0; x < target->w; ++x)
+            static_cast<uint32_t*>(target->pixels)[y * (target->pitch / 4) + x] =
+                0xFF000000u | ((x * 7 & 255) << 16) | ((y * 5 & 255) << 8) | ((x + y) & 255);
+}
+
+}  // namespace
+
+TEST_F(DrawTest, ABakedCopyPaintsExactlyWhatABlendedCopyPaints) {
+    struct Case {
+        const char* what;
+        uint32_t (*at)(int, int, int, int);
+        int x, y;
+    };
+    const Case cases[] = {
+        // Opaque middle, translucent rim, transparent cut corners: copied in parts.
+        {"panel",
+         [](int x, int y, int w, int h) -> uint32_t {
+             const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+             if (std::min(x, w - 1 - x) + std::min(y, h - 1 - y) < 12) return 0;
+             return (e < 5 ? 0x60000000u : 0xFF000000u) | 0x3080C0u;
+         },
+         5, 10},
+        {"panel off the left and top edges",
+         [](int x, int y, int w, int h) -> uint32_t {
+             const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+             return (e < 5 ? 0x60000000u : 0xFF000000u) | 0xC08030u;
+         },
+         -40, -30},
+        // Translucent inside transparent margins: only the part that shows is copied.
+        {"glow",
+         [](int x, int y, int w, int h) -> uint32_t {
+             const bool inside = x > w / 4 && x < 3 * w / 4 && y > h / 3 && y < 2 * h / 3;
+             return inside ? (static_cast<uint32_t>(x * 255 / w) << 24) | 0xFFE080u : 0;
+         },
+         0, 100},
+        {"opaque block", [](int x, int y, int, int) -> uint32_t { return 0xFF000000u | (x << 8) | y; }, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* pixels = picture(170, 150, c.at);
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        bake::keepSource(ren, tex, pixels);
+        const SDL_Rect dst{c.x, c.y, 170, 150};
+        paintBackground(surface);
+        SDL_RenderCopy(ren, tex, nullptr, &dst);
+        SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
+        paintBackground(surface);
+        bake::copy(ren, tex, dst);
+        EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
+        SDL_FreeSurface(want);
+        bake::forget(tex);
+        SDL_DestroyTexture(tex);
+        SDL_FreeSurface(pixels);
+    }
+}
