@@ -44,4 +44,4 @@ using boardtest::Board;
 
 }  // namespace
 
-BENCHMARK(BM_BoardTick)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardTick)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "engine/core/clock.hpp"
@@ -63,25 +64,20 @@ std::vector<Cast> volley(int n) {
     return out;
 }
 
-// The board's diagonal: no cast of a ball on it needs to look further.
-const float kDiagonal = std::hypot(kRight - kLeft, kTop - kBottom);
-
-// One iteration is 1,000 ball look-aheads of radius 0.09 on the balls' mask into 16 hits. `near` > 0
-// casts as the ball does: that far first, the diagonal only when nothing is that near. `near` = 0 casts
-// every look-ahead 9,999 units, all hits (the ball's old way). "cast" is the time of one look-ahead.
-void volley(benchmark::State& state, float near) {
+// One iteration is 1,000 ball look-aheads of radius 0.09 on the balls' mask, 9,999 units ahead. `few`
+// is the hits collected: 2 as the ball does (ObjectBall::kFewHits; it casts again for 16 only when both
+// are surfaces it is leaving), 16 for every hit on the way (the ball's old way). "cast" is the time of one.
+void volley(benchmark::State& state, size_t few) {
     buildBoard();
     const auto casts = volley(1000);
-    std::array<engine::RaycastHit2D, 16> hits{};
+    std::array<engine::RaycastHit2D, 16> all{};
+    const std::span<engine::RaycastHit2D> hits = std::span(all).first(few);
     auto& world = engine::Physics2D::get();
     int64_t total = 0;
     for (auto _ : state) {
-        for (const Cast& c : casts) {
-            int n = world.circleCast(c.origin, 0.09f, c.direction, near > 0 ? near : 9999, kBallMask, hits);
-            if (n == 0 && near > 0) n = world.circleCast(c.origin, 0.09f, c.direction, kDiagonal, kBallMask, hits);
-            total += n;
-        }
-        benchmark::DoNotOptimize(hits);
+        for (const Cast& c : casts)
+            total += world.circleCast(c.origin, 0.09f, c.direction, 9999, kBallMask, hits);
+        benchmark::DoNotOptimize(all);
     }
     benchmark::DoNotOptimize(total);
     state.counters["hits"] =
@@ -91,11 +87,11 @@ void volley(benchmark::State& state, float near) {
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_VolleyOf1000Casts(benchmark::State& state) {
-    volley(state, 2.0f);  // ObjectBall::kNearCastDistance
+    volley(state, 2);
 }
 BENCHMARK(BM_VolleyOf1000Casts)->Unit(benchmark::kMicrosecond);
 void BM_VolleyOf1000FullLengthCasts(benchmark::State& state) {
-    volley(state, 0);
+    volley(state, 16);
 }
 BENCHMARK(BM_VolleyOf1000FullLengthCasts)->Unit(benchmark::kMicrosecond);
 

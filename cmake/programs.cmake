@@ -7,6 +7,8 @@ target_link_libraries(brickvolley-headless PRIVATE bv_game)
 if(NOT TARGET bv_assets)
   add_custom_target(bv_assets ALL)
 endif()
+# Every part named its outputs by now: files no step makes any more leave the asset folder.
+bv_mirror_asset_folders()
 add_dependencies(brickvolley bv_assets)
 add_dependencies(brickvolley-headless bv_assets)
 

@@ -19,6 +19,7 @@ foreach(recipe IN LISTS bv_sound_recipes)
   list(APPEND bv_sound_outputs ${out})
 endforeach()
 
+bv_asset_outputs(${bv_sound_outputs})
 add_custom_target(bv_sounds DEPENDS ${bv_sound_outputs})
 if(NOT TARGET bv_assets)
   add_custom_target(bv_assets ALL)

@@ -20,6 +20,7 @@ foreach(f IN LISTS bv_content_files)
   list(APPEND bv_content_outputs ${out})
 endforeach()
 
+bv_asset_outputs(${bv_content_outputs})
 add_custom_target(bv_content DEPENDS ${bv_content_outputs})
 if(NOT TARGET bv_assets)
   add_custom_target(bv_assets ALL)

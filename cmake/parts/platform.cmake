@@ -23,6 +23,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy "${BV_SETTINGS_FILE}" "${bv_settings_out}"
   DEPENDS "${BV_SETTINGS_FILE}"
   COMMENT "Baking build settings")
+bv_asset_outputs("${bv_settings_out}")
 add_custom_target(bv_settings DEPENDS "${bv_settings_out}")
 
 if(NOT TARGET bv_assets)

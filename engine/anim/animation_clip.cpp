@@ -70,6 +70,87 @@ float AnimationClip::localTime(float stateTime) const {
     return std::clamp(stateTime, 0.0f, length);
 }
 
+namespace {
+
+// Each reader below answers false with `why` set on the first fault it meets.
+
+bool parseKey(const nlohmann::json& k, const std::string& where, const AnimCurve& curve, Keyframe& key,
+              std::string& why) {
+    auto fail = [&](const char* what) {
+        why = where + what;
+        return false;
+    };
+    if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("v"))
+        return fail(": each key needs a number 't' and a value 'v'");
+    key.time = k["t"].get<float>();
+    if (!std::isfinite(key.time) || key.time < 0) return fail(": key times must be >= 0");
+    if (!curve.keys.empty() && key.time < curve.keys.back().time) return fail(": key times must not go back");
+    const auto& v = k["v"];
+    if (curve.property == AnimProperty::Sprite) {
+        if (!v.is_string()) return fail(": sprite keys hold sprite names");
+        key.sprite = v.get<std::string>();
+        key.interp = Interp::Constant;
+    } else if (v.is_boolean()) {
+        key.value = v.get<bool>() ? 1.0f : 0.0f;
+    } else if (v.is_number()) {
+        key.value = v.get<float>();
+    } else {
+        return fail(": key values must be numbers");
+    }
+    if (k.contains("interp")) {
+        const auto& ip = k["interp"];
+        std::string s = ip.is_string() ? ip.get<std::string>() : "";
+        if (s == "linear")
+            key.interp = Interp::Linear;
+        else if (s == "constant")
+            key.interp = Interp::Constant;
+        else if (s == "smooth")
+            key.interp = Interp::Smooth;
+        else
+            return fail(": 'interp' is linear, constant or smooth");
+    }
+    if (isDiscrete(curve.property)) key.interp = Interp::Constant;
+    return true;
+}
+
+bool parseCurve(const nlohmann::json& c, std::string where, AnimCurve& curve, std::string& why) {
+    if (!c.is_object()) {
+        why = where + " is not an object";
+        return false;
+    }
+    if (c.contains("path")) {
+        if (!c["path"].is_string()) {
+            why = where + ": 'path' must be a string";
+            return false;
+        }
+        curve.path = c["path"].get<std::string>();
+    }
+    if (!c.contains("property") || !c["property"].is_string()) {
+        why = where + ": missing 'property'";
+        return false;
+    }
+    const std::string property = c["property"].get<std::string>();
+    auto prop = animPropertyFromName(property);
+    if (!prop) {
+        why = cat(where, ": unknown property '", property, "'");
+        return false;
+    }
+    curve.property = *prop;
+    where = cat(where, " (", curve.path.empty() ? "." : curve.path, " ", property, ")");
+    if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) {
+        why = where + ": needs a non-empty 'keys' array";
+        return false;
+    }
+    for (auto& k : c["keys"]) {
+        Keyframe key;
+        if (!parseKey(k, where, curve, key, why)) return false;
+        curve.keys.push_back(std::move(key));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<AnimationClip> AnimationClip::parse(const nlohmann::json& j, const std::string& name,
                                                   std::string* error) {
     auto fail = [&](std::string why) -> std::optional<AnimationClip> {
@@ -96,57 +177,9 @@ std::optional<AnimationClip> AnimationClip::parse(const nlohmann::json& j, const
     if (j.contains("curves")) {
         size_t ci = 0;
         for (auto& c : j["curves"]) {
-            std::string where = cat("curve ", ci++);
-            if (!c.is_object()) return fail(where + " is not an object");
             AnimCurve curve;
-            if (c.contains("path")) {
-                if (!c["path"].is_string()) return fail(where + ": 'path' must be a string");
-                curve.path = c["path"].get<std::string>();
-            }
-            if (!c.contains("property") || !c["property"].is_string())
-                return fail(where + ": missing 'property'");
-            auto prop = animPropertyFromName(c["property"].get<std::string>());
-            if (!prop) return fail(cat(where, ": unknown property '", c["property"].get<std::string>(), "'"));
-            curve.property = *prop;
-            where = cat(where, " (", curve.path.empty() ? "." : curve.path, " ",
-                        c["property"].get<std::string>(), ")");
-            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty())
-                return fail(where + ": needs a non-empty 'keys' array");
-            for (auto& k : c["keys"]) {
-                if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("v"))
-                    return fail(where + ": each key needs a number 't' and a value 'v'");
-                Keyframe key;
-                key.time = k["t"].get<float>();
-                if (!std::isfinite(key.time) || key.time < 0) return fail(where + ": key times must be >= 0");
-                if (!curve.keys.empty() && key.time < curve.keys.back().time)
-                    return fail(where + ": key times must not go back");
-                const auto& v = k["v"];
-                if (curve.property == AnimProperty::Sprite) {
-                    if (!v.is_string()) return fail(where + ": sprite keys hold sprite names");
-                    key.sprite = v.get<std::string>();
-                    key.interp = Interp::Constant;
-                } else if (v.is_boolean()) {
-                    key.value = v.get<bool>() ? 1.0f : 0.0f;
-                } else if (v.is_number()) {
-                    key.value = v.get<float>();
-                } else {
-                    return fail(where + ": key values must be numbers");
-                }
-                if (k.contains("interp")) {
-                    const auto& ip = k["interp"];
-                    std::string s = ip.is_string() ? ip.get<std::string>() : "";
-                    if (s == "linear")
-                        key.interp = Interp::Linear;
-                    else if (s == "constant")
-                        key.interp = Interp::Constant;
-                    else if (s == "smooth")
-                        key.interp = Interp::Smooth;
-                    else
-                        return fail(where + ": 'interp' is linear, constant or smooth");
-                }
-                if (isDiscrete(curve.property)) key.interp = Interp::Constant;
-                curve.keys.push_back(std::move(key));
-            }
+            std::string why;
+            if (!parseCurve(c, cat("curve ", ci++), curve, why)) return fail(why);
             lastKey = std::max(lastKey, curve.keys.back().time);
             clip.curves.push_back(std::move(curve));
         }

@@ -311,13 +311,40 @@ I* findInterface(GameObject* o, Ref<Component>& cache) {
         }
     return nullptr;
 }
+
+// Position, scale and rotation; false for the properties that are not the transform's.
+bool writeTransform(Transform& tr, AnimProperty property, float v) {
+    switch (property) {
+        case AnimProperty::PositionX:
+        case AnimProperty::PositionY:
+        case AnimProperty::PositionZ: {
+            Vec3 p = tr.localPosition();
+            (property == AnimProperty::PositionX ? p.x : property == AnimProperty::PositionY ? p.y : p.z) = v;
+            tr.setLocalPosition(p);
+            return true;
+        }
+        case AnimProperty::ScaleX:
+        case AnimProperty::ScaleY: {
+            Vec3 s = tr.localScale();
+            (property == AnimProperty::ScaleX ? s.x : s.y) = v;
+            tr.setLocalScale(s);
+            return true;
+        }
+        case AnimProperty::Rotation:
+            tr.setLocalRotation(v);
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void Animator::write(Slot& slot, float v, const std::string* sprite) {
     Target& t = targets_[slot.target];
     GameObject* o = targetObject(t);
     if (!o) return;
-    Transform& tr = o->transform();
+    if (writeTransform(o->transform(), slot.property, v)) return;
     auto setColor = [&](int channel) {
         auto c = findInterface<AnimatedColor>(o, t.color);
         if (!c) return;
@@ -329,39 +356,6 @@ void Animator::write(Slot& slot, float v, const std::string* sprite) {
         }
     };
     switch (slot.property) {
-        case AnimProperty::PositionX: {
-            Vec3 p = tr.localPosition();
-            p.x = v;
-            tr.setLocalPosition(p);
-            break;
-        }
-        case AnimProperty::PositionY: {
-            Vec3 p = tr.localPosition();
-            p.y = v;
-            tr.setLocalPosition(p);
-            break;
-        }
-        case AnimProperty::PositionZ: {
-            Vec3 p = tr.localPosition();
-            p.z = v;
-            tr.setLocalPosition(p);
-            break;
-        }
-        case AnimProperty::ScaleX: {
-            Vec3 s = tr.localScale();
-            s.x = v;
-            tr.setLocalScale(s);
-            break;
-        }
-        case AnimProperty::ScaleY: {
-            Vec3 s = tr.localScale();
-            s.y = v;
-            tr.setLocalScale(s);
-            break;
-        }
-        case AnimProperty::Rotation:
-            tr.setLocalRotation(v);
-            break;
         case AnimProperty::ColorR:
             setColor(0);
             break;
@@ -390,6 +384,8 @@ void Animator::write(Slot& slot, float v, const std::string* sprite) {
                     s->setAnimatedSprite(*sprite);
                     slot.lastSprite = sprite;
                 }
+            break;
+        default:
             break;
     }
 }

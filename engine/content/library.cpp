@@ -80,96 +80,97 @@ struct PrepareContext {
 bool prepareObjects(const nlohmann::json& j, const std::string& parentPath, bool isTemplateRoot,
                     PrepareContext& ctx, std::vector<ProtoObject>& out);
 
+// Each reader below logs its faults into ctx.errors and answers whether the member read clean.
+bool objectError(PrepareContext& ctx, const std::string& where, const std::string& what) {
+    ctx.errors.push_back(cat(ctx.file, ": object '", where, "': ", what));
+    return false;
+}
+
+bool prepareTransform(const nlohmann::json& v, const std::string& where, PrepareContext& ctx, ProtoObject& out) {
+    if (!v.is_object()) return objectError(ctx, where, "'transform' must be an object");
+    size_t before = ctx.errors.size();
+    JsonFieldReader r(v, JsonFieldReader::Pass::Values, {ctx.file, out.path, "transform"}, nullptr, &ctx.errors);
+    r.field("position", out.position);
+    r.field("rotation", out.rotation);
+    r.field("scale", out.scale);
+    r.reportUnknown();
+    return ctx.errors.size() == before;
+}
+
+bool prepareComponents(const nlohmann::json& v, const std::string& where, PrepareContext& ctx, ProtoObject& out) {
+    if (!v.is_array()) return objectError(ctx, where, "'components' must be an array");
+    bool ok = true;
+    for (auto& cj : v) {
+        ProtoComponent pc;
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            ok = objectError(ctx, where, "each component needs a \"type\"");
+            continue;
+        }
+        pc.type = cj["type"].get<std::string>();
+        if (!ComponentTypes::has(pc.type)) {
+            ok = objectError(ctx, where, cat("unknown component type '", pc.type, "'"));
+            continue;
+        }
+        if (auto e = cj.find("enabled"); e != cj.end()) {
+            if (e->is_boolean())
+                pc.enabled = e->get<bool>();
+            else
+                ok = objectError(ctx, where, cat("component '", pc.type, "': 'enabled' must be true or false"));
+        }
+        pc.layers.push_back({cj, ctx.file, "", ctx.rooted});
+        out.components.push_back(std::move(pc));
+    }
+    return ok;
+}
+
+// One member of an object other than its name.
+bool prepareMember(const std::string& k, const nlohmann::json& v, const std::string& where, PrepareContext& ctx,
+                   ProtoObject& out) {
+    if (k == "tag") {
+        if (!v.is_string()) return objectError(ctx, where, "'tag' must be a string");
+        out.tag = v.get<std::string>();
+    } else if (k == "layer") {
+        if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() >= 32)
+            return objectError(ctx, where, "'layer' must be a whole number 0..31");
+        out.layer = v.get<int>();
+    } else if (k == "active") {
+        if (!v.is_boolean()) return objectError(ctx, where, "'active' must be true or false");
+        out.active = v.get<bool>();
+    } else if (k == "transform") {
+        return prepareTransform(v, where, ctx, out);
+    } else if (k == "rect") {
+        if (!v.is_object()) return objectError(ctx, where, "'rect' must be an object");
+        out.hasRect = true;
+        out.rect.push_back({v, ctx.file, "", ctx.rooted});
+    } else if (k == "components") {
+        return prepareComponents(v, where, ctx, out);
+    } else if (k == "children") {
+        if (!v.is_array()) return objectError(ctx, where, "'children' must be an array");
+        bool ok = true;
+        for (auto& cj : v)
+            ok = prepareObjects(cj, out.path, false, ctx, out.children) && ok;
+        return ok;
+    } else {
+        return objectError(ctx, where, cat("unknown member '", k, "'"));
+    }
+    return true;
+}
+
 bool prepareObject(const nlohmann::json& j, const std::string& parentPath, bool isTemplateRoot,
                    PrepareContext& ctx, ProtoObject& out) {
-    std::string here = parentPath.empty() ? "(root)" : parentPath;
-    const std::string& file = ctx.file;
-    auto& errors = ctx.errors;
-    auto err = [&](const std::string& where, const std::string& what) {
-        errors.push_back(cat(file, ": object '", where, "': ", what));
-        return false;
-    };
+    const std::string here = parentPath.empty() ? "(root)" : parentPath;
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string() || it->get<std::string>().empty())
-            return err(here, "'name' must be a non-empty string");
+            return objectError(ctx, here, "'name' must be a non-empty string");
         out.name = it->get<std::string>();
     }
-    if (out.name.find('/') != std::string::npos) return err(here, "names may not hold '/'");
+    if (out.name.find('/') != std::string::npos) return objectError(ctx, here, "names may not hold '/'");
     out.path = isTemplateRoot ? "" : joinPath(parentPath, out.name);
-    std::string where = isTemplateRoot ? "." : out.path;
+    const std::string where = isTemplateRoot ? "." : out.path;
     bool ok = true;
     for (auto& [k, v] : j.items()) {
         if (k == "name" || k == "comment") continue;
-        if (k == "tag") {
-            if (v.is_string())
-                out.tag = v.get<std::string>();
-            else
-                ok = err(where, "'tag' must be a string");
-        } else if (k == "layer") {
-            if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < 32)
-                out.layer = v.get<int>();
-            else
-                ok = err(where, "'layer' must be a whole number 0..31");
-        } else if (k == "active") {
-            if (v.is_boolean())
-                out.active = v.get<bool>();
-            else
-                ok = err(where, "'active' must be true or false");
-        } else if (k == "transform") {
-            if (!v.is_object()) {
-                ok = err(where, "'transform' must be an object");
-                continue;
-            }
-            size_t before = errors.size();
-            JsonFieldReader r(v, JsonFieldReader::Pass::Values, {file, out.path, "transform"}, nullptr,
-                              &errors);
-            r.field("position", out.position);
-            r.field("rotation", out.rotation);
-            r.field("scale", out.scale);
-            r.reportUnknown();
-            ok = ok && errors.size() == before;
-        } else if (k == "rect") {
-            if (!v.is_object()) {
-                ok = err(where, "'rect' must be an object");
-                continue;
-            }
-            out.hasRect = true;
-            out.rect.push_back({v, file, "", ctx.rooted});
-        } else if (k == "components") {
-            if (!v.is_array()) {
-                ok = err(where, "'components' must be an array");
-                continue;
-            }
-            for (auto& cj : v) {
-                ProtoComponent pc;
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                    ok = err(where, "each component needs a \"type\"");
-                    continue;
-                }
-                pc.type = cj["type"].get<std::string>();
-                if (!ComponentTypes::has(pc.type)) {
-                    ok = err(where, cat("unknown component type '", pc.type, "'"));
-                    continue;
-                }
-                if (auto e = cj.find("enabled"); e != cj.end()) {
-                    if (e->is_boolean())
-                        pc.enabled = e->get<bool>();
-                    else
-                        ok = err(where, cat("component '", pc.type, "': 'enabled' must be true or false"));
-                }
-                pc.layers.push_back({cj, file, "", ctx.rooted});
-                out.components.push_back(std::move(pc));
-            }
-        } else if (k == "children") {
-            if (!v.is_array()) {
-                ok = err(where, "'children' must be an array");
-                continue;
-            }
-            for (auto& cj : v)
-                ok = prepareObjects(cj, out.path, false, ctx, out.children) && ok;
-        } else {
-            ok = err(where, cat("unknown member '", k, "'"));
-        }
+        ok = prepareMember(k, v, where, ctx, out) && ok;
     }
     return ok;
 }

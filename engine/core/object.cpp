@@ -28,18 +28,24 @@ Affine2 Transform::localToWorld() const {
     return local;
 }
 
+namespace {
+// The z of position(), without the matrices the x and y need.
+float worldZ(const Transform& tr) {
+    float z = tr.localPosition().z;
+    for (auto t = tr.parent(); t; t = t->parent())
+        z += t->localPosition().z;
+    return z;
+}
+}  // namespace
+
 Vec3 Transform::position() const {
-    Vec2 p = localToWorld().apply({0, 0});
-    float z = localPosition_.z;
-    for (auto t = parent(); t; t = t->parent())
-        z += t->localPosition_.z;
-    return {p, z};
+    return {localToWorld().apply({0, 0}), worldZ(*this)};
 }
 
 void Transform::setPosition(Vec3 p) {
     if (auto par = parent()) {
         Vec2 l = par->worldToLocal().apply(p.xy());
-        localPosition_ = {l, p.z - par->position().z};
+        localPosition_ = {l, p.z - worldZ(*par)};
     } else {
         localPosition_ = p;
     }

@@ -122,27 +122,21 @@ int castAxisBox(const Bounds2D& b, Vec2 o, Vec2 d, Vec2 inv, float r, float maxT
     return cornerContact({c.x > b.max.x ? b.max.x : b.min.x, fy}, o, d, r, kInf, maxT, out) ? 1 : 0;
 }
 
-bool touchesAt(const Collider2D& c, Vec2 o, float r) {
+// The contact at the origin when the circle already touches or overlaps the collider there.
+bool touchContact(const Collider2D& col, Vec2 o, Vec2 d, float r, Contact& out) {
     Vec2 nearest;
     float dist;
     bool inside;
-    return touches(c, o, r, nearest, dist, inside);
+    if (!touches(col, o, r, nearest, dist, inside)) return false;
+    out.t = 0;
+    out.point = nearest;
+    out.normal = (!inside && dist > 1e-6f) ? (o - nearest) / dist : -d;
+    return true;
 }
 
-// First contact of the circle o + d t (|d| = 1, 0 <= t <= maxT) of radius r with the collider. The
-// origin's touch test is skipped when `mayTouch` is false (the origin lies outside the grown bounds).
-bool castOutline(const Collider2D& col, bool mayTouch, Vec2 o, Vec2 d, float r, float maxT, Contact& out) {
-    if (mayTouch) {
-        Vec2 nearest;
-        float dist;
-        bool inside;
-        if (touches(col, o, r, nearest, dist, inside)) {
-            out.t = 0;
-            out.point = nearest;
-            out.normal = (!inside && dist > 1e-6f) ? (o - nearest) / dist : -d;
-            return true;
-        }
-    }
+// First contact of the circle o + d t (|d| = 1, 0 <= t <= maxT) of radius r with the collider, for a
+// circle not touching it at the origin.
+bool castOutline(const Collider2D& col, Vec2 o, Vec2 d, float r, float maxT, Contact& out) {
     bool hit = false;
     float bestT = maxT;
     // Faces: the circle meets the segment's line with its rim while moving into it.
@@ -282,9 +276,10 @@ int Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float dista
         }
         return count == cap ? hits[cap - 1].distance : maxT;
     };
+    // The cells first: a wall is then mostly passed over for the nearer bricks that fill the hits.
+    grid_.walk(origin, d, g, maxT, test);
     for (uint32_t i : grid_.large())
         test(i);
-    grid_.walk(origin, d, g, maxT, test);
     finishHits(hits, count, maxT);
     return static_cast<int>(count);
 }
@@ -299,11 +294,11 @@ size_t Physics2D::narrow(const Entry& e, Vec2 origin, Vec2 d, Vec2 inv, float r,
     const bool mayTouch =
         origin.x >= e.minX - g && origin.x <= e.maxX + g && origin.y >= e.minY - g && origin.y <= e.maxY + g;
     Contact ct;
-    int quick = -1;
-    if (c->axisBox_ && !(mayTouch && touchesAt(*c, origin, r)))
-        quick = castAxisBox(c->bounds_, origin, d, inv, r, maxT, ct);
-    if (quick == 0) return count;
-    if (quick < 0 && !castOutline(*c, mayTouch, origin, d, r, maxT, ct)) return count;
+    if (!(mayTouch && touchContact(*c, origin, d, r, ct))) {
+        const int quick = c->axisBox_ ? castAxisBox(c->bounds_, origin, d, inv, r, maxT, ct) : -1;
+        if (quick == 0) return count;
+        if (quick < 0 && !castOutline(*c, origin, d, r, maxT, ct)) return count;
+    }
     // Ordered by distance, then by slot: the order does not depend on the order the entries are tested in.
     auto after = [&](const RaycastHit2D& h) {
         return h.distance > ct.t || (h.distance == ct.t && h.collider->slot_ > c->slot_);

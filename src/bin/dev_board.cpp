@@ -91,19 +91,13 @@ engine::GameObject* BuildDevBoard(DevBoard& d) {
     d.controller.BallStartPoint = d.controller.BallFirePoint = d.controller.BallReturnPoint = {0, -3.97f};
     d.controller.BallCount = 40;
 
-    auto* ballsRoot = engine::GameObject::create("Balls");
-    d.balls = std::make_unique<engine::ObjectPool>(
-        [](engine::GameObject* parent) {
-            auto* o = engine::GameObject::create("Ball", parent);
-            auto* b = o->addComponent<ObjectBall>();
-            auto* s = sprite("Sprite", "ball/basic", {}, {0.24f, 0.24f}, "Game", 20, o);
-            b->TheRenderer = s->getComponent<engine::SpriteRenderer>();
-            return o;
+    d.balls = MakeBallPoolAndBricks(
+        d.scene,
+        [](ObjectBall& b) {
+            auto* s = sprite("Sprite", "ball/basic", {}, {0.24f, 0.24f}, "Game", 20, b.gameObject());
+            b.TheRenderer = s->getComponent<engine::SpriteRenderer>();
         },
-        ballsRoot, 40);
-    d.scene.ObjectBallPool = d.balls.get();
-    d.scene.BallsParent = ballsRoot;
-    d.scene.BricksTransform = engine::GameObject::create("Bricks");
+        40);
     d.scene.FirstBallIndicTrans =
         sprite("Launch", "board/marker", {d.controller.BallStartPoint, 0}, {0.3f, 0.3f}, "Game", 19);
     return host;

@@ -7,11 +7,12 @@
 
 #include "board/ball_drag_controller.hpp"
 #include "board/board_effect_pools.hpp"
+#include "board/board_setup.hpp"
 #include "board/data_manager_board_content.hpp"
 #include "board/world.hpp"
 #include "engine/core/pool.hpp"
 
-struct DevBoardController : GameManagerPort, GameHudPort, BoardPlayState {
+struct DevBoardController : QuietGameManagerPort, GameHudPort, BoardPlayState {
     KLWorld* world = nullptr;
     BoardPlayState& PlayState() override { return *this; }
     void PlaySFX(int id) override;
@@ -21,13 +22,6 @@ struct DevBoardController : GameManagerPort, GameHudPort, BoardPlayState {
     void SendMessage(const IMessage& m) override;
     void OnBallReturn(ObjectBall* b) override;
     void DoScoreDirector(int, engine::Vec3) override {}
-    void OnGameOver(bool) override {}
-    void DoCameraShake(float, float) override {}
-    void DoItemIronBlockDirector(bool) override {}
-    void OnBeginGetCollectCoin(int) override {}
-    void OnEndGetCollectCoin(int) override {}
-    void OnBeginGetMana(int) override {}
-    void OnEndGetMana(int) override {}
     void UpdateScore(int) override {}
     void DoGameSpeedAutoUp(bool) override {}
     void OnReturnBallFirstTouch() override {}

@@ -192,22 +192,26 @@ int ObjectBall::ChooseHit(int n, bool needStuckCalc, bool& restarted) {
     return -1;
 }
 
-void ObjectBall::CastBricks(bool needStuckCalc) {
+int ObjectBall::Look(Vec2 origin, bool needStuckCalc, bool& restarted) {
     auto& physics = engine::Physics2D::get();
     const uint32_t mask = static_cast<uint32_t>(Constant::CastBrickLayerMask);
+    // The choice at hit i reads hits 0..i only, and a cast's first hits are the same whatever its
+    // buffer holds: the few decide as all would.
+    const std::span<engine::RaycastHit2D> few = std::span(_castHitCache).first(kFewHits);
+    int n = physics.circleCast(origin, Radius, Direction, kCastDistance, mask, few);
+    int idx = ChooseHit(n, needStuckCalc, restarted);
+    if (idx >= 0 || restarted || n < static_cast<int>(kFewHits)) return idx;
+    n = physics.circleCast(origin, Radius, Direction, kCastDistance, mask, _castHitCache);
+    return ChooseHit(n, needStuckCalc, restarted);
+}
+
+void ObjectBall::CastBricks(bool needStuckCalc) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (std::fabs(Direction.x) < 1e-6f && std::fabs(Direction.y) < 1e-6f) Direction = {0, 1};
         Vec2 origin = pos2();
         bool restarted = false;
-        // The nearest hits decide; a short cast finds them cheaply, the long one only when it must.
-        int n = physics.circleCast(origin, Radius, Direction, kNearCastDistance, mask, _castHitCache);
-        int idx = ChooseHit(n, needStuckCalc, restarted);
+        int idx = Look(origin, needStuckCalc, restarted);
         if (restarted) return;
-        if (idx < 0) {
-            n = physics.circleCast(origin, Radius, Direction, kCastDistance, mask, _castHitCache);
-            idx = ChooseHit(n, needStuckCalc, restarted);
-            if (restarted) return;
-        }
         if (idx >= 0) {
             const auto& h = _castHitCache[static_cast<size_t>(idx)];
             _lastHitCollider = h.collider;

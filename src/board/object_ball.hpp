@@ -21,8 +21,9 @@ public:
     // A ball's step within one tick stays below this, so it never jumps a brick at high time scales.
     static constexpr float kMaxStepDistance = 0.25f;
     static constexpr float kCastDistance = 9999.0f;
-    // The first look ahead covers this much; only when it finds nothing usable is the full cast made.
-    static constexpr float kNearCastDistance = 2.0f;
+    // Hits a look ahead collects first; the first or second nearly always decides, and a cast that
+    // stops at them walks few cells.
+    static constexpr size_t kFewHits = 2;
     static constexpr float kImpactPolyDuration = 0.08f;
     static constexpr float kImpactPolyThreshold = 0.4f;
 
@@ -90,6 +91,8 @@ private:
     void setAlpha(float a);
     // Picks the hit of the look ahead; -1 when none is usable. May restart the look for a wedge.
     int ChooseHit(int n, bool needStuckCalc, bool& restarted);
+    // Casts ahead and chooses, collecting a few hits first and all only when those few did not decide.
+    int Look(engine::Vec2 origin, bool needStuckCalc, bool& restarted);
 
     KLWorld* world_ = nullptr;
     std::vector<engine::bt::NodePtr> BTreeRoots;

@@ -222,7 +222,21 @@ public:
     void onDestroy() override;
 
 private:
+    // Every table in turn (data_manager_tables.cpp).
     void LoadTables();
+    void LoadBrickTable();
+    void LoadBrickColorTable();
+    void LoadBallTable();
+    void LoadStageTables();
+    void LoadInfinityTable();
+    void LoadMarketTable();
+    void LoadItemTable();
+    void LoadDailyRewardTable();
+    // Reads and decodes one table asset into `table` and indexes its rows when it keeps them by ID;
+    // false (logged) when the asset is missing or does not decode. A repeated or missing ID only
+    // clears tablesLoaded_.
+    template <class Decoded, class Table>
+    bool LoadTableInto(const char* name, RawDataBytesCollection& asset, Table& table);
     std::optional<std::vector<uint8_t>> ReadAsset(const std::string& name);
 
     bool tablesLoaded_ = true;

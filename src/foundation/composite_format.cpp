@@ -334,88 +334,109 @@ size_t codepoints(const std::string& s) {
     return n;
 }
 
+// One "{index[,alignment][:format]}" item of a composite format.
+struct Placeholder {
+    int index = 0;
+    int alignment = 0;  // negative: left-aligned
+    std::string_view numberFormat;
+};
+
+// Reads a whole number at `j`, at most `max`; nullopt when there is no digit or it runs past `max`.
+std::optional<int> readNumber(std::string_view format, size_t& j, int max, const char* tooLarge,
+                              const char* missing, std::string* error) {
+    int value = 0;
+    const size_t at = j;
+    while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
+        value = value * 10 + (format[j++] - '0');
+        if (value > max) return failWith<int>(error, tooLarge);
+    }
+    if (j == at) return failWith<int>(error, missing);
+    return value;
+}
+
+// Reads the placeholder whose '{' is at `i`; on success `i` is left on its closing '}'.
+std::optional<Placeholder> readPlaceholder(std::string_view format, size_t& i, std::string* error) {
+    Placeholder p;
+    size_t j = i + 1;
+    auto index = readNumber(format, j, kMaxIndex, "a placeholder index too large", "a placeholder without an index",
+                            error);
+    if (!index) return std::nullopt;
+    p.index = *index;
+    if (j < format.size() && format[j] == ',') {
+        ++j;
+        const bool left = j < format.size() && format[j] == '-';
+        if (left) ++j;
+        auto width =
+            readNumber(format, j, kMaxAlignment, "an alignment too wide", "an alignment without a width", error);
+        if (!width) return std::nullopt;
+        p.alignment = left ? -*width : *width;
+    }
+    if (j < format.size() && format[j] == ':') {
+        const size_t at = ++j;
+        while (j < format.size() && format[j] != '}' && format[j] != '{')
+            ++j;
+        p.numberFormat = format.substr(at, j - at);
+    }
+    if (j >= format.size() || format[j] != '}') return failWith<Placeholder>(error, "an unclosed placeholder");
+    i = j;
+    return p;
+}
+
+// The placeholder's value as text, padded to its alignment.
+std::optional<std::string> placeholderText(const Placeholder& p, const std::span<const FormatArg>& args,
+                                           std::string* error) {
+    if (p.index >= static_cast<int>(args.size()))
+        return failWith<std::string>(error, "the text uses {" + std::to_string(p.index) + "} but has " +
+                                                std::to_string(args.size()) + " values");
+    const FormatArg& arg = args[static_cast<size_t>(p.index)];
+    std::optional<std::string> piece;
+    if (!p.numberFormat.empty()) {
+        piece = FormatNumber(arg, p.numberFormat, error);
+    } else if (const auto* s = std::get_if<std::string>(&arg.value)) {
+        piece = *s;
+    } else {
+        piece = FormatNumber(arg, "G", error);
+    }
+    if (!piece) return std::nullopt;
+    const size_t width = static_cast<size_t>(p.alignment < 0 ? -p.alignment : p.alignment);
+    const size_t len = codepoints(*piece);
+    if (len < width) {
+        if (p.alignment > 0)
+            piece->insert(0, width - len, ' ');
+        else
+            piece->append(width - len, ' ');
+    }
+    return piece;
+}
+
 // Walks `format`; with `args` it also writes the result. Returns the highest index + 1.
 std::optional<int> walk(std::string_view format, const std::span<const FormatArg>* args, std::string* out,
                         std::string* error) {
     int count = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
-        if (c == '}') {
-            if (i + 1 < format.size() && format[i + 1] == '}') {
-                if (out) *out += '}';
-                ++i;
-                continue;
-            }
-            return failWith<int>(error, "a lone '}'");
+        const bool doubled = i + 1 < format.size() && format[i + 1] == c;
+        if (c == '}' && !doubled) return failWith<int>(error, "a lone '}'");
+        if ((c == '{' || c == '}') && doubled) {
+            if (out) *out += c;
+            ++i;
+            continue;
         }
         if (c != '{') {
             if (out) *out += c;
             continue;
         }
-        if (i + 1 < format.size() && format[i + 1] == '{') {
-            if (out) *out += '{';
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        int index = 0;
-        const size_t digitsAt = j;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
-            index = index * 10 + (format[j++] - '0');
-            if (index > kMaxIndex) return failWith<int>(error, "a placeholder index too large");
-        }
-        if (j == digitsAt) return failWith<int>(error, "a placeholder without an index");
-        int alignment = 0;
-        if (j < format.size() && format[j] == ',') {
-            ++j;
-            const bool left = j < format.size() && format[j] == '-';
-            if (left) ++j;
-            const size_t at = j;
-            while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
-                alignment = alignment * 10 + (format[j++] - '0');
-                if (alignment > kMaxAlignment) return failWith<int>(error, "an alignment too wide");
-            }
-            if (j == at) return failWith<int>(error, "an alignment without a width");
-            if (left) alignment = -alignment;
-        }
-        std::string_view numberFormat;
-        if (j < format.size() && format[j] == ':') {
-            const size_t at = ++j;
-            while (j < format.size() && format[j] != '}' && format[j] != '{')
-                ++j;
-            numberFormat = format.substr(at, j - at);
-        }
-        if (j >= format.size() || format[j] != '}') return failWith<int>(error, "an unclosed placeholder");
-        count = std::max(count, index + 1);
-        i = j;
+        auto p = readPlaceholder(format, i, error);
+        if (!p) return std::nullopt;
+        count = std::max(count, p->index + 1);
         if (!args) {
-            if (!numberFormat.empty()) {
-                // Check the pattern against a sample number so a broken one shows at bake time.
-                if (!FormatNumber(FormatArg(int64_t{1}), numberFormat, error)) return std::nullopt;
-            }
+            // Check the pattern against a sample number so a broken one shows at bake time.
+            if (!p->numberFormat.empty() && !FormatNumber(FormatArg(int64_t{1}), p->numberFormat, error))
+                return std::nullopt;
             continue;
         }
-        if (index >= static_cast<int>(args->size()))
-            return failWith<int>(error, "the text uses {" + std::to_string(index) + "} but has " +
-                                            std::to_string(args->size()) + " values");
-        const FormatArg& arg = (*args)[static_cast<size_t>(index)];
-        std::optional<std::string> piece;
-        if (!numberFormat.empty()) {
-            piece = FormatNumber(arg, numberFormat, error);
-        } else if (const auto* s = std::get_if<std::string>(&arg.value)) {
-            piece = *s;
-        } else {
-            piece = FormatNumber(arg, "G", error);
-        }
+        auto piece = placeholderText(*p, *args, error);
         if (!piece) return std::nullopt;
-        const size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
-        const size_t len = codepoints(*piece);
-        if (len < width) {
-            if (alignment > 0)
-                piece->insert(0, width - len, ' ');
-            else
-                piece->append(width - len, ' ');
-        }
         *out += *piece;
     }
     return count;

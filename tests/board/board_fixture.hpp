@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/board_scene.hpp"
+#include "board/board_setup.hpp"
 #include "board/game_manager_port.hpp"
 #include "board/object_ball.hpp"
 #include "board/object_brick.hpp"
@@ -53,7 +54,7 @@ public:
     std::string BallSprite(const std::string&) const override { return {}; }
 };
 
-struct FakeManager : GameManagerPort, BoardPlayState {
+struct FakeManager : QuietGameManagerPort, BoardPlayState {
     KLWorld* world = nullptr;
     std::vector<int> sounds;
     BoardPlayState& PlayState() override { return *this; }
@@ -69,13 +70,6 @@ struct FakeManager : GameManagerPort, BoardPlayState {
     }
     void OnBallReturn(ObjectBall* b) override { world->SendMessage(ReturnBallGameManagerMessage(b)); }
     void DoScoreDirector(int s, engine::Vec3) override { scores.push_back(s); }
-    void OnGameOver(bool) override {}
-    void DoCameraShake(float, float) override {}
-    void DoItemIronBlockDirector(bool) override {}
-    void OnBeginGetCollectCoin(int) override {}
-    void OnEndGetCollectCoin(int) override {}
-    void OnBeginGetMana(int) override {}
-    void OnEndGetMana(int) override {}
     int count(const std::string& name) const {
         return static_cast<int>(std::count(messages.begin(), messages.end(), name));
     }
@@ -122,17 +116,7 @@ public:
             wall(0, 5.6f, 10, 1, 10);
             bottom = wall(0, -4.62f, 10, 1, 11);  // a little below a resting ball
         }
-        auto* balls = engine::GameObject::create("Balls");
-        pool = std::make_unique<engine::ObjectPool>(
-            [](engine::GameObject* parent) {
-                auto* o = engine::GameObject::create("Ball", parent);
-                o->addComponent<ObjectBall>();
-                return o;
-            },
-            balls);
-        scene.ObjectBallPool = pool.get();
-        scene.BallsParent = balls;
-        scene.BricksTransform = engine::GameObject::create("Bricks");
+        pool = MakeBallPoolAndBricks(scene);
         gm.world = &world;
         gm.BallStartPoint = gm.BallFirePoint = gm.BallReturnPoint = {0, -3.98f};
         gm.SelectedBallData.Size = 24;

@@ -1,6 +1,7 @@
 #include "data/codec/msgpack_reader.hpp"
 
 #include <cstring>
+#include <optional>
 
 #include "engine/core/log.hpp"
 
@@ -249,99 +250,96 @@ bool Reader::tryReadExtHeader(int8_t& type, uint32_t& length) {
     return true;
 }
 
+namespace {
+
+// The bytes after a value's first byte when that byte alone gives their number (nil, bools, numbers,
+// fixed strings, fixed ext values with their type byte); none for the others.
+std::optional<uint32_t> fixedPayload(uint8_t b) {
+    if (b <= 0x7F || b >= 0xE0 || b == 0xC0 || b == 0xC2 || b == 0xC3) return 0;
+    if (b >= 0xA0 && b <= 0xBF) return b & 0x1F;
+    switch (b) {
+        case 0xCC:
+        case 0xD0:
+            return 1;
+        case 0xCD:
+        case 0xD1:
+        case 0xD4:
+            return 2;
+        case 0xD5:
+            return 3;
+        case 0xCA:
+        case 0xCE:
+        case 0xD2:
+            return 4;
+        case 0xD6:
+            return 5;
+        case 0xCB:
+        case 0xCF:
+        case 0xD3:
+            return 8;
+        case 0xD7:
+            return 9;
+        case 0xD8:
+            return 17;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<uint64_t> Reader::containerElements(uint8_t b) {
+    if (b >= 0x90 && b <= 0x9F) return boundCount(b & 0x0F, 1);
+    if (b >= 0x80 && b <= 0x8F) return uint64_t(boundCount(b & 0x0F, 2)) * 2;
+    switch (b) {
+        case 0xDC:
+            return boundCount(get16(), 1);
+        case 0xDD:
+            return boundCount(get32(), 1);
+        case 0xDE:
+            return uint64_t(boundCount(get16(), 2)) * 2;
+        case 0xDF:
+            return uint64_t(boundCount(get32(), 2)) * 2;
+        default:
+            return std::nullopt;
+    }
+}
+
+uint64_t Reader::readPayloadLength(uint8_t b) {
+    switch (b) {
+        case 0xC4:
+        case 0xD9:
+            return get8();
+        case 0xC5:
+        case 0xDA:
+            return get16();
+        case 0xC6:
+        case 0xDB:
+            return get32();
+        case 0xC7:
+            return uint64_t(get8()) + 1;
+        case 0xC8:
+            return uint64_t(get16()) + 1;
+        case 0xC9:
+            return uint64_t(get32()) + 1;
+        default:
+            pos_--;
+            fail("invalid MessagePack byte");
+    }
+}
+
 void Reader::skip() {
     // Iterative, so a deeply nested value cannot exhaust the stack; every pending element needs a byte.
     uint64_t pending = 1;
     while (pending > 0) {
         pending--;
-        uint8_t b = get8();
-        uint64_t n = 0;
-        if (b <= 0x7F || b >= 0xE0 || b == 0xC0 || b == 0xC2 || b == 0xC3) continue;
-        if (b >= 0xA0 && b <= 0xBF) {
-            n = b & 0x1F;
-        } else if (b >= 0x90 && b <= 0x9F) {
-            pending += boundCount(b & 0x0F, 1);
+        const uint8_t b = get8();
+        if (auto children = containerElements(b)) {
+            pending += *children;
             continue;
-        } else if (b >= 0x80 && b <= 0x8F) {
-            pending += uint64_t(boundCount(b & 0x0F, 2)) * 2;
-            continue;
-        } else {
-            switch (b) {
-                case 0xC4:
-                case 0xD9:
-                    n = get8();
-                    break;
-                case 0xC5:
-                case 0xDA:
-                    n = get16();
-                    break;
-                case 0xC6:
-                case 0xDB:
-                    n = get32();
-                    break;
-                case 0xC7:
-                    n = uint64_t(get8()) + 1;
-                    break;
-                case 0xC8:
-                    n = uint64_t(get16()) + 1;
-                    break;
-                case 0xC9:
-                    n = uint64_t(get32()) + 1;
-                    break;
-                case 0xCA:
-                    n = 4;
-                    break;
-                case 0xCB:
-                    n = 8;
-                    break;
-                case 0xCC:
-                case 0xD0:
-                    n = 1;
-                    break;
-                case 0xCD:
-                case 0xD1:
-                    n = 2;
-                    break;
-                case 0xCE:
-                case 0xD2:
-                    n = 4;
-                    break;
-                case 0xCF:
-                case 0xD3:
-                    n = 8;
-                    break;
-                case 0xD4:
-                    n = 2;
-                    break;
-                case 0xD5:
-                    n = 3;
-                    break;
-                case 0xD6:
-                    n = 5;
-                    break;
-                case 0xD7:
-                    n = 9;
-                    break;
-                case 0xD8:
-                    n = 17;
-                    break;
-                case 0xDC:
-                    pending += boundCount(get16(), 1);
-                    continue;
-                case 0xDD:
-                    pending += boundCount(get32(), 1);
-                    continue;
-                case 0xDE:
-                    pending += uint64_t(boundCount(get16(), 2)) * 2;
-                    continue;
-                case 0xDF:
-                    pending += uint64_t(boundCount(get32(), 2)) * 2;
-                    continue;
-                default:
-                    pos_--;
-                    fail("invalid MessagePack byte");
-            }
         }
+        const auto fixed = fixedPayload(b);
+        const uint64_t n = fixed ? *fixed : readPayloadLength(b);
         need(n);
         pos_ += n;
     }

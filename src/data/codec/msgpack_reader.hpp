@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,11 @@ private:
     uint32_t get32();
     uint64_t get64();
     uint32_t boundCount(uint64_t n, uint64_t minBytesEach);
+    // For skip: the elements a container's header announces (a map's keys and values count twice), none
+    // for a value that is no container.
+    std::optional<uint64_t> containerElements(uint8_t first);
+    // For skip: the length field of a string, bytes or ext value; fails on a byte no value starts with.
+    uint64_t readPayloadLength(uint8_t first);
 
     std::span<const uint8_t> in_;
     size_t pos_ = 0;

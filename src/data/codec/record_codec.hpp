@@ -194,6 +194,82 @@ void writeValue(Writer& w, const T& v) {
     }
 }
 
+// A list; an element of a record that drops what it cannot read is skipped and logged.
+template <class T>
+T readList(Reader& r) {
+    Reader::DepthGuard guard(r);
+    uint32_t n = r.readArrayHeader();
+    T out;
+    if constexpr (IsVector<T>::value) out.reserve(std::min<uint32_t>(n, 1024));  // grow with real elements
+    for (uint32_t i = 0; i < n; ++i) {
+        typename T::value_type e{};
+        if constexpr (dropsUnreadable<typename T::value_type>()) {
+            const size_t start = r.pos();
+            try {
+                readValue(r, e);
+            } catch (const DecodeError& err) {
+                r.rewindTo(start);
+                r.skip();  // a value that cannot even be skipped is a broken file
+                r.noteDropped("list element", err.what());
+                continue;
+            }
+        } else {
+            readValue(r, e);
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// A dictionary by string or integer keys. A repeated key fails under rejectDuplicateKeys, is listed
+// (the first value kept) when the limits collect repeated keys, else the later value wins.
+template <class T>
+T readDictionary(Reader& r) {
+    Reader::DepthGuard guard(r);
+    uint32_t n = r.readMapHeader();
+    T out;
+    for (uint32_t i = 0; i < n; ++i) {
+        typename T::key_type k{};
+        if constexpr (std::is_same_v<typename T::key_type, std::string>) {
+            if (!r.isString()) r.fail("dictionary key is not a string");
+        } else {
+            if (!r.isInteger()) r.fail("dictionary key is not an integer");
+        }
+        readValue(r, k);
+        typename T::mapped_type e{};
+        readValue(r, e);
+        if (out.contains(k)) {
+            if (r.limits().rejectDuplicateKeys) r.fail("dictionary key occurs twice");
+            if (auto* repeated = r.limits().repeatedKeys) {
+                if constexpr (std::is_same_v<typename T::key_type, std::string>)
+                    repeated->push_back(k);
+                else
+                    repeated->push_back(std::to_string(static_cast<int64_t>(k)));
+                continue;
+            }
+        }
+        out.insert_or_assign(std::move(k), std::move(e));  // saved data: the later value wins
+    }
+    return out;
+}
+
+// [Length1, Length2, [cells...]], the cells bounded by the two lengths.
+template <class T>
+T readGrid(Reader& r) {
+    Reader::DepthGuard guard(r);
+    if (r.readArrayHeader() != 3) r.fail("two-dimensional value needs exactly 3 elements");
+    int32_t l1 = r.readInt32();
+    int32_t l2 = r.readInt32();
+    if (l1 < 0 || l2 < 0) r.fail("negative two-dimensional size");
+    if (uint64_t(l1) * uint64_t(l2) > r.limits().maxGridCells) r.fail("two-dimensional value too large");
+    uint32_t k = r.readArrayHeader();
+    if (uint64_t(k) > uint64_t(l1) * uint64_t(l2)) r.fail("two-dimensional value holds too many cells");
+    T out(l1, l2);
+    for (uint32_t i = 0; i < k; ++i)
+        readValue(r, out.Cells[i]);
+    return out;
+}
+
 template <class T>
 void readValue(Reader& r, T& v) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -221,69 +297,11 @@ void readValue(Reader& r, T& v) {
     } else if constexpr (Record<T>) {
         v = readRecord<T>(r);
     } else if constexpr (IsVector<T>::value || IsDeque<T>::value) {
-        Reader::DepthGuard guard(r);
-        uint32_t n = r.readArrayHeader();
-        T out;
-        if constexpr (IsVector<T>::value)
-            out.reserve(std::min<uint32_t>(n, 1024));  // grow with real elements
-        for (uint32_t i = 0; i < n; ++i) {
-            typename T::value_type e{};
-            if constexpr (dropsUnreadable<typename T::value_type>()) {
-                const size_t start = r.pos();
-                try {
-                    readValue(r, e);
-                } catch (const DecodeError& err) {
-                    r.rewindTo(start);
-                    r.skip();  // a value that cannot even be skipped is a broken file
-                    r.noteDropped("list element", err.what());
-                    continue;
-                }
-            } else {
-                readValue(r, e);
-            }
-            out.push_back(std::move(e));
-        }
-        v = std::move(out);
+        v = readList<T>(r);
     } else if constexpr (IsMap<T>::value) {
-        Reader::DepthGuard guard(r);
-        uint32_t n = r.readMapHeader();
-        T out;
-        for (uint32_t i = 0; i < n; ++i) {
-            typename T::key_type k{};
-            if constexpr (std::is_same_v<typename T::key_type, std::string>) {
-                if (!r.isString()) r.fail("dictionary key is not a string");
-            } else {
-                if (!r.isInteger()) r.fail("dictionary key is not an integer");
-            }
-            readValue(r, k);
-            typename T::mapped_type e{};
-            readValue(r, e);
-            if (out.contains(k)) {
-                if (r.limits().rejectDuplicateKeys) r.fail("dictionary key occurs twice");
-                if (auto* repeated = r.limits().repeatedKeys) {
-                    if constexpr (std::is_same_v<typename T::key_type, std::string>)
-                        repeated->push_back(k);
-                    else
-                        repeated->push_back(std::to_string(static_cast<int64_t>(k)));
-                    continue;
-                }
-            }
-            out.insert_or_assign(std::move(k), std::move(e));  // saved data: the later value wins
-        }
-        v = std::move(out);
+        v = readDictionary<T>(r);
     } else if constexpr (IsGrid<T>::value) {
-        Reader::DepthGuard guard(r);
-        if (r.readArrayHeader() != 3) r.fail("two-dimensional value needs exactly 3 elements");
-        int32_t l1 = r.readInt32();
-        int32_t l2 = r.readInt32();
-        if (l1 < 0 || l2 < 0) r.fail("negative two-dimensional size");
-        if (uint64_t(l1) * uint64_t(l2) > r.limits().maxGridCells) r.fail("two-dimensional value too large");
-        uint32_t k = r.readArrayHeader();
-        if (uint64_t(k) > uint64_t(l1) * uint64_t(l2)) r.fail("two-dimensional value holds too many cells");
-        T out(l1, l2);
-        for (uint32_t i = 0; i < k; ++i)
-            readValue(r, out.Cells[i]);
-        v = std::move(out);
+        v = readGrid<T>(r);
     } else {
         static_assert(sizeof(T) == 0, "type has no MessagePack form");
     }

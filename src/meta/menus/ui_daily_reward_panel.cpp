@@ -54,23 +54,10 @@ void UIDailyRewardPanel::visitFields(engine::FieldVisitor& v) {
     v.field("NotTodayItemBGSprite", NotTodayItemBGSprite);
 }
 
-void UIDailyRewardPanel::awake() {
-    UIPopupPanel::awake();
-    OnCreate();
-}
-
 void UIDailyRewardPanel::OnCreate() {
-    for (auto& [button, token] : listeners_)
-        if (auto* b = button.get()) b->onClick.remove(token);
-    listeners_.clear();
-    if (auto* b = GetBtn.get()) listeners_.emplace_back(GetBtn, b->onClick.add([this] { Close(); }));
-    if (auto* b = AD2XGetBtn.get()) listeners_.emplace_back(AD2XGetBtn, b->onClick.add([this] { OnClickAD2XGet(); }));
-}
-
-void UIDailyRewardPanel::onDestroy() {
-    for (auto& [button, token] : listeners_)
-        if (auto* b = button.get()) b->onClick.remove(token);
-    listeners_.clear();
+    buttons_.Clear();
+    buttons_.Bind(GetBtn, [this] { Close(); });
+    buttons_.Bind(AD2XGetBtn, [this] { OnClickAD2XGet(); });
 }
 
 std::map<std::string, int> UIDailyRewardPanel::DayBundle(int day) const {

@@ -11,6 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 
@@ -54,8 +55,6 @@ public:
     // Starts the claim and answers false (the board stays until the claim ends); true while it runs.
     bool Close() override;
 
-    void awake() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
@@ -69,5 +68,5 @@ private:
     bool _isRewardGoldDouble = false;
     std::map<std::string, int> _packageQuantityDict;
     int _dispatchAssetIndex = 0;
-    std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> listeners_;
+    BoundButtons buttons_;
 };

@@ -21,23 +21,10 @@ void UIExitPanel::visitFields(engine::FieldVisitor& v) {
     v.field("NoBtn", NoBtn);
 }
 
-void UIExitPanel::awake() {
-    UIPopupPanel::awake();
-    if (auto* b = YesBtn.get()) yesToken_ = b->onClick.add([this] { OnClickYes(); });
-    if (auto* b = NoBtn.get()) noToken_ = b->onClick.add([this] { Close(); });
-}
-
-void UIExitPanel::onDestroy() {
-    if (auto* b = YesBtn.get()) b->onClick.remove(yesToken_);
-    if (auto* b = NoBtn.get()) b->onClick.remove(noToken_);
-}
-
-void UIExitPanel::Open() {
-    UIPopupPanel::Open();
-}
-
-bool UIExitPanel::Close() {
-    return UIPopupPanel::Close();
+void UIExitPanel::OnCreate() {
+    buttons_.Clear();
+    buttons_.Bind(YesBtn, [this] { OnClickYes(); });
+    buttons_.Bind(NoBtn, [this] { Close(); });
 }
 
 void UIExitPanel::OnClickYes() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/ui/button.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
 
 class UIExitPanel : public UIPopupPanel {
@@ -12,13 +13,10 @@ public:
     // What Yes does one frame after closing; the program quits by default, tests watch it.
     static std::function<void()>& QuitAction();
 
-    void Open() override;
-    bool Close() override;
-    void awake() override;
-    void onDestroy() override;
+    void OnCreate() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
     void OnClickYes();
-    engine::ListenerToken yesToken_ = 0, noToken_ = 0;
+    BoundButtons buttons_;
 };

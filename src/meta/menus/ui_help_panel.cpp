@@ -2,24 +2,9 @@
 
 #include "meta/menus/meta_links.hpp"
 
-void UIHelpPanel::awake() {
-    UIPopupPanel::awake();
-    OnCreate();
-}
-
 void UIHelpPanel::OnCreate() {
-    if (auto* b = CloseBtn.get()) {
-        b->onClick.remove(closeToken_);
-        closeToken_ = b->onClick.add([this] { Close(); });
-    }
-}
-
-void UIHelpPanel::onDestroy() {
-    if (auto* b = CloseBtn.get()) b->onClick.remove(closeToken_);
-}
-
-void UIHelpPanel::Open() {
-    UIPopupPanel::Open();
+    buttons_.Clear();
+    buttons_.Bind(CloseBtn, [this] { Close(); });
 }
 
 bool UIHelpPanel::Close() {

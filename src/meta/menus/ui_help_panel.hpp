@@ -2,6 +2,7 @@
 // The help page, opened from the settings: how to aim, the brick kinds and the items. Closing it
 // goes back to the settings.
 #include "engine/ui/button.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
 
 class UIHelpPanel : public UIPopupPanel {
@@ -9,12 +10,9 @@ public:
     engine::Ref<engine::ui::Button> CloseBtn;
 
     void OnCreate() override;
-    void Open() override;
     bool Close() override;
-    void awake() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override { v.field("CloseBtn", CloseBtn); }
 
 private:
-    engine::ListenerToken closeToken_ = 0;
+    BoundButtons buttons_;
 };

@@ -12,29 +12,10 @@ void UIOfferPopupPanel::visitFields(engine::FieldVisitor& v) {
     v.field("CloseBtn", CloseBtn);
 }
 
-void UIOfferPopupPanel::awake() {
-    UIPopupPanel::awake();
-    OnCreate();
-}
-
-void UIOfferPopupPanel::releaseBindings() {
-    for (auto& [button, token] : listeners_)
-        if (auto* b = button.get()) b->onClick.remove(token);
-    listeners_.clear();
-}
-
-void UIOfferPopupPanel::onDestroy() {
-    releaseBindings();
-}
-
 void UIOfferPopupPanel::OnCreate() {
-    releaseBindings();
-    bind(CloseBtn, [this] { Close(); });
+    buttons_.Clear();
+    buttons_.Bind(CloseBtn, [this] { Close(); });
     BindButtons();
-}
-
-void UIOfferPopupPanel::bind(const engine::Ref<engine::ui::Button>& button, std::function<void()> action) {
-    if (auto* b = button.get()) listeners_.emplace_back(button, b->onClick.add(std::move(action)));
 }
 
 void UIOfferPopupPanel::Open() {

@@ -9,6 +9,7 @@
 
 #include "data/reward_item.hpp"
 #include "engine/ui/button.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
 
 struct MarketData;
@@ -18,8 +19,6 @@ class UIOfferPopupPanel : public UIPopupPanel {
 public:
     engine::Ref<engine::ui::Button> CloseBtn;
 
-    void awake() override;
-    void onDestroy() override;
     // Clears the bindings, binds the close button to Close and the popup's own buttons.
     void OnCreate() override;
     // Base open, then this popup takes the completed purchases, then its texts.
@@ -35,13 +34,10 @@ protected:
     virtual void BindButtons() {}
     virtual void UpdateTexts() {}
     virtual bool OnPurchaseSuccess(const PaymentData& p) = 0;
-    void bind(const engine::Ref<engine::ui::Button>& button, std::function<void()> action);
     // True when the purchase started (the store is up).
     static bool StartPurchase(const std::string& marketDataID);
 
-private:
-    void releaseBindings();
-    std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> listeners_;
+    BoundButtons buttons_;
 };
 
 // The price a product's button shows (the shop's price text); empty for an ID the table lacks.

@@ -12,7 +12,7 @@ void UIOnceForGoodOfferPanel::visitFields(engine::FieldVisitor& v) {
 }
 
 void UIOnceForGoodOfferPanel::BindButtons() {
-    bind(BuyBtn, [this] { OnClickBuy(); });
+    buttons_.Bind(BuyBtn, [this] { OnClickBuy(); });
 }
 
 void UIOnceForGoodOfferPanel::UpdateTexts() {

@@ -19,17 +19,9 @@ void UIRestorePurchasePanel::visitFields(engine::FieldVisitor& v) {
     v.field("YesBtn", YesBtn);
 }
 
-void UIRestorePurchasePanel::awake() {
-    UIPopupPanel::awake();
-    if (auto* b = YesBtn.get()) yesToken_ = b->onClick.add([this] { Close(); });
-}
-
-void UIRestorePurchasePanel::onDestroy() {
-    if (auto* b = YesBtn.get()) b->onClick.remove(yesToken_);
-}
-
-void UIRestorePurchasePanel::Open() {
-    UIPopupPanel::Open();
+void UIRestorePurchasePanel::OnCreate() {
+    buttons_.Clear();
+    buttons_.Bind(YesBtn, [this] { Close(); });
 }
 
 void UIRestorePurchasePanel::AbsorbProduct() {

@@ -55,8 +55,8 @@ void UISubscriptionVIPPanel::visitFields(engine::FieldVisitor& v) {
 }
 
 void UISubscriptionVIPPanel::BindButtons() {
-    for (int i = 0; i < int(SubscriptionBtns.size()); ++i) bind(SubscriptionBtns[size_t(i)], [this, i] { OnSubscription(i); });
-    bind(GetBtn, [this] { Close(); });
+    for (int i = 0; i < int(SubscriptionBtns.size()); ++i) buttons_.Bind(SubscriptionBtns[size_t(i)], [this, i] { OnSubscription(i); });
+    buttons_.Bind(GetBtn, [this] { Close(); });
 }
 
 void UISubscriptionVIPPanel::UpdateTexts() {

@@ -37,20 +37,10 @@ void UICSPanel::visitFields(engine::FieldVisitor& v) {
     v.field("MailText", MailText);
 }
 
-void UICSPanel::awake() {
-    UIPopupPanel::awake();
-    OnCreate();
-}
-
-void UICSPanel::onDestroy() {
-    if (auto* b = CloseBtn.get()) b->onClick.remove(closeToken_);
-    if (auto* b = MailBtn.get()) b->onClick.remove(mailToken_);
-}
-
 void UICSPanel::OnCreate() {
-    onDestroy();
-    if (auto* b = CloseBtn.get()) closeToken_ = b->onClick.add([this] { Close(); });
-    if (auto* b = MailBtn.get()) mailToken_ = b->onClick.add([this] { OnClickMail(); });
+    buttons_.Clear();
+    buttons_.Bind(CloseBtn, [this] { Close(); });
+    buttons_.Bind(MailBtn, [this] { OnClickMail(); });
 }
 
 void UICSPanel::Open() {
@@ -59,10 +49,6 @@ void UICSPanel::Open() {
     auto* line = settings ? settings->UserIDText.get() : nullptr;
     if (auto* t = UserIDText.get(); t && line) t->text = line->text;
     if (auto* t = MailText.get()) t->text = GameSettings::Current().supportMail;
-}
-
-bool UICSPanel::Close() {
-    return UIPopupPanel::Close();
 }
 
 void UICSPanel::OnClickMail() {

@@ -5,6 +5,7 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
 
 class UICSPanel : public UIPopupPanel {
@@ -18,12 +19,9 @@ public:
 
     void OnCreate() override;
     void Open() override;
-    bool Close() override;
-    void awake() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
     void OnClickMail();
-    engine::ListenerToken closeToken_ = 0, mailToken_ = 0;
+    BoundButtons buttons_;
 };

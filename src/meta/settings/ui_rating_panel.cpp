@@ -20,20 +20,10 @@ void UIRatingPanel::visitFields(engine::FieldVisitor& v) {
     v.field("CloseBtn", CloseBtn);
 }
 
-void UIRatingPanel::awake() {
-    UIPopupPanel::awake();
-    OnCreate();
-}
-
-void UIRatingPanel::onDestroy() {
-    if (auto* b = YesBtn.get()) b->onClick.remove(yesToken_);
-    if (auto* b = CloseBtn.get()) b->onClick.remove(closeToken_);
-}
-
 void UIRatingPanel::OnCreate() {
-    onDestroy();
-    if (auto* b = YesBtn.get()) yesToken_ = b->onClick.add([this] { OnClickYes(); });
-    if (auto* b = CloseBtn.get()) closeToken_ = b->onClick.add([this] { Close(); });
+    buttons_.Clear();
+    buttons_.Bind(YesBtn, [this] { OnClickYes(); });
+    buttons_.Bind(CloseBtn, [this] { Close(); });
 }
 
 void UIRatingPanel::Open() {

@@ -1,6 +1,7 @@
 #pragma once
 // The one-time request for a store rating after the stage with the rating index is cleared.
 #include "engine/ui/button.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
 
 class UIRatingPanel : public UIPopupPanel {
@@ -14,11 +15,9 @@ public:
     bool Close() override;
     void OnClickYes();
 
-    void awake() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    engine::ListenerToken yesToken_ = 0, closeToken_ = 0;
+    BoundButtons buttons_;
     bool goldWasActive_ = false;
 };

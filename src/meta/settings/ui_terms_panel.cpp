@@ -35,24 +35,10 @@ void UITermsPanel::visitFields(engine::FieldVisitor& v) {
     v.field("Agreement2ContentRTTrans", Agreement2ContentRTTrans);
 }
 
-void UITermsPanel::awake() {
-    UIPopupPanel::awake();
-    OnCreate();
-}
-
-void UITermsPanel::onDestroy() {
-    Unbind();
-}
-
-void UITermsPanel::Unbind() {
-    if (auto* t = Yes1Toggle.get()) t->onValueChanged.remove(yes1Token_);
-    if (auto* t = Yes2Toggle.get()) t->onValueChanged.remove(yes2Token_);
-}
-
 void UITermsPanel::OnCreate() {
-    Unbind();
-    if (auto* t = Yes1Toggle.get()) yes1Token_ = t->onValueChanged.add([this](bool on) { OnValueChangedYes(on); });
-    if (auto* t = Yes2Toggle.get()) yes2Token_ = t->onValueChanged.add([this](bool on) { OnValueChangedYes(on); });
+    toggles_.Clear();
+    toggles_.Bind(Yes1Toggle, [this](bool on) { OnValueChangedYes(on); });
+    toggles_.Bind(Yes2Toggle, [this](bool on) { OnValueChangedYes(on); });
 }
 
 void UITermsPanel::Open() {

@@ -6,6 +6,7 @@
 
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/toggle.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 
@@ -24,13 +25,10 @@ public:
 
     // Fits the agreements again when their text or font changed.
     void lateUpdate() override;
-    void awake() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    void Unbind();
-    engine::ListenerToken yes1Token_ = 0, yes2Token_ = 0;
+    BoundButtons toggles_;
     bool accepted_ = false;
     std::string fitted1_, fitted2_;
 };

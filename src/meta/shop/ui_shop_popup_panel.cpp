@@ -102,33 +102,15 @@ void UIShopPopupPanel::visitFields(engine::FieldVisitor& v) {
     v.field("BallListView", BallListView);
 }
 
-void UIShopPopupPanel::bind(engine::ui::Button* b, std::function<void()> f) {
-    if (b) bound_.emplace_back(b, b->onClick.add(std::move(f)));
-}
-
-void UIShopPopupPanel::awake() {
-    UIPopupPanel::awake();
-}
-
-void UIShopPopupPanel::onDestroy() {
-    for (auto& [b, t] : bound_)
-        if (b) b->onClick.remove(t);
-    for (auto& [tg, t] : tabTokens_)
-        if (tg) tg->onValueChanged.remove(t);
-    bound_.clear();
-    tabTokens_.clear();
-}
-
 void UIShopPopupPanel::OnCreate() {
-    onDestroy();
-    bind(CloseBtn.get(), [this] { Close(); });
+    buttons_.Clear();
+    buttons_.Bind(CloseBtn, [this] { Close(); });
     for (auto& t : TabToggles)
-        if (auto* toggle = t.get())
-            tabTokens_.emplace_back(toggle, toggle->onValueChanged.add([this](bool on) { OnValueChangedTab(on); }));
+        buttons_.Bind(t, [this](bool on) { OnValueChangedTab(on); });
     // A cell's row is looked up when it is tapped: the table and the store may change while it is open.
     for (size_t i = 0; i < GoldCells.size(); ++i)
         if (auto* cell = GoldCells[i].get())
-            bind(cell->BuyBtn.get(), [this, i] {
+            buttons_.Bind(cell->BuyBtn, [this, i] {
                 const auto* m = market();
                 if (!m) return;
                 const bool last = i + 1 == GoldCells.size();
@@ -149,7 +131,7 @@ void UIShopPopupPanel::OnCreate() {
             });
     for (size_t i = 0; i < PackageCells.size(); ++i)
         if (auto* cell = PackageCells[i].get())
-            bind(cell->BuyBtn.get(), [this, i] {
+            buttons_.Bind(cell->BuyBtn, [this, i] {
                 const auto* m = market();
                 if (const MarketData* row = m ? rowAt(m->PackageTypeArray, i) : nullptr)
                     BuyWithMoney(row->ID.value_or(""));

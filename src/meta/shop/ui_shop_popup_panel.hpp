@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/list_view.hpp"
 #include "engine/ui/toggle.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
 
 // One cell of the gold tab: the ad's gold (first), a gold pack, or ad removal (last).
@@ -79,17 +80,13 @@ public:
     float GetCellViewSize(int) const { return _itemPrefabHeight; }
     engine::GameObject* GetCellView(int dataIndex, engine::GameObject* reused);
 
-    void awake() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    void bind(engine::ui::Button* b, std::function<void()> f);
     void BuyWithMoney(const std::string& marketID);
     void BuyWithAd(int32_t quantity);
 
     int _itemTotalCount = 0;
     float _itemPrefabHeight = 150;
-    std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> bound_;
-    std::vector<std::pair<engine::Ref<engine::ui::Toggle>, engine::ListenerToken>> tabTokens_;
+    BoundButtons buttons_;
 };

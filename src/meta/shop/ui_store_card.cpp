@@ -10,14 +10,9 @@ void UIStoreCard::visitFields(engine::FieldVisitor& v) {
 }
 
 void UIStoreCard::awake() {
-    if (auto* b = BuyBtn.get()) buyToken_ = b->onClick.add([] { engine::StoreStandIn::shared().confirm(); });
-    if (auto* b = CancelBtn.get()) cancelToken_ = b->onClick.add([] { engine::StoreStandIn::shared().cancel(); });
+    buttons_.Bind(BuyBtn, [] { engine::StoreStandIn::shared().confirm(); });
+    buttons_.Bind(CancelBtn, [] { engine::StoreStandIn::shared().cancel(); });
     if (auto* s = Sheet.get()) s->setActive(false);
-}
-
-void UIStoreCard::onDestroy() {
-    if (auto* b = BuyBtn.get()) b->onClick.remove(buyToken_);
-    if (auto* b = CancelBtn.get()) b->onClick.remove(cancelToken_);
 }
 
 void UIStoreCard::update() {

@@ -3,6 +3,7 @@
 // the player: the price and Buy / Cancel. It sits above the input blocker the purchase raised.
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "foundation/bound_buttons.hpp"
 
 class UIStoreCard : public engine::Component {
 public:
@@ -12,9 +13,8 @@ public:
 
     void awake() override;
     void update() override;
-    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    engine::ListenerToken buyToken_ = 0, cancelToken_ = 0;
+    BoundButtons buttons_;
 };

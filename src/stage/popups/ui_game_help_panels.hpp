@@ -6,7 +6,7 @@
 #include "engine/ui/graphic.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_panel.hpp"
-#include "stage/popups/bound_buttons.hpp"
+#include "foundation/bound_buttons.hpp"
 
 class BallDragController;
 

@@ -8,7 +8,7 @@
 #include "engine/ui/toggle.hpp"
 #include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
-#include "stage/popups/bound_buttons.hpp"
+#include "foundation/bound_buttons.hpp"
 
 // The pause popup: holds game time still while open, a sound-effects switch, a tip about a random
 // game item, and Resume / Retry / Main menu (the last asks first).

@@ -3,7 +3,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 #include "foundation/popup.hpp"
-#include "stage/popups/bound_buttons.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
 // The offer after a lost turn: play on for a rewarded ad, 600 gold or 900 gold (by how many chances

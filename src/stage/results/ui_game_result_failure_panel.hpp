@@ -2,7 +2,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 #include "foundation/popup.hpp"
-#include "stage/popups/bound_buttons.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
 // The lost-stage screen: Retry plays the stage again through the interstitial gate; Home and the

@@ -9,7 +9,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/slider.hpp"
 #include "foundation/popup.hpp"
-#include "stage/popups/bound_buttons.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
 // The cleared-stage screen: the stars of this play light one by one, the new stars count up into the

@@ -6,7 +6,7 @@
 #include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
-#include "stage/popups/bound_buttons.hpp"
+#include "foundation/bound_buttons.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 #include "stage/popups/ui_confetti_burst.hpp"
 

@@ -500,6 +500,50 @@ TEST_F(Physics, ManyCollidersKeepTheNearestSixteen) {
     EXPECT_NEAR(hits[0].distance, 1.75f, kTol);
 }
 
+TEST_F(Physics, AShortBufferHoldsExactlyTheFirstHitsOfALongOne) {
+    // A board of bricks in cells with gaps narrower than the ball, a few cells empty, a turned brick,
+    // closed by edges. A ball flies from contact to contact, so its casts start touching bricks and
+    // meet pairs of faces at equal distances: a few hits must be the long buffer's first, bit for bit.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (int x = 0; x < 11; ++x)
+        for (int y = 0; y < 10; ++y)
+            if (u(rng) < 0.8f) make({Kind::Box, {-3.2f + 0.64f * x, 0.64f * y}, {0.6f, 0.6f}, {}, 1});
+    make({Kind::Box, {0.3f, -1.5f}, {0.6f, 0.6f}, {}, 1, true, {0, 0}, 30});
+    const Vec2 corners[] = {{-3.6f, -5}, {3.6f, -5}, {3.6f, 7}, {-3.6f, 7}};
+    for (int i = 0; i < 4; ++i)
+        make({Kind::Edge, {0, 0}, {}, {corners[i], corners[(i + 1) % 4]}, 2});
+    world().syncTransforms();
+    std::array<RaycastHit2D, 16> few{};
+    Vec2 at{0, -4}, dir = Vec2{0, 1}.rotated(20);
+    for (int i = 0; i < 600; ++i) {
+        SCOPED_TRACE(i);
+        const float far = i % 3 == 0 ? 9999.0f : 2.0f;
+        const int n = world().circleCast(at, 0.12f, dir, far, 0b110u, hits);
+        for (size_t k = 1; k <= 3; ++k) {
+            const int m = world().circleCast(at, 0.12f, dir, far, 0b110u, std::span(few).first(k));
+            ASSERT_EQ(m, std::min(n, static_cast<int>(k)));
+            for (int h = 0; h < m; ++h) {
+                EXPECT_EQ(few[h].collider, hits[h].collider);
+                EXPECT_EQ(few[h].distance, hits[h].distance);
+                EXPECT_EQ(few[h].centroid, hits[h].centroid);
+                EXPECT_EQ(few[h].normal, hits[h].normal);
+                EXPECT_EQ(few[h].point, hits[h].point);
+            }
+        }
+        // Fly to the first hit not already touched, and bounce off it.
+        int h = 0;
+        while (h < n && hits[h].distance == 0)
+            ++h;
+        if (h == n) {
+            dir = dir.rotated(97);
+            continue;
+        }
+        at = hits[h].centroid;
+        dir = Vec2::reflect(dir, hits[h].normal).normalized().rotated(i % 2 ? 3.0f : -3.0f);
+    }
+}
+
 TEST_F(Physics, UnturnedBoxesAgreeWithTheSameOutlineAsAPolygon) {
     // Boxes take a shortcut; a polygon of the same corners takes the general path. Layers 1 and 2.
     std::mt19937 rng(3);
