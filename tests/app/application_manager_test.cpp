@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/player_sandbox.hpp"
 #include "data/codec/serializer.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/clock.hpp"
@@ -43,17 +44,8 @@ std::vector<std::string> namedEvents(const fs::path& file) {
 class ApplicationManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "bv_app_XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
-        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Device().Settings = settings.get();
-        UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        log = std::make_unique<engine::AnalyticsLog>(root / "analytics.jsonl");
+        clock = PlayerSandbox::ResetEngine();
+        log = std::make_unique<engine::AnalyticsLog>(sandbox.root() / "analytics.jsonl");
         named = std::make_unique<engine::NamedEventAnalytics>(*log);
         stringMap = std::make_unique<engine::StringMapAnalytics>(*log);
         ApplicationManager::SetAnalytics(named.get(), stringMap.get());
@@ -61,10 +53,6 @@ protected:
     void TearDown() override {
         ResetGame();  // destroys the application object, which waits for the check
         ApplicationManager::SetAnalytics(nullptr, nullptr);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_CACHE_HOME");
     }
     void frame() {
         clock->advance(1.0 / 70.0);
@@ -73,9 +61,8 @@ protected:
     }
     std::vector<std::string> named_() const { return namedEvents(log->file()); }
 
-    fs::path root;
+    PlayerSandbox sandbox;
     engine::ManualClock* clock = nullptr;
-    std::unique_ptr<engine::KeyValueStore> settings;
     std::unique_ptr<engine::AnalyticsLog> log;
     std::unique_ptr<engine::NamedEventAnalytics> named;
     std::unique_ptr<engine::StringMapAnalytics> stringMap;

@@ -22,6 +22,7 @@
 #include "engine/platform/main_thread_queue.hpp"
 #include "foundation/popup.hpp"
 #include "game/game_services.hpp"
+#include "app/player_sandbox.hpp"
 #include "app/scene_flow_double.hpp"
 #include "data/user_data_services_double.hpp"
 #include "services/ads/ads_manager.hpp"
@@ -63,13 +64,7 @@ public:
 class SceneFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "bv_flow_XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = PlayerSandbox::ResetEngine();
         // The real ad manager over a scripted stand-in: the back interstitial shows as its card.
         adSdk = std::make_unique<engine::AdsStandIn>(adQueue);
         engine::Engine::get().addHook(engine::Phase::BeginFrame, [this] {
@@ -82,9 +77,7 @@ protected:
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });
-        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Device().Settings = settings.get();
-        UserData::Device().UniqueId = [] { return std::string("device-1"); };
+        sandbox.ConnectDevice();
         playerStore.ads = &ads;
         UserData::Initialize();
         UIPopup::LastPopupStack().clear();
@@ -111,10 +104,6 @@ protected:
     void TearDown() override {
         ResetGame();
         engine::setLogSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_CACHE_HOME");
     }
     CountingPopup* popup(const std::string& name) {
         return engine::GameObject::create(name)->addComponent<CountingPopup>();
@@ -146,9 +135,8 @@ protected:
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
 
-    fs::path root;
+    PlayerSandbox sandbox;
     engine::ManualClock* clock = nullptr;
-    std::unique_ptr<engine::KeyValueStore> settings;
     FakeAds ads;
     UserDataServicesDouble playerStore;
     SceneFlowDouble sceneFlow;

@@ -28,6 +28,7 @@
 #include "foundation/components.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_components.hpp"
+#include "app/player_sandbox.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_common_notification.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
@@ -68,13 +69,14 @@ struct CountingIcons : RewardIconLauncher {
 
 class Menu {
 public:
+    PlayerSandbox sandbox;  // first made, last gone: the data folder outlives the rest
     MenuSceneFlow sceneFlow;
     CountingIcons countingIcons;
     GameStageLinks play;
     static constexpr float kDt = 1.0f / 70.0f;
-    fs::path root;
+    fs::path root = sandbox.root();
     engine::ManualClock* clock = nullptr;
-    std::unique_ptr<engine::KeyValueStore> settings;
+    engine::KeyValueStore* settings = sandbox.settings.get();
     SceneInstanceManager* reg = nullptr;
     UIMainMenuPanel* menu = nullptr;
     // Every reward icon launched, with the frame it left on.
@@ -89,13 +91,7 @@ public:
     std::unique_ptr<engine::AdsStandIn> sdk;
 
     explicit Menu(int toastPool = 3) {
-        std::string tmpl = (fs::temp_directory_path() / "bv_meta_XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = PlayerSandbox::ResetEngine();
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });
@@ -114,9 +110,7 @@ public:
         Upward<SceneFlowServices>::Install(&sceneFlow);
         Upward<StageLinks>::Install(&play);
         ConnectMetaScreens();
-        settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
-        UserData::Device().Settings = settings.get();
-        UserData::Device().UniqueId = [] { return std::string("device-1"); };
+        sandbox.ConnectDevice();
         DataManager::Instance();
         UserData::Instance();
         ApplicationManager::Instance();
@@ -152,10 +146,6 @@ public:
         ResetGame();
         sdk.reset();
         engine::setLogSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_CACHE_HOME");
     }
 
     void frame(int n = 1) {
