@@ -1,32 +1,24 @@
 // The real game scene as the stage runner loads it. Its controller wakes before its registry, so the
 // board must get the registry's scene when the controller starts, and play on it from the first stage.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "app/scene_instance_manager.hpp"
 #include "board/world.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/test_folders.hpp"
 #include "game/game_boot.hpp"
 #include "game/game_services.hpp"
 #include "stage/game_manager.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "bv_gamescene_XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
         auto c = std::make_unique<engine::ManualClock>();
         clock = c.get();
         engine::Engine::reset(std::move(c));
@@ -34,13 +26,7 @@ protected:
         CreateGame();
         ASSERT_NE(engine::content::Library::shared().loadScene("game"), nullptr);
     }
-    void TearDown() override {
-        ResetGame();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_CACHE_HOME");
-    }
+    void TearDown() override { ResetGame(); }
     void frame() {
         clock->advance(1.0 / 70.0);
         engine::Engine::get().runFrame();
@@ -52,7 +38,7 @@ protected:
         return pred();
     }
 
-    fs::path root;
+    TestFolders folders;
     engine::ManualClock* clock = nullptr;
 };
 
