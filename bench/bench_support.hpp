@@ -13,6 +13,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/bake_cache.hpp"
 #include "engine/core/scene.hpp"
 #include "data/game_settings.hpp"
 
@@ -33,6 +34,7 @@ struct SoftwareTarget {
         clock = c.get();
         engine::Engine::reset(std::move(c));
         engine::Engine::get().renderer = ren;
+        engine::bake::setTarget(ren, surface);
         engine::Engine::get().screen().resize(720, 1280);
     }
     ~SoftwareTarget() {

@@ -240,16 +240,24 @@ std::string hitNumber(const std::string& n) {
 }
 
 // Both drawings on the same renderer in the same process, frame for frame in turns, so that a busy
-// machine slows both alike. Time is the engine's frame; "bare_ms" the bare one; "ratio" their quotient.
+// machine slows both alike. Time is the engine's frame; "bare_ms" the bare one; "ratio" their quotient;
+// "draw_ms" the part of the engine's frame spent in its draw (the rest updates its 1,300 objects).
 void BM_GameFrameVsBareSdl(benchmark::State& state) {
     bench::SoftwareTarget h;
+    // Stamps around the engine's own draw hook: what of its frame is drawing, what the update of its objects.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point drawStart;
+    double drawSeconds = 0;
+    Engine::get().addHook(Phase::Draw, [&] { drawStart = Clock::now(); });
     EngineBoard game;
+    Engine::get().addHook(Phase::Draw,
+                          [&] { drawSeconds += std::chrono::duration<double>(Clock::now() - drawStart).count(); });
     BareBoard bare(h.ren);
     for (int i = 0; i < 5; ++i) {
         h.frame();
         bare.frame(1.0f / 70);
     }
-    using Clock = std::chrono::steady_clock;
+    drawSeconds = 0;
     double gameSeconds = 0, bareSeconds = 0;
     int hit = 0;
     for (auto _ : state) {
@@ -271,6 +279,7 @@ void BM_GameFrameVsBareSdl(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["bare_ms"] = bareSeconds / n * 1000;
+    state.counters["draw_ms"] = drawSeconds / n * 1000;
     state.counters["ratio"] = bareSeconds > 0 ? gameSeconds / bareSeconds : 0;
     state.counters["items"] = render::lastItemCount();
 }

@@ -86,85 +86,112 @@ struct Svf {
     }
 };
 
+// The voice's oscillators (one per detune), their phases carried from sample to sample.
+struct Oscillators {
+    const R::Voice& v;
+    std::vector<double> phase, modPhase, ratio;
+    double gain = 1;
+    double burst = 0;
+    const double burstFall = std::exp(-1 / (0.003 * kRate));
+
+    explicit Oscillators(const R::Voice& voice)
+        : v(voice), phase(voice.detune.size()), modPhase(voice.detune.size(), 0), ratio(voice.detune.size()) {
+        const std::size_t n = ratio.size();
+        for (std::size_t o = 0; o < n; ++o) {
+            ratio[o] = std::pow(2.0, v.detune[o] / 1200.0);
+            // Unison oscillators start spread so they do not sum into a spike.
+            phase[o] = n > 1 ? static_cast<double>(o) / static_cast<double>(n) : 0;
+        }
+        gain = 1 / std::sqrt(static_cast<double>(n));
+    }
+
+    // One oscillator's wave at phase `p` advancing `dt` a sample, `t` seconds into the note.
+    double wave(std::size_t o, double p, double dt, double t, Rng& rng) {
+        switch (v.wave) {
+            case R::Wave::Sine: {
+                double mod = 0;
+                if (v.fmRatio > 0 && v.fmIndex > 0) {
+                    double index = v.fmDecay > 0 ? v.fmIndex * std::exp(-t / v.fmDecay) : v.fmIndex;
+                    mod = index * std::sin(2 * kPi * modPhase[o]);
+                    modPhase[o] += dt * v.fmRatio;
+                    modPhase[o] -= std::floor(modPhase[o]);
+                }
+                return std::sin(2 * kPi * p + mod);
+            }
+            case R::Wave::Triangle:
+                return 1 - 4 * std::fabs(p - 0.5);
+            case R::Wave::Square: {
+                double x = (p < v.duty ? 1 : -1) + polyBlep(p, dt);
+                double q = p + 1 - v.duty;
+                return x - polyBlep(q - std::floor(q), dt);
+            }
+            case R::Wave::Saw:
+                return 2 * p - 1 - polyBlep(p, dt);
+            case R::Wave::Noise:
+                return rng.next();
+            case R::Wave::Crackle: {
+                float u = rng.next();
+                if ((u + 1) * 0.5 < v.density / kRate) burst = std::max(burst, 0.3 + 0.7 * (rng.next() + 1) * 0.5);
+                double x = rng.next() * burst;
+                burst *= burstFall;
+                return x;
+            }
+        }
+        return 0;
+    }
+
+    // The next sample of all oscillators at `freq`, mixed.
+    double next(double freq, double t, Rng& rng) {
+        double s = 0;
+        for (std::size_t o = 0; o < phase.size(); ++o) {
+            const double dt = std::min(freq * ratio[o] / kRate, 0.5);
+            const double p = phase[o];
+            s += wave(o, p, dt, t, rng);
+            phase[o] = p + dt - std::floor(p + dt);
+        }
+        return s * gain;
+    }
+};
+
+// The note's pitch `t` seconds in: its frequency bent by the sweep and the vibrato.
+double pitchAt(const R::Voice& v, const R::Note& n, double t) {
+    const double sweepTime = v.sweepTime > 0 ? v.sweepTime : n.length;
+    double semis = v.sweep * std::min(t / sweepTime, 1.0);
+    if (v.vibratoDepth > 0) semis += v.vibratoDepth * std::sin(2 * kPi * v.vibratoRate * t);
+    return n.freq * std::pow(2.0, semis / 12.0);
+}
+
+// The voice's filter, its cutoff swept over the note when the recipe asks.
+struct NoteFilter {
+    const R::Voice& v;
+    const R::Note& n;
+    Svf svf;
+    NoteFilter(const R::Voice& voice, const R::Note& note) : v(voice), n(note) {
+        if (v.filter.type != R::FilterType::None) svf.set(v.filter.cutoff, v.filter.q);
+    }
+    double run(double s, long i, double t) {
+        if (v.filter.type == R::FilterType::None) return s;
+        if (v.filter.cutoffEnd > 0 && (i & 15) == 0) {
+            double k = std::min(t / n.length, 1.0);
+            svf.set(v.filter.cutoff * std::pow(v.filter.cutoffEnd / v.filter.cutoff, k), v.filter.q);
+        }
+        return svf.run(s, v.filter.type);
+    }
+};
+
 void renderNote(const R::Voice& v, const R::Note& n, Rng& rng, std::vector<float>& out, bool wrap) {
     const std::size_t size = out.size();
     if (size == 0) return;
     const long start = std::lround(n.at * kRate);
     const long count = std::lround((n.length + std::max(v.envelope.release, 0.002)) * kRate);
-    const double sweepTime = v.sweepTime > 0 ? v.sweepTime : n.length;
-    const std::size_t oscs = v.detune.size();
-    std::vector<double> phase(oscs), modPhase(oscs, 0), ratio(oscs);
-    for (std::size_t o = 0; o < oscs; ++o) {
-        ratio[o] = std::pow(2.0, v.detune[o] / 1200.0);
-        // Unison oscillators start spread so they do not sum into a spike.
-        phase[o] = oscs > 1 ? static_cast<double>(o) / static_cast<double>(oscs) : 0;
-    }
-    const double oscGain = 1 / std::sqrt(static_cast<double>(oscs));
-    Svf filter;
-    const bool sweepFilter = v.filter.type != R::FilterType::None && v.filter.cutoffEnd > 0;
-    if (v.filter.type != R::FilterType::None) filter.set(v.filter.cutoff, v.filter.q);
-    double burst = 0;
-    const double burstFall = std::exp(-1 / (0.003 * kRate));
+    Oscillators osc(v);
+    NoteFilter filter(v, n);
     for (long i = 0; i < count; ++i) {
         long at = start + i;
         if (!wrap && at >= static_cast<long>(size)) break;
         const double t = i / kRate;
         const double env = envelopeAt(v.envelope, t, n.length);
-        double semis = v.sweep * std::min(t / sweepTime, 1.0);
-        if (v.vibratoDepth > 0) semis += v.vibratoDepth * std::sin(2 * kPi * v.vibratoRate * t);
-        const double freq = n.freq * std::pow(2.0, semis / 12.0);
-        double s = 0;
-        for (std::size_t o = 0; o < oscs; ++o) {
-            const double dt = std::min(freq * ratio[o] / kRate, 0.5);
-            const double p = phase[o];
-            double x = 0;
-            switch (v.wave) {
-                case R::Wave::Sine: {
-                    double mod = 0;
-                    if (v.fmRatio > 0 && v.fmIndex > 0) {
-                        double index = v.fmDecay > 0 ? v.fmIndex * std::exp(-t / v.fmDecay) : v.fmIndex;
-                        mod = index * std::sin(2 * kPi * modPhase[o]);
-                        modPhase[o] += dt * v.fmRatio;
-                        modPhase[o] -= std::floor(modPhase[o]);
-                    }
-                    x = std::sin(2 * kPi * p + mod);
-                    break;
-                }
-                case R::Wave::Triangle:
-                    x = 1 - 4 * std::fabs(p - 0.5);
-                    break;
-                case R::Wave::Square: {
-                    x = (p < v.duty ? 1 : -1) + polyBlep(p, dt);
-                    double q = p + 1 - v.duty;
-                    x -= polyBlep(q - std::floor(q), dt);
-                    break;
-                }
-                case R::Wave::Saw:
-                    x = 2 * p - 1 - polyBlep(p, dt);
-                    break;
-                case R::Wave::Noise:
-                    x = rng.next();
-                    break;
-                case R::Wave::Crackle: {
-                    float u = rng.next();
-                    if ((u + 1) * 0.5 < v.density / kRate)
-                        burst = std::max(burst, 0.3 + 0.7 * (rng.next() + 1) * 0.5);
-                    x = rng.next() * burst;
-                    burst *= burstFall;
-                    break;
-                }
-            }
-            s += x;
-            phase[o] = p + dt - std::floor(p + dt);
-        }
-        s *= oscGain;
-        if (v.filter.type != R::FilterType::None) {
-            if (sweepFilter && (i & 15) == 0) {
-                double k = std::min(t / n.length, 1.0);
-                filter.set(v.filter.cutoff * std::pow(v.filter.cutoffEnd / v.filter.cutoff, k), v.filter.q);
-            }
-            s = filter.run(s, v.filter.type);
-        }
+        const double s = filter.run(osc.next(pitchAt(v, n, t), t, rng), i, t);
         out[static_cast<std::size_t>(at) % size] += static_cast<float>(s * env * v.gain * n.gain);
     }
 }

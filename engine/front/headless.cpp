@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/front/front.hpp"
 #include "engine/io/file_writer.hpp"
+#include "engine/render/bake_cache.hpp"
 
 namespace engine::front {
 
@@ -58,6 +59,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     Engine::reset(std::move(clock));
     Engine& e = Engine::get();
     e.renderer = ren;
+    bake::setTarget(ren, target);
     e.options().headless = true;
     e.options().seedFixed = a.seedFixed;
     e.options().seed = a.seed;

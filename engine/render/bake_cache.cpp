@@ -72,6 +72,7 @@ struct State {
     uint64_t frame = ~0ull;
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
+    SDL_Surface* target = nullptr;
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -278,6 +279,7 @@ void dropAll() {
     s.seenBefore.clear();
     s.seenNow.clear();
     s.covers.clear();
+    s.target = nullptr;
     s.owner = nullptr;
     s.software = false;
     s.generation = 0;
@@ -308,6 +310,42 @@ void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
     part({a.x, b.y + b.h, a.w, a.y + a.h - b.y - b.h});
     part({a.x, b.y, b.x - a.x, b.h});
     part({b.x + b.w, b.y, a.x + a.w - b.x - b.w, b.h});
+}
+
+void setTarget(SDL_Renderer* r, SDL_Surface* target) {
+    adopt(r);
+    st().target = target && target->format->format == SDL_PIXELFORMAT_ARGB8888 ? target : nullptr;
+}
+
+bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
+    if (!enabled(r) || !st().target) return false;
+    SDL_Surface* t = st().target;
+    SDL_Rect area{0, 0, t->w, t->h}, out;
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    if (!SDL_IntersectRect(&area, &dst, &out)) return true;
+    SDL_RenderFlush(r);  // what was drawn before lies under the blend
+    // The renderer's blend: each channel d -> d * (255 - a) / 255 + c * a / 255, alpha alike, in
+    // truncating integer steps; one table per channel (the bytes of ARGB8888 run B, G, R, A).
+    const unsigned a = c.a8(), keep = 255 - a;
+    const unsigned add[4] = {c.b8() * a / 255, c.g8() * a / 255, c.r8() * a / 255, a};
+    uint8_t table[4][256];
+    for (int ch = 0; ch < 4; ++ch)
+        for (unsigned v = 0; v < 256; ++v)
+            table[ch][v] = static_cast<uint8_t>(keep * v / 255 + add[ch]);
+    for (int y = out.y; y < out.y + out.h; ++y) {
+        uint8_t* p = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
+        for (int x = 0; x < out.w * 4; x += 4) {
+            p[x] = table[0][p[x]];
+            p[x + 1] = table[1][p[x + 1]];
+            p[x + 2] = table[2][p[x + 2]];
+            p[x + 3] = table[3][p[x + 3]];
+        }
+    }
+    return true;
 }
 
 size_t count() {

@@ -36,6 +36,12 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
 // blending, only the part around it blended, and nothing of its transparent margins. Any other texture
 // is copied whole as its blend mode says.
 void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst);
+// The surface a software renderer draws into, when the front made it over one (null: none known).
+void setTarget(SDL_Renderer* r, SDL_Surface* target);
+// A translucent plain colour blended over `dst` straight on the target's pixels, within the renderer's
+// clip, with the very arithmetic of the renderer's own blended fill, several times faster. False when
+// the target is not known (then nothing is drawn).
+bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
 // Baked textures held now (a test seam).
 size_t count();
 

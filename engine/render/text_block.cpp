@@ -434,6 +434,89 @@ std::string trimRight(std::string s) {
 
 }  // namespace
 
+namespace {
+
+// A paragraph's break units: words with their trailing spaces; each CJK character on its own.
+std::vector<std::string> breakUnits(const std::string& para) {
+    std::vector<std::string> units;
+    std::string cur;
+    for (size_t i = 0; i < para.size();) {
+        size_t start = i;
+        uint32_t c = nextCodepoint(para, i);
+        std::string chr = para.substr(start, i - start);
+        if (isCjk(c) && !isHangul(c)) {
+            if (!cur.empty()) units.push_back(cur);
+            cur.clear();
+            // Closing punctuation stays with the character before it.
+            if (!units.empty() && (c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F))
+                units.back() += chr;
+            else
+                units.push_back(chr);
+            continue;
+        }
+        cur += chr;
+        if (c == ' ') {
+            units.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (!cur.empty()) units.push_back(cur);
+    return units;
+}
+
+std::vector<std::string> paragraphsOf(const std::string& text) {
+    std::vector<std::string> paragraphs{""};
+    for (char ch : text) {
+        if (ch == '\n')
+            paragraphs.emplace_back();
+        else
+            paragraphs.back() += ch;
+    }
+    return paragraphs;
+}
+
+}  // namespace
+
+float TextBlock::widthOf(const std::string& s) const {
+    int w = 0, h = 0;
+    TextCache::measure(face_, pixelSize_, trimRight(s), &w, &h);
+    return w / renderPerUnit_;
+}
+
+void TextBlock::addLine(std::string& line) {
+    lines_.push_back({trimRight(line), widthOf(line)});
+    line.clear();
+}
+
+void TextBlock::fitParagraph(const std::vector<std::string>& units, float width, bool wrap) {
+    std::string line;
+    for (auto& u : units) {
+        if (!wrap || width <= 0 || widthOf(line + u) <= width + 0.5f) {
+            line += u;
+            continue;
+        }
+        if (!line.empty()) addLine(line);
+        if (widthOf(u) <= width + 0.5f) {
+            line = u;
+            continue;
+        }
+        // A unit wider than the box: break it between letters (never before a Thai mark).
+        for (size_t i = 0; i < u.size();) {
+            size_t start = i;
+            nextCodepoint(u, i);
+            while (i < u.size()) {
+                size_t j = i;
+                if (!isThaiMark(nextCodepoint(u, j))) break;
+                i = j;
+            }
+            std::string chr = u.substr(start, i - start);
+            if (!line.empty() && widthOf(line + chr) > width + 0.5f) addLine(line);
+            line += chr;
+        }
+    }
+    addLine(line);
+}
+
 void TextBlock::layout(const TextParams& p, float width, float pixelScale) {
     if (p == params_ && width == width_ && pixelScale == scale_) return;
     params_ = p;
@@ -442,83 +525,16 @@ void TextBlock::layout(const TextParams& p, float width, float pixelScale) {
     lines_.clear();
     face_ = Fonts::face(p.font, p.text);
     pixelSize_ = renderPixelSize(p.size * std::max(pixelScale, 0.01f));
-    float k = pixelSize_ / std::max(p.size, 0.01f);  // render pixels per local unit
+    renderPerUnit_ = pixelSize_ / std::max(p.size, 0.01f);
     int skip = 0, asc = 0;
     if (!TextCache::metrics(face_, pixelSize_, &skip, &asc)) {
         prefW_ = prefH_ = 0;
         return;
     }
-    lineHeight_ = skip / k * p.lineSpacing;
-    ascent_ = asc / k;
-    auto widthOf = [&](const std::string& s) {
-        int w = 0, h = 0;
-        TextCache::measure(face_, pixelSize_, trimRight(s), &w, &h);
-        return w / k;
-    };
-    // Break units: words with their trailing spaces; each CJK character on its own.
-    std::vector<std::string> paragraphs{""};
-    for (char ch : p.text) {
-        if (ch == '\n')
-            paragraphs.emplace_back();
-        else
-            paragraphs.back() += ch;
-    }
-    for (auto& para : paragraphs) {
-        std::vector<std::string> units;
-        std::string cur;
-        for (size_t i = 0; i < para.size();) {
-            size_t start = i;
-            uint32_t c = nextCodepoint(para, i);
-            std::string chr = para.substr(start, i - start);
-            if (isCjk(c) && !isHangul(c)) {
-                if (!cur.empty()) units.push_back(cur);
-                cur.clear();
-                // Closing punctuation stays with the character before it.
-                if (!units.empty() &&
-                    (c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F))
-                    units.back() += chr;
-                else
-                    units.push_back(chr);
-                continue;
-            }
-            cur += chr;
-            if (c == ' ') {
-                units.push_back(cur);
-                cur.clear();
-            }
-        }
-        if (!cur.empty()) units.push_back(cur);
-        std::string line;
-        auto flush = [&] {
-            lines_.push_back({trimRight(line), widthOf(line)});
-            line.clear();
-        };
-        for (auto& u : units) {
-            if (!p.wrap || width <= 0 || widthOf(line + u) <= width + 0.5f) {
-                line += u;
-                continue;
-            }
-            if (!line.empty()) flush();
-            if (widthOf(u) <= width + 0.5f) {
-                line = u;
-                continue;
-            }
-            // A unit wider than the box: break it between letters (never before a Thai mark).
-            for (size_t i = 0; i < u.size();) {
-                size_t start = i;
-                nextCodepoint(u, i);
-                while (i < u.size()) {
-                    size_t j = i;
-                    if (!isThaiMark(nextCodepoint(u, j))) break;
-                    i = j;
-                }
-                std::string chr = u.substr(start, i - start);
-                if (!line.empty() && widthOf(line + chr) > width + 0.5f) flush();
-                line += chr;
-            }
-        }
-        flush();
-    }
+    lineHeight_ = skip / renderPerUnit_ * p.lineSpacing;
+    ascent_ = asc / renderPerUnit_;
+    for (auto& para : paragraphsOf(p.text))
+        fitParagraph(breakUnits(para), width, p.wrap);
     prefW_ = 0;
     for (auto& l : lines_)
         prefW_ = std::max(prefW_, l.width);

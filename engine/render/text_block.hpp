@@ -75,9 +75,15 @@ private:
         std::string text;
         float width = 0;  // local units
     };
+    // Laying out: a string's drawn width in local units, a finished line, a paragraph's lines.
+    float widthOf(const std::string& s) const;
+    void addLine(std::string& line);
+    void fitParagraph(const std::vector<std::string>& units, float width, bool wrap);
+
     TextParams params_;
     float width_ = -1, scale_ = 0;
     int pixelSize_ = 0;
+    float renderPerUnit_ = 1;  // render pixels per local unit
     FontFace face_;
     std::vector<Line> lines_;
     float lineHeight_ = 0, ascent_ = 0;

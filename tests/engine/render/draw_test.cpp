@@ -12,6 +12,7 @@
 
 #include "engine/render/bake_cache.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/painter.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/text_block.hpp"
 #include "engine/render/text_renderer.hpp"
@@ -350,4 +351,38 @@ TEST_F(DrawTest, ABakedCopyPaintsExactlyWhatABlendedCopyPaints) {
         SDL_DestroyTexture(tex);
         SDL_FreeSurface(pixels);
     }
+}
+
+TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
+    struct Case {
+        const char* what;
+        Rect rect;
+        SDL_Rect clip;  // w 0: no clip
+    };
+    const Case cases[] = {
+        {"whole target", {0, 0, 180, 320}, {0, 0, 0, 0}},
+        {"off the right and bottom edges", {150, 290, 80, 90}, {0, 0, 0, 0}},
+        {"inside a clip", {10, 10, 160, 300}, {20, 40, 100, 90}},
+        {"outside the clip", {0, 0, 50, 50}, {100, 100, 20, 20}},
+    };
+    const char* colours[] = {"#0B0F12B8", "#00000001", "#FFFFFF40", "#80C04073", "#0B0F12FE"};
+    Painter painter(ren);
+    for (const Case& c : cases)
+        for (const char* colour : colours) {
+            SCOPED_TRACE(std::string(c.what) + " " + colour);
+            auto draw = [&](SDL_Surface* target) {
+                paintBackground(surface);
+                bake::setTarget(ren, target);
+                SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
+                painter.fill(Affine2{1, 0, 0, 1, 0, 0}, c.rect, Color::fromHex(colour));
+                SDL_RenderFlush(ren);
+                SDL_RenderSetClipRect(ren, nullptr);
+            };
+            draw(nullptr);  // the renderer's own blended fill
+            SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
+            draw(surface);
+            EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
+            SDL_FreeSurface(want);
+        }
+    bake::setTarget(ren, nullptr);
 }
