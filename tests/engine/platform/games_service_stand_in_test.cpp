@@ -128,7 +128,9 @@ TEST(GamesServiceStandIn, AnOpenSettlesAScriptedConflictByItsPolicyOnce) {
     for (const auto& c : cases) {
         Harness h;
         h.signIn();
-        if (c.savedBefore) ASSERT_EQ(h.commit(*h.open("savegame").second, "mine", "this device"), GamesStatus::Success);
+        if (c.savedBefore) {
+            ASSERT_EQ(h.commit(*h.open("savegame").second, "mine", "this device"), GamesStatus::Success);
+        }
         h.games.script().conflict = engine::GamesServiceStandIn::Conflict{"savegame", "other device", "theirs", 42};
         // A conflict on another game is not this one's.
         auto other = h.games.script();
@@ -138,7 +140,7 @@ TEST(GamesServiceStandIn, AnOpenSettlesAScriptedConflictByItsPolicyOnce) {
         ASSERT_EQ(s, GamesStatus::Success);
         EXPECT_EQ(game->description, c.expectDescription);
         EXPECT_FALSE(h.games.script().conflict) << "a settled conflict is gone";
-        if (*c.expectDescription) EXPECT_EQ(h.read(*game).second, c.expectBytes);
+        if (*c.expectDescription) { EXPECT_EQ(h.read(*game).second, c.expectBytes); }
         // The kept version is the service's now, whatever the next open asks.
         auto again = h.open("savegame", ConflictPolicy::KeepOriginal).second;
         EXPECT_EQ(again->description, c.expectDescription);
