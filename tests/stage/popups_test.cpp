@@ -74,14 +74,15 @@ TEST(Preview, ImageShapeByBigType) {
         int type;
         S shape;
     };
+    // Tens: width, units: height, as on the board; the image grows right and up from its cell.
     const Case cases[] = {
         {11, {true, {64, 64}, {0.5f, 0.5f}, {0, 0}}},
-        {12, {false, {128, 64}, {0, 0.5f}, {-32, 0}}},
-        {13, {false, {192, 64}, {0, 0.5f}, {-32, 0}}},
-        {21, {false, {64, 64}, {0.5f, 0}, {0, -32}}},
-        {22, {false, {64, 128}, {0.5f, 0}, {0, -32}}},
-        {33, {false, {64, 64}, {0.5f, 0.5f}, {0, 0}}},
-        {10, {false, {64, 64}, {0, 0.5f}, {-32, 0}}},  // no width: still one cell, not an empty image
+        {12, {false, {64, 128}, {0, 0}, {-32, -32}}},
+        {21, {false, {128, 64}, {0, 0}, {-32, -32}}},
+        {22, {false, {128, 128}, {0, 0}, {-32, -32}}},
+        {33, {false, {192, 192}, {0, 0}, {-32, -32}}},
+        {10, {true, {64, 64}, {0.5f, 0.5f}, {0, 0}}},  // no height: the template's own cell
+        {0, {true, {64, 64}, {0.5f, 0.5f}, {0, 0}}},
     };
     for (const Case& c : cases) {
         const S s = UIGamePreviewPanel::ShapeOf(c.type);
@@ -97,7 +98,8 @@ TEST(Preview, ImageShapeByBigType) {
 }
 
 // A map laid out in the real popup: cells of 64, the content as tall as the rows past five (never
-// negative for a short map), a 1x2 brick moved half a cell left and drawn two cells wide.
+// negative for a short map), large bricks drawn from their cell's lower-left corner over the cells
+// they cover on the board.
 TEST(Preview, LaysOutTheMapInCellsAndShortMapsKeepAPositiveHeight) {
     for (int rows : {3, 8}) {
         Play p;
@@ -108,8 +110,14 @@ TEST(Preview, LaysOutTheMapInCellsAndShortMapsKeepAPositiveHeight) {
         StageMapData map;
         auto& grid = map.TheBlockDatas.emplace(11, rows);
         grid.at(0, 0).emplace().DataID = codec::Text("BLK001");
-        grid.at(2, 1).emplace().DataID = codec::Text("BLK003");  // 1x2 (big type 12)
-        grid.at(4, 1).emplace().DataID = codec::Text("BLK002");  // 2x1 (big type 21)
+        grid.at(2, 1).emplace().DataID = codec::Text("BLK003");  // one wide, two tall (big type 12)
+        grid.at(4, 1).emplace().DataID = codec::Text("BLK002");  // two wide, one tall (big type 21)
+        // Only maps with a large brick are previewed when their stage starts.
+        StageMapData plain = map;
+        plain.TheBlockDatas->at(2, 1).reset();
+        plain.TheBlockDatas->at(4, 1).reset();
+        EXPECT_TRUE(UIGamePreviewPanel::HasLargeBrick(map));
+        EXPECT_FALSE(UIGamePreviewPanel::HasLargeBrick(plain));
         preview->OpenPreview(map);
         auto* content = preview->PreviewContentRTTrans.get();
         const float extra = static_cast<float>(std::max(0, rows - 5));
@@ -119,8 +127,8 @@ TEST(Preview, LaysOutTheMapInCellsAndShortMapsKeepAPositiveHeight) {
             float x, y, w, h;
         };
         const Want want[] = {{-249.6f, -288 - extra * 32, -1, -1},
-                             {2 * 64 - 249.6f - 32, 64 - 288 - extra * 32, 128, 64},
-                             {4 * 64 - 249.6f, 64 - 288 - extra * 32 - 32, 64, 64}};
+                             {2 * 64 - 249.6f - 32, 64 - 288 - extra * 32 - 32, 64, 128},
+                             {4 * 64 - 249.6f - 32, 64 - 288 - extra * 32 - 32, 128, 64}};
         for (size_t i = 0; i < std::size(want); ++i) {
             engine::GameObject* o = content->gameObject()->child(i);
             auto* rt = o->getComponent<engine::ui::RectTransform>();
