@@ -454,7 +454,6 @@ void UIGameMainPanel::OnApplicationPause(bool pause) {
     if (!pause || !gameObject()->activeInHierarchy()) return;
     auto& links = StageLinks::Get();
     if (AdsManager::Instance().IsShowingAd()) return;
-    if (links.IsBlockingScreenOpen()) return;
     if (links.PreventEmptyCount() > 0) return;
     for (auto& p : UIPopup::LastPopupStack()) {
         if (!p) continue;
