@@ -14,12 +14,6 @@ using namespace stagetest;
 namespace {
 
 template <class T>
-T* fromTemplate(const char* name) {
-    engine::GameObject* o = engine::content::Library::shared().instantiate(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
-
-template <class T>
 T* opened(const char* name) {
     T* p = fromTemplate<T>(name);
     if (!p) return nullptr;
