@@ -107,9 +107,8 @@ TEST(Preview, LaysOutTheMapInCellsAndShortMapsKeepAPositiveHeight) {
         grid.at(2, 1).emplace().DataID = codec::Text("BLK003");  // one wide, two tall (big type 12)
         grid.at(4, 1).emplace().DataID = codec::Text("BLK002");  // two wide, one tall (big type 21)
         // Only maps with a large brick are previewed when their stage starts.
-        StageMapData plain = map;
-        plain.TheBlockDatas->at(2, 1).reset();
-        plain.TheBlockDatas->at(4, 1).reset();
+        StageMapData plain;
+        plain.TheBlockDatas.emplace(11, rows).at(0, 0).emplace().DataID = codec::Text("BLK001");
         EXPECT_TRUE(UIGamePreviewPanel::HasLargeBrick(map));
         EXPECT_FALSE(UIGamePreviewPanel::HasLargeBrick(plain));
         preview->OpenPreview(map);
