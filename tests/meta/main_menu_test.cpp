@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "data/user_reward_item.hpp"
+#include "engine/platform/note_board.hpp"
 
 #include "meta/menus/ui_stage_select.hpp"
 #include "services/house_banners/banner_manager.hpp"
@@ -325,6 +326,50 @@ TEST(StarRewardBar, FillsAsFloatsAndAZeroRequirementReadsFull) {
         EXPECT_EQ(m.menu->StarRewardTexts[0]->text, std::to_string(c.held) + "/" + std::to_string(c.required));
         EXPECT_EQ(m.menu->CurrencyStarRewardBtn->gameObject()->activeSelf(), c.button);
         EXPECT_EQ(m.menu->CurrencyStarRewardOffImage->gameObject()->activeSelf(), !c.button);
+    }
+}
+
+// Share takes one of the three release lines in the player's language; without one it shares nothing
+// and says so once.
+TEST(MainMenuShare, ShareUsesAReleaseLineElseLogsOnceAndSharesNothing) {
+    struct Case {
+        const char* name;
+        bool dropKeys, dropLanguage, shared;
+    };
+    for (const Case& c : {Case{"whole table", false, false, true}, Case{"keys missing", true, false, false},
+                          Case{"language missing", false, true, false}}) {
+        Menu m;
+        std::vector<std::string> warnings;
+        engine::setLogSink([&](engine::LogLevel l, std::string_view text) {
+            if (l == engine::LogLevel::Warning) warnings.emplace_back(text);
+        });
+        auto& dict = *DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
+        const auto lang = static_cast<SystemLanguage>(m.player()->LastLanguage());
+        std::vector<std::string> lines;
+        for (const auto& key : UIMainMenuPanel::kShareLocKeys()) {
+            auto it = dict.find(key);
+            ASSERT_NE(it, dict.end()) << key;
+            if (c.dropKeys) {
+                dict.erase(it);
+            } else if (c.dropLanguage) {
+                it->second->Text->erase(lang);
+            } else {
+                lines.push_back(*it->second->Text->at(lang));
+            }
+        }
+        auto& notes = engine::NoteBoard::shared();
+        notes.step(3600);  // an earlier note fades
+        m.menu->ShareBtn->onClick.invoke();
+        if (c.shared) {
+            ASSERT_TRUE(notes.current()) << c.name;
+            const std::string& note = notes.current()->text;
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return note == "Shared: " + l; }))
+                << note;
+            EXPECT_TRUE(warnings.empty()) << c.name;
+        } else {
+            EXPECT_FALSE(notes.current()) << c.name << ": " << notes.current()->text;
+            EXPECT_EQ(warnings.size(), 1u) << c.name;
+        }
     }
 }
 
