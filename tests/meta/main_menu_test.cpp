@@ -220,6 +220,28 @@ TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
     EXPECT_EQ(started, std::vector<int>{2});
 }
 
+// The list reuses a row for another row in the same frame (a reload, then the jump to the last
+// played row): the button keeps the look of its last stage only.
+TEST(StageButtons, ARecycledButtonTakesTheLookOfItsLastStage) {
+    struct Case {
+        int firstRow, lastRow;
+        const char* state;
+    };
+    // Seven stages cleared: stage index 7 (row 1, third button) is the current one.
+    for (const Case& c : {Case{0, 1, "Select"}, Case{1, 0, "EvenSelect"}}) {
+        Menu m;
+        m.clearStages(7, 2);
+        m.menu->gameObject()->setActive(true);
+        m.frame();
+        auto* cell = m.menu->GetCellView(c.firstRow, nullptr);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(m.menu->GetCellView(c.lastRow, cell), cell);
+        m.frame(3);
+        auto* button = cell->getComponent<UIStageSelectCellViewItemPanel>()->TheUIStageSelectItemPanels[2].get();
+        EXPECT_TRUE(button->BGAnimator->currentState(0).is(c.state)) << "row " << c.firstRow << " then " << c.lastRow;
+    }
+}
+
 TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow) {
     Menu m;
     const auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
