@@ -61,6 +61,23 @@ TEST_P(MainMenuLayoutTable, ListFrameGameRootAndSqueeze) {
     }
 }
 
+// A banner that loads later lays the menu out again: an ad removal bought meanwhile takes the
+// banner's room and the ad-removal button away.
+TEST(MainMenuLayout, ABannerLoadedLaterLaysTheMenuOutAgain) {
+    Menu m;
+    m.menu->gameObject()->setActive(true);
+    m.seconds(10);  // laid out, the first banner loaded
+    ASSERT_GT(UIMainMenuPanel::bannerHeight, 0);
+    ASSERT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());
+    m.player()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
+    m.frame();
+    EXPECT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());  // nothing asked for a layout yet
+    AdsManager::Instance().RequestBanner();
+    m.seconds(10);
+    EXPECT_FLOAT_EQ(UIMainMenuPanel::bannerHeight, 0);
+    EXPECT_FALSE(m.menu->RemoveADBtn->gameObject()->activeSelf());
+}
+
 TEST(MainMenuFlyOut, CountsByKind) {
     struct Case {
         bool item, gold;
@@ -244,8 +261,12 @@ TEST(StageButtons, ARecycledButtonTakesTheLookOfItsLastStage) {
 
 TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow) {
     Menu m;
-    const auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
+    auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
     ASSERT_TRUE(rows.has_value());
+    // Three stages past the last full row of five.
+    ASSERT_GE(rows->size(), 13u);
+    rows->resize(rows->size() - rows->size() % 5 - 2);
+    m.menu->OnCreate();
     EXPECT_EQ(m.menu->GetNumberOfCells(), int(rows->size()) / 5);
     m.player()->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(int(rows->size()) + 400);
     m.menu->gameObject()->setActive(true);
