@@ -252,3 +252,20 @@ TEST(IntroHelp, LineFollowsTheHandPressHidesItReleaseCloses) {
     EXPECT_TRUE(intro->gameObject()->activeSelf());
     UIPopup::LastPopupStack().clear();
 }
+
+// The game previews the whole map on the first play of a stage with a large brick: the board's first
+// ready lets the preview close, and it closes by itself 2.5 s after opening. Plain stages open none.
+TEST(Preview, OpensOnTheFirstPlayOfAStageWithALargeBrick) {
+    for (bool large : {true, false}) {
+        Play p;
+        auto* preview = fromTemplate<UIGamePreviewPanel>("stage/StagePreview");
+        ASSERT_NE(preview, nullptr);
+        p.hud->TheUIGamePreviewPanel = preview;
+        ASSERT_TRUE(p.start(6, {{large ? "BLK003" : "BLK001", 2, 6, 8}}));
+        // Opened while the bricks came in and told of the ready board (a popup never opened knows neither).
+        EXPECT_EQ(preview->_isStateAllBallReady, large) << large;
+        seconds(p, 2.6f);
+        EXPECT_FALSE(preview->gameObject()->activeSelf()) << large;
+        EXPECT_EQ(UIPopup::TopPopup(), nullptr) << large;
+    }
+}
