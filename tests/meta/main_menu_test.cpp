@@ -13,6 +13,7 @@
 #include "data/user_reward_item.hpp"
 #include "engine/platform/note_board.hpp"
 
+#include "meta/menus/ui_platform_note.hpp"
 #include "meta/menus/ui_stage_select.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "meta_fixture.hpp"
@@ -414,6 +415,30 @@ TEST(MainMenuShare, ShareUsesAReleaseLineElseLogsOnceAndSharesNothing) {
             EXPECT_EQ(warnings.size(), 1u) << c.name;
         }
     }
+}
+
+// What the share and the store page leave on the desktop: the newest note, fading, then nothing.
+TEST(PlatformNote, ShowsTheNewestNoteFadingOutThenNothing) {
+    Menu m;
+    auto* object = engine::content::Library::shared().instantiate("meta/platform_note");
+    ASSERT_NE(object, nullptr);
+    auto* note = object->getComponent<UIPlatformNote>();
+    auto& board = engine::NoteBoard::shared();
+    board.step(3600);  // an earlier note fades
+    m.frame();
+    EXPECT_FALSE(note->Plate->activeSelf());
+    board.show("Store page: market://x", 1.0);
+    board.show("Shared: Brick Volley", 1.0);
+    m.frame();
+    ASSERT_TRUE(note->Plate->activeSelf());
+    EXPECT_EQ(note->Text->text, "Shared: Brick Volley");
+    EXPECT_FLOAT_EQ(note->Group->alpha, 1);
+    board.step(0.75);
+    m.frame();
+    EXPECT_NEAR(note->Group->alpha, 0.5f, 1e-4);
+    board.step(0.5);
+    m.frame();
+    EXPECT_FALSE(note->Plate->activeSelf());
 }
 
 }  // namespace
