@@ -177,12 +177,7 @@ void GameManager::ShakeCamera(float period, float amplitude, float pp, bool deca
             cam->transform().setLocalPosition(p);
         },
         [cam, running] {
-            // Back to the centre across; the height is the display's (see UIGameMainPanel::FollowFrame).
-            if (cam) {
-                engine::Vec3 p = cam->transform().localPosition();
-                p.x = 0;
-                cam->transform().setLocalPosition(p);
-            }
+            if (cam) cam->transform().setLocalPosition({0, 0, -10});
             *running = false;
         });
 }

@@ -185,7 +185,7 @@ private:
     void HoldBlock();
     void DropBlock();
     bool FirstChanceUnused() const;
-    // The board (through the camera) and the gold counter follow the display's frame while it is open.
+    // The gold counter sits in the display's frame while the display is open.
     void FollowFrame();
     void ReleaseFrame();
     engine::ui::RectTransform* GoldFrame() const;

@@ -1,5 +1,3 @@
-#include "app/scene_instance_manager.hpp"
-#include "engine/core/engine.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 
 namespace {
@@ -23,23 +21,15 @@ engine::ui::RectTransform* UIGameMainPanel::GoldFrame() const {
     return layout ? layout->getComponent<engine::ui::RectTransform>() : nullptr;
 }
 
-// The display's frame is a 720x1280 box that the menu's layout may move (to the top of a tall screen).
-// The board and the gold counter follow it, so the three line up as on a 9:16 screen at every shape.
+// The menu pins the gold counter to the screen's top-right corner; in play it sits in the display's
+// header, which is a centred 720x1280 frame like the board under it (the corner is off the header on a
+// 3:4 screen).
 void UIGameMainPanel::FollowFrame() {
     auto* frame = gameObject()->getComponent<engine::ui::RectTransform>();
-    if (!frame) return;
-    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->TheCamera) {
-        engine::Camera* cam = reg->TheCamera.get();
-        const float view = engine::Engine::get().screen().viewHeight;
-        engine::Vec3 p = cam->transform().localPosition();
-        // Layout pixels to world units: the camera's height spans the view's.
-        p.y = view > 0 ? -frame->anchoredPosition.y * 2 * cam->size / view : 0;
-        cam->transform().setLocalPosition(p);
-    }
-    if (auto* gold = GoldFrame()) {
-        if (!menuGoldFrame_) menuGoldFrame_ = rectOf(*gold);
-        place(*gold, rectOf(*frame));
-    }
+    auto* gold = GoldFrame();
+    if (!frame || !gold) return;
+    if (!menuGoldFrame_) menuGoldFrame_ = rectOf(*gold);
+    place(*gold, rectOf(*frame));
 }
 
 // Back to the menu: the gold counter takes the place the menu gave it.
