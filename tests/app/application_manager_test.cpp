@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/player_sandbox.hpp"
@@ -221,6 +222,22 @@ TEST_F(ApplicationManagerTest, StageGroupsAndLayout) {
         EXPECT_EQ(ApplicationManager::StageGroup(stage), group) << stage;
     EXPECT_NEAR(ApplicationManager::LayoutFor(1080, 2340).x, 590.77f, 0.01f);
     EXPECT_FLOAT_EQ(ApplicationManager::LayoutFor(1080, 1920).x, 720.0f);
+}
+
+// The device locale picks the text language; German texts are kept under 9.
+TEST_F(ApplicationManagerTest, TheDeviceLocaleGivesTheTextLanguage) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string keep = saved ? saved : "";
+    const std::pair<const char*, int32_t> cases[] = {{"de_DE.UTF-8", 9}, {"de_AT", 9},   {"de", 9},
+                                                     {"ja_JP.UTF-8", 22}, {"zh_TW", 41}, {"nl_NL", 10}};
+    for (const auto& [locale, language] : cases) {
+        ::setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(ApplicationManager::GetLanguageCode(), language) << locale;
+    }
+    if (saved)
+        ::setenv("LC_ALL", keep.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 }  // namespace

@@ -295,6 +295,17 @@ TEST_F(SceneFlowTest, BackKeyClosesTheTopPopupElsePausesOrOpensExit) {
     EXPECT_EQ(count("Pause"), 1);
 }
 
+TEST_F(SceneFlowTest, DeveloperKeyTwoMakesTheDailyRewardDueAndOpensIt) {
+    const int64_t today = engine::Time::todayTicks();
+    setStamps(today, today);  // taken today: the first entry opens nothing
+    enterMain();
+    ASSERT_EQ(daily->opens, 0);
+    engine::Engine::get().input().pushKey(engine::digitKey(2));
+    frame();
+    EXPECT_EQ(daily->opens, 1);
+    EXPECT_EQ(UserData::Instance()->ThePackedUserData.ThePackedServiceData->DailyRewardDayResetTimeStamp(), today - 1);
+}
+
 TEST_F(SceneFlowTest, GoldSpendPlaceFollowsTheStateAndTheResultScreens) {
     auto* reg = SceneInstanceManager::Instance();
     auto* failure = popup("Failure");

@@ -96,6 +96,27 @@ TEST_P(RewardFlight, RisesFirstThenArrivesAndCallsBackOnce) {
     EXPECT_EQ(calls, 1);
 }
 
+// A target too far to reach in time: the flight gives up at the cap, lands there and calls back once.
+TEST_P(RewardFlight, AFlightStillGoingAtTheCapEndsAtTheTarget) {
+    const FlightCase& c = GetParam();
+    auto* go = engine::GameObject::create("Icon");
+    auto* icon = go->addComponent<UserRewardItem>();
+    int calls = 0;
+    const engine::Vec3 far{c.target.x * 100, 5000, 0};
+    icon->Open({0, 0, 0}, far, std::nullopt, [&] { ++calls; });
+    double flown = 0;
+    while (icon->Flying() && flown < 10) {
+        clock->advance(c.frame);
+        flown += c.frame;
+        engine::Engine::get().runFrame();
+        if (flown < UserRewardItem::kMaxFlightSeconds - 0.1) ASSERT_EQ(calls, 0) << flown;
+    }
+    EXPECT_FALSE(icon->Flying());
+    EXPECT_LT(flown, UserRewardItem::kMaxFlightSeconds + 0.1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(go->transform().position().y, far.y, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(RewardItem, RewardFlight,
                          testing::Values(FlightCase{1.0 / 70, 0.02f, {4, 7, 0}},
                                          FlightCase{1.0 / 30, 0.02f, {4, 7, 0}},

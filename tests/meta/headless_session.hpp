@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/headless_taps.hpp"
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
@@ -93,7 +94,7 @@ protected:
     }
     void tap(int frame, const json& button) {
         const int x = int(button["center"][0].get<double>()), y = int(button["center"][1].get<double>());
-        input << frame << " down " << x << " " << y << "\n" << frame + 2 << " up " << x << " " << y << "\n";
+        headless::writeTap(input, frame, x, y);
     }
     // Taps the first (top) reachable button of that name; fails the test when there is none.
     bool tapFirst(int frame, const json& dump, const std::string& name, const std::string& within = "", size_t nth = 0) {

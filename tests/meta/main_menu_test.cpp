@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "data/user_reward_item.hpp"
+#include "engine/platform/note_board.hpp"
 
 #include "meta/menus/ui_stage_select.hpp"
 #include "services/house_banners/banner_manager.hpp"
@@ -55,6 +56,23 @@ TEST_P(MainMenuLayoutTable, ListFrameGameRootAndSqueeze) {
         EXPECT_FLOAT_EQ(*l.gameRootHeight, c.gameRootHeight);
         EXPECT_FLOAT_EQ(*l.boardScaleY, c.boardScaleY);
     }
+}
+
+// A banner that loads later lays the menu out again: an ad removal bought meanwhile takes the
+// banner's room and the ad-removal button away.
+TEST(MainMenuLayout, ABannerLoadedLaterLaysTheMenuOutAgain) {
+    Menu m;
+    m.menu->gameObject()->setActive(true);
+    m.seconds(10);  // laid out, the first banner loaded
+    ASSERT_GT(UIMainMenuPanel::bannerHeight, 0);
+    ASSERT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());
+    m.player()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
+    m.frame();
+    EXPECT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());  // nothing asked for a layout yet
+    AdsManager::Instance().RequestBanner();
+    m.seconds(10);
+    EXPECT_FLOAT_EQ(UIMainMenuPanel::bannerHeight, 0);
+    EXPECT_FALSE(m.menu->RemoveADBtn->gameObject()->activeSelf());
 }
 
 TEST(MainMenuFlyOut, CountsByKind) {
@@ -216,10 +234,36 @@ TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
     EXPECT_EQ(started, std::vector<int>{2});
 }
 
+// The list reuses a row for another row in the same frame (a reload, then the jump to the last
+// played row): the button keeps the look of its last stage only.
+TEST(StageButtons, ARecycledButtonTakesTheLookOfItsLastStage) {
+    struct Case {
+        int firstRow, lastRow;
+        const char* state;
+    };
+    // Seven stages cleared: stage index 7 (row 1, third button) is the current one.
+    for (const Case& c : {Case{0, 1, "Select"}, Case{1, 0, "EvenSelect"}}) {
+        Menu m;
+        m.clearStages(7, 2);
+        m.menu->gameObject()->setActive(true);
+        m.frame();
+        auto* cell = m.menu->GetCellView(c.firstRow, nullptr);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(m.menu->GetCellView(c.lastRow, cell), cell);
+        m.frame(3);
+        auto* button = cell->getComponent<UIStageSelectCellViewItemPanel>()->TheUIStageSelectItemPanels[2].get();
+        EXPECT_TRUE(button->BGAnimator->currentState(0).is(c.state)) << "row " << c.firstRow << " then " << c.lastRow;
+    }
+}
+
 TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow) {
     Menu m;
-    const auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
+    auto& rows = DataManager::Instance()->RawStageDataCollection.DataArray;
     ASSERT_TRUE(rows.has_value());
+    // Three stages past the last full row of five.
+    ASSERT_GE(rows->size(), 13u);
+    rows->resize(rows->size() - rows->size() % 5 - 2);
+    m.menu->OnCreate();
     EXPECT_EQ(m.menu->GetNumberOfCells(), int(rows->size()) / 5);
     m.player()->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(int(rows->size()) + 400);
     m.menu->gameObject()->setActive(true);
@@ -322,6 +366,50 @@ TEST(StarRewardBar, FillsAsFloatsAndAZeroRequirementReadsFull) {
         EXPECT_EQ(m.menu->StarRewardTexts[0]->text, std::to_string(c.held) + "/" + std::to_string(c.required));
         EXPECT_EQ(m.menu->CurrencyStarRewardBtn->gameObject()->activeSelf(), c.button);
         EXPECT_EQ(m.menu->CurrencyStarRewardOffImage->gameObject()->activeSelf(), !c.button);
+    }
+}
+
+// Share takes one of the three release lines in the player's language; without one it shares nothing
+// and says so once.
+TEST(MainMenuShare, ShareUsesAReleaseLineElseLogsOnceAndSharesNothing) {
+    struct Case {
+        const char* name;
+        bool dropKeys, dropLanguage, shared;
+    };
+    for (const Case& c : {Case{"whole table", false, false, true}, Case{"keys missing", true, false, false},
+                          Case{"language missing", false, true, false}}) {
+        Menu m;
+        std::vector<std::string> warnings;
+        engine::setLogSink([&](engine::LogLevel l, std::string_view text) {
+            if (l == engine::LogLevel::Warning) warnings.emplace_back(text);
+        });
+        auto& dict = *DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
+        const auto lang = static_cast<SystemLanguage>(m.player()->LastLanguage());
+        std::vector<std::string> lines;
+        for (const auto& key : UIMainMenuPanel::kShareLocKeys()) {
+            auto it = dict.find(key);
+            ASSERT_NE(it, dict.end()) << key;
+            if (c.dropKeys) {
+                dict.erase(it);
+            } else if (c.dropLanguage) {
+                it->second->Text->erase(lang);
+            } else {
+                lines.push_back(*it->second->Text->at(lang));
+            }
+        }
+        auto& notes = engine::NoteBoard::shared();
+        notes.step(3600);  // an earlier note fades
+        m.menu->ShareBtn->onClick.invoke();
+        if (c.shared) {
+            ASSERT_TRUE(notes.current()) << c.name;
+            const std::string& note = notes.current()->text;
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return note == "Shared: " + l; }))
+                << note;
+            EXPECT_TRUE(warnings.empty()) << c.name;
+        } else {
+            EXPECT_FALSE(notes.current()) << c.name << ": " << notes.current()->text;
+            EXPECT_EQ(warnings.size(), 1u) << c.name;
+        }
     }
 }
 

@@ -85,8 +85,15 @@ void UIStageSelectItemPanel::Open(UIStageSelectCellViewItemPanel* row, int dataI
         if (reg) bg->sprite = _state == StageButtonState::Current ? reg->StageSelectProgressSprite : reg->StageSelectClearSprite;
     }
     engine::Ref<engine::Animator> anim = BGAnimator;
-    const char* trigger = _state == StageButtonState::Current ? "Select" : "EvenSelect";
-    engine::callNextFrame(gameObject(), [anim, trigger] { SetAnimatorTrigger(anim.get(), trigger); });
+    const bool current = _state == StageButtonState::Current;
+    engine::callNextFrame(gameObject(), [anim, current] {
+        auto* a = anim.get();
+        if (!a) return;
+        // The list recycles buttons: one opened for another stage earlier in the frame left the other
+        // trigger set, and the current stage lost its glow to it. The last open decides.
+        a->resetTrigger(current ? "EvenSelect" : "Select");
+        a->setTrigger(current ? "Select" : "EvenSelect");
+    });
 }
 
 void UIStageSelectItemPanel::OnClickSelect() {

@@ -42,7 +42,7 @@ public:
     engine::Ref<engine::ui::Text> StageText;
     engine::Ref<UIGameItemPurchasePanel> TheUIGameItemPurchasePanel;
     engine::Ref<UIPopupPanel> TheUIGameLastChancePanel, TheUIGameItemHelpPanel, TheUIGameSkillHelpPanel,
-        TheUIGameIntroHelpPanel;
+        TheUIGameIntroHelpPanel, TheUIGamePreviewPanel;
     std::vector<engine::Ref<engine::GameObject>> InfinityModeRTTrans, NormalModeRTTrans;
     engine::Ref<engine::ui::Text> InfinityModeScoreText, InfinityModeBestScoreText, InfinityModeTurnText;
     std::vector<engine::Ref<engine::Animator>> ScorePopByModeAnims;
