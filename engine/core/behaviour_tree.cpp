@@ -88,9 +88,7 @@ Builder& Builder::inverter(std::string name) {
     return *this;
 }
 Builder& Builder::condition(std::string name, std::function<bool(TimeData)> fn) {
-    addChild(std::make_shared<Action>(std::move(name), [fn = std::move(fn)](TimeData t) {
-        return fn(t) ? Status::Success : Status::Failure;
-    }));
+    addChild(std::make_shared<Condition>(std::move(name), std::move(fn)));
     return *this;
 }
 Builder& Builder::action(std::string name, std::function<Status(TimeData)> fn) {

@@ -71,6 +71,17 @@ private:
     std::function<Status(TimeData)> fn_;
 };
 
+// Success when the test holds, else failure. Its own node rather than an action wrapping the test: every
+// ball and brick ticks several of these a frame.
+class Condition final : public Node {
+public:
+    Condition(std::string name, std::function<bool(TimeData)> fn) : Node(std::move(name)), fn_(std::move(fn)) {}
+    Status tick(TimeData t) override { return fn_(t) ? Status::Success : Status::Failure; }
+
+private:
+    std::function<bool(TimeData)> fn_;
+};
+
 // Fluent builder:
 //   auto tree = Builder().selector("root")
 //       .sequence("ready").condition("is ready", [&](TimeData) { return s == Ready; })

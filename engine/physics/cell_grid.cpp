@@ -15,18 +15,17 @@ void CellGrid::build(const std::vector<Box>& boxes) {
     large_.clear();
     items_.clear();
     start_.clear();
-    // The cell: about the size of a typical box; the grid: over the small boxes.
-    float sum = 0;
-    int n = 0;
+    // The cell: the size of a typical box (the median, so that a few long walls do not widen every cell
+    // and with it the strip of boxes a cast tests); the grid: over the small boxes.
+    sizes_.clear();
     for (const Box& b : boxes) {
         const float w = b.maxX - b.minX, h = b.maxY - b.minY;
-        if (std::isfinite(w) && std::isfinite(h)) {
-            sum += std::max(w, h);
-            ++n;
-        }
+        if (std::isfinite(w) && std::isfinite(h)) sizes_.push_back(std::max(w, h));
     }
-    if (n == 0) return;
-    cell_ = std::max(sum / n, 1e-3f);
+    if (sizes_.empty()) return;
+    const auto mid = sizes_.begin() + static_cast<std::ptrdiff_t>(sizes_.size() / 2);
+    std::nth_element(sizes_.begin(), mid, sizes_.end());
+    cell_ = std::max(*mid, 1e-3f);
     margin_ = cell_ * kMarginShare;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;

@@ -35,6 +35,7 @@ private:
     std::vector<uint32_t> start_;  // per cell, into items_ (one past the last cell too)
     std::vector<uint32_t> items_;
     std::vector<uint32_t> large_;
+    std::vector<float> sizes_;  // scratch of build()
 };
 
 template <class Visit>

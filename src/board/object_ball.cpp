@@ -32,7 +32,8 @@ void ObjectBall::awake() {
 }
 
 Vec2 ObjectBall::pos2() const {
-    return transform().position().xy();
+    // position().xy() without the world z, which a ball never needs; read several times a tick.
+    return transform().localToWorld().apply({0, 0});
 }
 void ObjectBall::setPos(Vec2 p) {
     transform().setPosition({p, 0});

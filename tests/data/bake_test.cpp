@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,8 +53,10 @@ void replaceOnce(const fs::path& p, const std::string& from, const std::string& 
 class BakeFixture : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("bake_test_" + std::to_string(::getpid()) + "_" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/', which would leave its parent folder behind in /tmp.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root_ = fs::temp_directory_path() / ("bake_test_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(root_);
         fs::create_directories(root_);
         fs::copy(fs::path(BV_SOURCE_DIR) / "assets", root_ / "assets", fs::copy_options::recursive);
