@@ -110,12 +110,13 @@ struct EngineBoard {
         bar->anchorMin = {0, 1};
         bar->anchorMax = {1, 1};
         bar->pivot = {0.5f, 1};
-        bar->setSize({0, kBarPx});
+        bar->sizeDelta = {0, kBarPx};  // full width: the anchors spread it
         bar->gameObject()->addComponent<ui::Image>()->color = Color::fromHex("#2A3036");
         auto* text = ui::createUi("score", bar->gameObject());
         text->stretch();
         score = text->gameObject()->addComponent<ui::Text>();
         score->fontSize = 48;
+        score->font = "Title";
         score->text = "0";
     }
 };
@@ -213,7 +214,8 @@ struct BareBoard {
     static int px(float x) { return static_cast<int>(std::lround(360 + x * 100)); }
     static int py(float y) { return static_cast<int>(std::lround(640 - y * 100)); }
     void frame(float dt) {
-        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        static const Color bg = Camera().backgroundColor;  // the engine camera's clear, for a like picture
+        SDL_SetRenderDrawColor(ren, bg.r8(), bg.g8(), bg.b8(), 255);
         SDL_RenderClear(ren);
         for (int i = 0; i < kBricks; ++i) {
             Vec2 p = brickAt(i);

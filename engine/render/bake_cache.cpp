@@ -329,20 +329,32 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     if (!SDL_IntersectRect(&area, &dst, &out)) return true;
     SDL_RenderFlush(r);  // what was drawn before lies under the blend
     // The renderer's blend: each channel d -> d * (255 - a) / 255 + c * a / 255, alpha alike, in
-    // truncating integer steps; one table per channel (the bytes of ARGB8888 run B, G, R, A).
-    const unsigned a = c.a8(), keep = 255 - a;
-    const unsigned add[4] = {c.b8() * a / 255, c.g8() * a / 255, c.r8() * a / 255, a};
-    uint8_t table[4][256];
-    for (int ch = 0; ch < 4; ++ch)
-        for (unsigned v = 0; v < 256; ++v)
-            table[ch][v] = static_cast<uint8_t>(keep * v / 255 + add[ch]);
+    // truncating integer steps (the bytes of ARGB8888 run B, G, R, A). Two pixels at a time, one channel
+    // per 16-bit lane: x / 255 == (x + 1 + (x >> 8)) >> 8 for every x = d * keep here.
+    const uint64_t a = c.a8(), keep = 255 - a;
+    const uint64_t b8 = c.b8() * a / 255, g8 = c.g8() * a / 255, r8 = c.r8() * a / 255;
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
+    const uint64_t addLow = (b8 | r8 << 16) * 0x0000000100000001ull, addHigh = (g8 | a << 16) * 0x0000000100000001ull;
+    auto blend = [&](uint64_t p) {
+        uint64_t lo = (p & kLanes) * keep, hi = (p >> 8 & kLanes) * keep;
+        lo = ((lo + kOnes + (lo >> 8 & kLanes)) >> 8 & kLanes) + addLow;
+        hi = ((hi + kOnes + (hi >> 8 & kLanes)) >> 8 & kLanes) + addHigh;
+        return lo | hi << 8;
+    };
     for (int y = out.y; y < out.y + out.h; ++y) {
-        uint8_t* p = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
-        for (int x = 0; x < out.w * 4; x += 4) {
-            p[x] = table[0][p[x]];
-            p[x + 1] = table[1][p[x + 1]];
-            p[x + 2] = table[2][p[x + 2]];
-            p[x + 3] = table[3][p[x + 3]];
+        uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
+        int x = 0;
+        for (; x + 2 <= out.w; x += 2) {
+            uint64_t p;
+            std::memcpy(&p, row + x * 4, 8);
+            p = blend(p);
+            std::memcpy(row + x * 4, &p, 8);
+        }
+        if (x < out.w) {
+            uint32_t q;
+            std::memcpy(&q, row + x * 4, 4);
+            q = static_cast<uint32_t>(blend(q));
+            std::memcpy(row + x * 4, &q, 4);
         }
     }
     return true;

@@ -42,7 +42,13 @@ SDL_Texture* RuntimeTexture::texture(SDL_Renderer* renderer) {
     if (!renderer || !pixels_) return nullptr;
     const uint64_t generation = render::rendererGeneration();
     if (generation_ == generation) return texture_;  // also a failed upload: logged once
-    texture_ = SDL_CreateTextureFromSurface(renderer, pixels_.get());
+    // Decoders hand back RGBA or RGB bytes; in the target's own ARGB order every copy is a straight blit
+    // instead of a per-pixel conversion.
+    SDL_Surface* argb = pixels_->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? nullptr
+                            : SDL_ConvertSurfaceFormat(pixels_.get(), SDL_PIXELFORMAT_ARGB8888, 0);
+    texture_ = SDL_CreateTextureFromSurface(renderer, argb ? argb : pixels_.get());
+    if (argb) SDL_FreeSurface(argb);
     generation_ = generation;
     if (!texture_) {
         logError("picture: no texture from a ", pixels_->w, "x", pixels_->h, " image: ", SDL_GetError());

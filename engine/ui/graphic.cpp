@@ -81,8 +81,22 @@ void Text::drawGraphic(Painter& painter, const Affine2& m, float alpha) {
     if (c.a <= 0 || text.empty()) return;
     Rect r = rectTransform()->rect();
     float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-    block_.layout(params(), r.w, scale);
+    TextParams p = params();
+    p.size = fittedSize(p, r.w, scale);
+    block_.layout(p, r.w, scale);
     block_.draw(painter, m, r, c);
+}
+
+// A one-line text wider than its box is drawn smaller to stay inside it (a long translation on a
+// button); the fit is kept until the text, its style or the box changes.
+float Text::fittedSize(const TextParams& p, float boxWidth, float scale) {
+    if (p.wrap || boxWidth <= 0) return p.size;
+    if (p == fit_.params && boxWidth == fit_.width && scale == fit_.scale) return fit_.size;
+    block_.layout(p, boxWidth, scale);
+    const float need = block_.preferredWidth();
+    // Glyph sizes are whole pixels, so aim a little inside the box.
+    fit_ = {p, boxWidth, scale, need > boxWidth ? p.size * boxWidth / need * 0.98f : p.size};
+    return fit_.size;
 }
 
 }  // namespace engine::ui

@@ -105,7 +105,12 @@ private:
     TextParams params() const {
         return {text, font, material, fontSize, alignment, wrap, maxVisibleCharacters, lineSpacing};
     }
+    float fittedSize(const TextParams& p, float boxWidth, float scale);
     TextBlock block_;
+    struct Fit {
+        TextParams params;
+        float width = -1, scale = 0, size = 0;
+    } fit_;
 };
 
 }  // namespace engine::ui

@@ -11,6 +11,7 @@
 #include "meta/shop/ui_shop_popup_panel.hpp"
 #include "meta_fixture.hpp"
 #include "services/purchases/iap_listener_manager.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
 
 namespace {
 
@@ -214,6 +215,31 @@ TEST(ShopTabs, OpeningOnTheSelectedTabRefillsItAndTheTabIsKept) {
     s.shop->gameObject()->setActive(true);
     s.shop->Open();
     EXPECT_EQ(s.shop->SelectedTabIndex, int(Tab::Package));
+}
+
+// In play the shop lifts the display's gold counter over its dim; closing it gives the display its
+// counter and "+" button back as they were, so the player still sees their gold.
+TEST(ShopTabs, InPlayTheDisplaysGoldCounterComesBackAsItWasOnClose) {
+    Shop s;
+    auto* display = engine::GameObject::create("Display")->addComponent<UIGameMainPanel>();
+    auto* canvas = engine::GameObject::create("GoldBtnCanvas");
+    display->GoldBtnCanvas = canvas->addComponent<engine::ui::Canvas>();
+    auto* plus = engine::GameObject::create("GoldBtn", canvas);
+    display->GoldBtn = plus->addComponent<engine::ui::Button>();
+    s.reg->TheUIGameMainPanel = display;
+    SceneStateManager::Instance()->TheState = SceneState::Game;
+    for (bool shown : {true, false}) {
+        canvas->setActive(shown);
+        s.open(Tab::Gold);
+        EXPECT_TRUE(canvas->activeSelf());
+        EXPECT_EQ(display->GoldBtnCanvas->sortingLayer, "UI_Over");
+        // Sent to the gold tab from the ball tab while open: still one lift.
+        s.open(Tab::Ball);
+        s.shop->Close();
+        EXPECT_EQ(canvas->activeSelf(), shown) << shown;
+        EXPECT_EQ(display->GoldBtnCanvas->sortingLayer, "UI");
+        EXPECT_TRUE(plus->activeSelf());
+    }
 }
 
 }  // namespace

@@ -166,10 +166,9 @@ void UIShopPopupPanel::Open(TabType tabType) {
             TabToggles[tab]->setIsOn(true);
     }
     if (inGame()) {
-        if (auto* display = GameDisplay()) {
-            if (display->GoldBtnCanvas) display->GoldBtnCanvas->gameObject()->setActive(true);
-            display->OverayGoldBtn(true, false);
-        }
+        gold_.Lift();
+        // Also when it stayed lifted under the item shop: that one's close dropped it.
+        if (auto* display = GameDisplay()) display->OverayGoldBtn(true, false);
     } else if (auto* menu = UIMainMenuPanel::Instance()) {
         menu->OverayGoldBtn(true);
     }
@@ -182,10 +181,8 @@ bool UIShopPopupPanel::Close() {
         auto* display = GameDisplay();
         const bool itemShopOpen = display && display->TheUIGameItemPurchasePanel &&
                                   display->TheUIGameItemPurchasePanel->gameObject()->activeInHierarchy();
-        if (display && !itemShopOpen) {
-            if (display->GoldBtnCanvas) display->GoldBtnCanvas->gameObject()->setActive(false);
-            display->OverayGoldBtn(false, false);
-        }
+        // The display's counter and its "+" come back as they were; over the item shop it stays lifted.
+        if (!itemShopOpen) gold_.Drop();
     } else if (auto* menu = UIMainMenuPanel::Instance()) {
         menu->OverayGoldBtn(false);
     }

@@ -12,6 +12,7 @@
 #include "engine/ui/toggle.hpp"
 #include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
+#include "stage/popups/play_popup_kit.hpp"
 
 // One cell of the gold tab: the ad's gold (first), a gold pack, or ad removal (last).
 class UIShopGoldCell : public engine::Component {
@@ -89,4 +90,5 @@ private:
     int _itemTotalCount = 0;
     float _itemPrefabHeight = 150;
     BoundButtons buttons_;
+    PlayPopupKit::GoldCounterLift gold_;  // the display's counter over the shop in play
 };

@@ -293,12 +293,12 @@ SDL_Surface* picture(int w, int h, uint32_t (*at)(int, int, int, int)) {
     return s;
 }
 
-// A background whose every pixel differs, so any blending slip shows.
+// A background whose every pixel differs, alpha too, so any blending slip shows.
 void paintBackground(SDL_Surface* target) {
     for (int y = 0; y < target->h; ++y)
         for (int x = 0; x < target->w; ++x)
             static_cast<uint32_t*>(target->pixels)[y * (target->pitch / 4) + x] =
-                0xFF000000u | ((x * 7 & 255) << 16) | ((y * 5 & 255) << 8) | ((x + y) & 255);
+                ((255 - (x * 3 + y) % 97) << 24) | ((x * 7 & 255) << 16) | ((y * 5 & 255) << 8) | ((x + y) & 255);
 }
 
 }  // namespace
@@ -364,6 +364,7 @@ TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
         {"off the right and bottom edges", {150, 290, 80, 90}, {0, 0, 0, 0}},
         {"inside a clip", {10, 10, 160, 300}, {20, 40, 100, 90}},
         {"outside the clip", {0, 0, 50, 50}, {100, 100, 20, 20}},
+        {"odd width at an odd column", {3, 5, 77, 40}, {0, 0, 0, 0}},
     };
     const char* colours[] = {"#0B0F12B8", "#00000001", "#FFFFFF40", "#80C04073", "#0B0F12FE"};
     Painter painter(ren);
