@@ -19,8 +19,6 @@ public:
     // The shops of the meta screens; unconnected: nothing opens.
     virtual void OpenShopGold() {}
     virtual void OpenShopBall() {}
-    // True while a screen that keeps the pause popup away is open (shop, results, last chance).
-    virtual bool IsBlockingScreenOpen() { return false; }
     // Gold counters refreshed at once; a toast by localisation key.
     virtual void OnForceCurrencyGold() {}
     virtual void ShowNotifyLocKey(const std::string& /*locKey*/) {}

@@ -181,7 +181,7 @@ TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByName
         f += 700;
     }
     const int homeAt = 2700;
-    script += std::to_string(homeAt) + " down 140 1014\n" + std::to_string(homeAt + 2) + " up 140 1014\n";
+    script += std::to_string(homeAt) + " down 140 1064\n" + std::to_string(homeAt + 2) + " up 140 1064\n";
     const auto home = run(homeAt + 300, "home", script,
                           " --dump 1000:'" + (root / "playing.json").string() + "' --dump " +
                               std::to_string(homeAt - 1) + ":'" + (root / "cleared.json").string() + "'");
@@ -195,7 +195,7 @@ TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByName
     ASSERT_FALSE(homeBtn.is_null()) << cleared["buttons"].dump();
     EXPECT_TRUE(homeBtn.value("reachable", false));
     EXPECT_NEAR(homeBtn["center"][0].get<float>(), 140, 2);
-    EXPECT_NEAR(homeBtn["center"][1].get<float>(), 1014, 2);
+    EXPECT_NEAR(homeBtn["center"][1].get<float>(), 1064, 2);
 
     EXPECT_EQ(home.value("scene", ""), "Main");
     EXPECT_EQ(home.value("popups", nlohmann::json::array()), nlohmann::json::array());

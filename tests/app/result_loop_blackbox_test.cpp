@@ -13,18 +13,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "headless_taps.hpp"
+
 namespace {
 namespace fs = std::filesystem;
-
-struct Tap {
-    int frame;
-    const char* button;
-    int x, y;
-};
+using headless::expectTapTarget;
+using headless::Tap;
 
 // Frames of the script. The stage-0 shots clear it by ~frame 3600 (seed 7, fixed step); stage 1 then
 // loses near frame 6300 to shots at 85 degrees that the gather button calls back.
-constexpr Tap kNext{3700, "Next", 495, 1014};
+constexpr Tap kNext{3700, "Next", 495, 1064};
 constexpr Tap kDecline{6550, "NoThanks", 360, 980};
 constexpr Tap kRetry{6700, "Retry", 470, 904};
 
@@ -38,7 +36,7 @@ std::string script() {
         f += 700;
     }
     for (const Tap* t : {&kNext, &kDecline, &kRetry})
-        s << t->frame << " down " << t->x << " " << t->y << "\n" << t->frame + 2 << " up " << t->x << " " << t->y << "\n";
+        headless::writeTap(s, *t);
     for (int i = 0, g = 4420; i < 8; ++i, g += 260)
         s << g << " down 360 900\n" << g + 6 << " move 200 895\n" << g + 12 << " move 40 890\n"
           << g + 18 << " up 40 890\n" << g + 60 << " down 230 1168\n" << g + 62 << " up 230 1168\n";
@@ -54,18 +52,6 @@ bool popupOpen(const nlohmann::json& dump, const std::string& name) {
     for (const auto& p : dump.value("popups", nlohmann::json::array()))
         if (p == name) return true;
     return false;
-}
-
-// The tap lands on the named button: shown, reachable and centred where the script taps.
-void expectTapTarget(const nlohmann::json& dump, const Tap& t) {
-    for (const auto& b : dump.value("buttons", nlohmann::json::array()))
-        if (b.value("name", "") == t.button && b.value("reachable", false)) {
-            EXPECT_NEAR(b["center"][0].get<float>(), t.x, 2) << t.button;
-            EXPECT_NEAR(b["center"][1].get<float>(), t.y, 2) << t.button;
-            EXPECT_TRUE(b.value("interactable", false)) << t.button;
-            return;
-        }
-    ADD_FAILURE() << t.button << " not reachable; buttons: " << dump["buttons"].dump();
 }
 
 TEST(ResultLoopBlackBox, ClearNextLoseDeclineRetry) {

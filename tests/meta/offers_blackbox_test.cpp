@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/headless_taps.hpp"
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
@@ -19,12 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Tap {
-    int frame;
-    const char* button;
-    int x, y;
-};
+using headless::expectTapTarget;
+using headless::Tap;
 
 class OffersBlackBox : public ::testing::Test {
 protected:
@@ -71,7 +68,7 @@ protected:
                                       const std::string& shotName = {}) {
         std::ostringstream input;
         for (const Tap& t : taps) {
-            input << t.frame << " down " << t.x << " " << t.y << "\n" << t.frame + 2 << " up " << t.x << " " << t.y << "\n";
+            headless::writeTap(input, t);
             dumpFrames.push_back(t.frame - 1);
         }
         std::ofstream(root / "input.txt") << input.str();
@@ -99,12 +96,6 @@ protected:
         for (const auto& b : dump.at("buttons"))
             if (b.value("name", "") == name && b.value("reachable", false)) return &b;
         return nullptr;
-    }
-    static void expectTapTarget(const nlohmann::json& dump, const Tap& t) {
-        const auto* b = button(dump, t.button);
-        ASSERT_NE(b, nullptr) << t.button << " not reachable at " << t.frame << "; buttons: " << dump["buttons"].dump();
-        EXPECT_NEAR((*b)["center"][0].get<float>(), t.x, 2) << t.button;
-        EXPECT_NEAR((*b)["center"][1].get<float>(), t.y, 2) << t.button;
     }
     static nlohmann::json popups(const nlohmann::json& dump) { return dump.value("popups", nlohmann::json::array()); }
 

@@ -260,13 +260,18 @@ INSTANTIATE_TEST_SUITE_P(Ad, FirstChance, ::testing::Bool(),
 TEST(HudPause, BackgroundingOpensThePausePopupOnce) {
     Play p;
     ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
-    bool pauseOpen = false;
-    p.onPause = [&] { pauseOpen = true; };
-    p.blocking = [&] { return pauseOpen; };
+    // The registry's pause popup, which the links' stand-in shows as the game's own would.
+    auto* regObj = engine::GameObject::create("Registry");
+    auto* reg = regObj->addComponent<SceneInstanceManager>();
+    auto* pauseObj = engine::GameObject::create("PausePopup");
+    pauseObj->setActive(false);
+    reg->TheUIGamePausePopupPanel = pauseObj->addComponent<UIPopupPanel>();
+    p.onPause = [&] { pauseObj->setActive(true); };
     engine::Engine::get().applicationPause.invoke(true);
     engine::Engine::get().applicationPause.invoke(false);
     engine::Engine::get().applicationPause.invoke(true);
     EXPECT_EQ(p.pauses, 1);
+    engine::destroy(regObj);
 }
 
 TEST(HudPause, NoPauseWhileBlockedOrAnAdShows) {

@@ -20,12 +20,6 @@ using namespace PlayPopupKit;
 
 namespace {
 
-template <class T>
-T* fromTemplate(const char* name) {
-    engine::GameObject* o = engine::content::Library::shared().instantiate(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
-
 // Play with the registry and the popups of the main scene, made from their templates.
 struct Screens : Play {
     SceneInstanceManager* reg = nullptr;

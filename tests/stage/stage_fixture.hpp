@@ -47,6 +47,13 @@ struct Cell {
     int x, y, hp;
 };
 
+// A screen made from its real template, or null when the template or the component is missing.
+template <class T>
+T* fromTemplate(const char* name) {
+    engine::GameObject* o = engine::content::Library::shared().instantiate(name);
+    return o ? o->getComponent<T>() : nullptr;
+}
+
 // Play's links to the screens above it, recording what play opens; installed while the fixture lives.
 class Play : public boardtest::SteppedBoard, public StageLinks {
 public:
@@ -70,9 +77,7 @@ public:
     }
     void OpenShopGold() override { ++goldShops; }
     void ShowNotifyLocKey(const std::string& k) override { toasts.push_back(k); }
-    bool IsBlockingScreenOpen() override { return blocking && blocking(); }
     std::function<void()> onPause;
-    std::function<bool()> blocking;
 
     // A real calendar day (2026-12-27): daily flags stored as "never" must not read as today.
     static constexpr int64_t kWallStart = 639339264000000000;

@@ -20,6 +20,7 @@
 #include "stage/game_manager.hpp"
 #include "stage/hud/hud_common.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
+#include "stage/popups/ui_game_preview_panel.hpp"
 #include "stage/stage_inventory.hpp"
 #include "stage/stage_links.hpp"
 
@@ -85,6 +86,7 @@ bool UIGameMainPanel::FirstChanceUnused() const {
 }
 
 void UIGameMainPanel::onDisable() {
+    ReleaseFrame();
     while (heldBlocks_ > 0)
         DropBlock();
     // Routines stop with the panel; their release guards lower the blocker.
@@ -139,6 +141,7 @@ void UIGameMainPanel::OnCreate() {
 
 void UIGameMainPanel::Open() {
     UIPanel::Open();
+    FollowFrame();
     const int mode = Mode();
     show(BallSpeedUpAnim.get(), false);
     trigger(UIShootingGroupAnim.get(), "ShowForce");
@@ -215,6 +218,16 @@ void UIGameMainPanel::OpenNormalMode() {
             });
         }
         ShowStage1Hint();
+    } else if (w && w->LastStageClearRank <= 0 && UIGamePreviewPanel::HasLargeBrick(w->TheStageMapData)) {
+        // A stage with bricks larger than a cell shows its whole map while its bricks fall in.
+        engine::callNextFrame(self, [this] {
+            auto* preview = dynamic_cast<UIGamePreviewPanel*>(TheUIGamePreviewPanel.get());
+            if (!preview) return;
+            openPopup(preview);
+            KLWorld* now = world();
+            if (!_openFirstAllBallReady && now && now->TheState == KLWorld::State::AllBallReady)
+                preview->OnAllBlockReady();
+        });
     }
     UpdateText();
     ResetScoreStarRank();
@@ -277,6 +290,9 @@ void UIGameMainPanel::OnAllBallReady(int turnCount) {
     const int mode = Mode();
     if (_openFirstAllBallReady) {
         _openFirstAllBallReady = false;
+        if (auto* preview = dynamic_cast<UIGamePreviewPanel*>(TheUIGamePreviewPanel.get());
+            preview && preview->gameObject()->activeSelf())
+            preview->OnAllBlockReady();
     } else {
         DoShowHideLowerUI(UIGatherGroupAnim.get(), UIShootingGroupAnim.get(), false);
         if (mode < static_cast<int>(StageTextByModeAnims.size()))
@@ -440,7 +456,6 @@ void UIGameMainPanel::OnApplicationPause(bool pause) {
     if (!pause || !gameObject()->activeInHierarchy()) return;
     auto& links = StageLinks::Get();
     if (AdsManager::Instance().IsShowingAd()) return;
-    if (links.IsBlockingScreenOpen()) return;
     if (links.PreventEmptyCount() > 0) return;
     for (auto& p : UIPopup::LastPopupStack()) {
         if (!p) continue;
@@ -468,6 +483,7 @@ void UIGameMainPanel::visitFields(engine::FieldVisitor& v) {
     v.field("TheUIGameItemHelpPanel", TheUIGameItemHelpPanel);
     v.field("TheUIGameSkillHelpPanel", TheUIGameSkillHelpPanel);
     v.field("TheUIGameIntroHelpPanel", TheUIGameIntroHelpPanel);
+    v.field("TheUIGamePreviewPanel", TheUIGamePreviewPanel);
     v.field("InfinityModeRTTrans", InfinityModeRTTrans);
     v.field("NormalModeRTTrans", NormalModeRTTrans);
     v.field("InfinityModeScoreText", InfinityModeScoreText);

@@ -162,6 +162,14 @@ void GoToMain() {
     SceneStateManager::Instance()->SendMessage(m);
 }
 
+void CloseResultScreen(UIPopupPanel* screen, bool newPlayFollows) {
+    screen->PopupClose();
+    screen->gameObject()->setActive(false);
+    if (newPlayFollows) return;
+    if (KLWorld* w = World()) w->TerminateWorld();
+    GoToMain();
+}
+
 void RestartThroughGate(engine::GameObject* host, std::function<void()> next, bool isFirstStage) {
     if (KLWorld* w = World()) w->TerminateWorld();
     // The gate may show an ad; the play starts from its continuation, one frame on.

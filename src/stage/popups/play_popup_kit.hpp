@@ -73,6 +73,8 @@ void QueueGoldFlight(int64_t quantity, engine::Vec3 from);
 // The world position of the last selected UI object (reward fly-outs start there).
 engine::Vec3 LastSelectedPosition();
 void GoToMain();
+// Takes a result screen down; unless a new play follows, the play ends and the menu comes back.
+void CloseResultScreen(UIPopupPanel* screen, bool newPlayFollows);
 // Ends the world and, on the next frame, passes the interstitial gate into `next`.
 void RestartThroughGate(engine::GameObject* host, std::function<void()> next, bool isFirstStage);
 

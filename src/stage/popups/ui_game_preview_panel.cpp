@@ -23,24 +23,31 @@ bool normalStageFour() {
 }
 }  // namespace
 
+// Read as the board reads it (tens: width, units: height, in cells), so a large brick covers the same
+// cells in the miniature as on the board; it stands in its lower-left cell and grows right and up.
 UIGamePreviewPanel::PreviewShape UIGamePreviewPanel::ShapeOf(int t) {
     constexpr float g = Constant::GameGridPixelSize;
     PreviewShape s;
-    if (t == 11) {
+    const int w = t / 10, h = t % 10;
+    if (t == 11 || w < 1 || h < 1 || w > 9) {
         s.keep = true;
-    } else if (t >= 10 && t <= 19) {
-        s.size = {static_cast<float>(t % 10) * g, g};
-        s.pivot = {0, 0.5f};
-        s.shift = {-g / 2, 0};
-    } else if (t >= 20 && t <= 29) {
-        s.size = {g, static_cast<float>(t % 10) * g};
-        s.pivot = {0.5f, 0};
-        s.shift = {0, -g / 2};
+        return s;
     }
-    // A zero width or height (10, 20) would draw nothing: one cell instead.
-    s.size.x = std::max(s.size.x, g);
-    s.size.y = std::max(s.size.y, g);
+    s.size = {static_cast<float>(w) * g, static_cast<float>(h) * g};
+    s.pivot = {0, 0};
+    s.shift = {-g / 2, -g / 2};
     return s;
+}
+
+bool UIGamePreviewPanel::HasLargeBrick(const StageMapData& map) {
+    if (!map.TheBlockDatas || DataManager::IsInstanceNull()) return false;
+    const auto& bricks = DataManager::Instance()->RawBlockDataCollection.DataDict;
+    for (const auto& cell : map.TheBlockDatas->Cells) {
+        if (!cell || !cell->DataID) continue;
+        auto row = bricks.find(*cell->DataID);
+        if (row != bricks.end() && row->second && row->second->BigTypeInt > 11) return true;
+    }
+    return false;
 }
 
 void UIGamePreviewPanel::awake() {

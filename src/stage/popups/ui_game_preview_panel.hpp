@@ -36,6 +36,8 @@ public:
         engine::Vec2 shift{0, 0};
     };
     static PreviewShape ShapeOf(int bigTypeInt);
+    // Whether the map holds a brick larger than one cell (the stages the game previews).
+    static bool HasLargeBrick(const StageMapData& map);
 
     void awake() override;
     void onDestroy() override { buttons_.Clear(); }

@@ -43,12 +43,7 @@ void UIGameResultFailurePanel::OnClickRetryBtn() {
 }
 
 bool UIGameResultFailurePanel::Close() {
-    PopupClose();
-    gameObject()->setActive(false);
-    if (!_retryHandled) {
-        if (KLWorld* w = World()) w->TerminateWorld();
-        GoToMain();
-    }
+    CloseResultScreen(this, _retryHandled);
     return true;
 }
 
@@ -117,13 +112,8 @@ void UIGameInfinityResultPanel::OnClickRetryBtn() {
 }
 
 bool UIGameInfinityResultPanel::Close() {
-    PopupClose();
-    gameObject()->setActive(false);
     gold_.Drop();
-    if (!_retryHandled) {
-        if (KLWorld* w = World()) w->TerminateWorld();
-        GoToMain();
-    }
+    CloseResultScreen(this, _retryHandled);
     return true;
 }
 

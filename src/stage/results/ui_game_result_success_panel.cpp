@@ -209,13 +209,8 @@ bool UIGameResultSuccessPanel::Close() {
     pending_.clear();
     // Closed before the count-up banked them: the coins are still the player's.
     PayCollectedCoins(false);
-    PopupClose();
-    gameObject()->setActive(false);
     gold_.Drop();
-    if (!_nextStageHandled) {
-        if (KLWorld* w = World()) w->TerminateWorld();
-        GoToMain();
-    }
+    CloseResultScreen(this, _nextStageHandled);
     return true;
 }
 
