@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -73,6 +77,12 @@ struct State {
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
     SDL_Surface* target = nullptr;
+    // The texture looked up last in each map: a run of copies of one texture (the balls) skips the hash.
+    // Only erasing moves or frees a map's values, so every erase forgets these.
+    SDL_Texture* lastSourceKey = nullptr;
+    Source* lastSource = nullptr;
+    SDL_Texture* lastCoverKey = nullptr;
+    Cover* lastCover = nullptr;
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -81,6 +91,35 @@ struct State {
 State& st() {
     static State s;
     return s;
+}
+
+Source* sourceOf(SDL_Texture* tex) {
+    auto& s = st();
+    if (tex != s.lastSourceKey || !s.lastSource) {
+        auto it = s.sources.find(tex);
+        if (it == s.sources.end()) return nullptr;
+        s.lastSourceKey = tex;
+        s.lastSource = &it->second;
+    }
+    return s.lastSource;
+}
+
+Cover* coverOfTexture(SDL_Texture* tex) {
+    auto& s = st();
+    if (tex != s.lastCoverKey || !s.lastCover) {
+        auto it = s.covers.find(tex);
+        if (it == s.covers.end()) return nullptr;
+        s.lastCoverKey = tex;
+        s.lastCover = &it->second;
+    }
+    return s.lastCover;
+}
+
+void forgetLookups() {
+    auto& s = st();
+    s.lastSourceKey = s.lastCoverKey = nullptr;
+    s.lastSource = nullptr;
+    s.lastCover = nullptr;
 }
 
 // A different renderer (or a new one at an old address) owns none of what is kept: forget it all.
@@ -172,6 +211,7 @@ void dropCover(SDL_Texture* tex, bool destroy) {
     auto it = s.covers.find(tex);
     if (it == s.covers.end()) return;
     if (destroy && it->second.solidTexture) SDL_DestroyTexture(it->second.solidTexture);
+    forgetLookups();
     s.covers.erase(it);
 }
 
@@ -249,8 +289,8 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
 
 bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
     if (!enabled(r)) return false;
-    auto it = st().sources.find(tex);
-    return it != st().sources.end() && it->second.opaque;
+    const Source* src = sourceOf(tex);
+    return src && src->opaque;
 }
 
 void forget(SDL_Texture* tex) {
@@ -259,6 +299,7 @@ void forget(SDL_Texture* tex) {
     auto it = s.sources.find(tex);
     if (it == s.sources.end()) return;
     SDL_FreeSurface(it->second.pixels);
+    forgetLookups();
     s.sources.erase(it);
     dropCover(tex, true);
     std::vector<Key> dead;
@@ -272,6 +313,7 @@ void dropAll() {
     auto& s = st();
     for (auto& [t, surf] : s.sources)
         SDL_FreeSurface(surf.pixels);
+    forgetLookups();
     s.sources.clear();
     s.baked.clear();
     s.ages.clear();
@@ -286,13 +328,12 @@ void dropAll() {
 }
 
 void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
-    auto& s = st();
-    auto it = s.covers.find(tex);
-    if (!enabled(r) || it == s.covers.end()) {
+    const Cover* found = enabled(r) ? coverOfTexture(tex) : nullptr;
+    if (!found) {
         SDL_RenderCopy(r, tex, nullptr, &dst);
         return;
     }
-    const Cover& c = it->second;
+    const Cover& c = *found;
     auto part = [&](SDL_Rect src) {
         if (src.w <= 0 || src.h <= 0) return;
         SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
@@ -341,9 +382,28 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
         hi = ((hi + kOnes + (hi >> 8 & kLanes)) >> 8 & kLanes) + addHigh;
         return lo | hi << 8;
     };
+#ifdef __SSE2__
+    // The same steps on four pixels at once.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), times = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i plus = _mm_setr_epi16(static_cast<short>(b8), static_cast<short>(g8), static_cast<short>(r8),
+                                        static_cast<short>(a), static_cast<short>(b8), static_cast<short>(g8),
+                                        static_cast<short>(r8), static_cast<short>(a));
+    auto blend4 = [&](__m128i half) {
+        half = _mm_mullo_epi16(half, times);
+        half = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(half, one), _mm_srli_epi16(half, 8)), 8);
+        return _mm_add_epi16(half, plus);
+    };
+#endif
     for (int y = out.y; y < out.y + out.h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
         int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= out.w; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x * 4);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(p, zero)), blend4(_mm_unpackhi_epi8(p, zero))));
+        }
+#endif
         for (; x + 2 <= out.w; x += 2) {
             uint64_t p;
             std::memcpy(&p, row + x * 4, 8);
@@ -368,9 +428,9 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
                  const Slices* sl) {
     if (!enabled(r) || w <= 0 || h <= 0 || static_cast<size_t>(w) * h > (4u << 20)) return nullptr;
     auto& s = st();
-    auto srcIt = s.sources.find(tex);
-    if (srcIt == s.sources.end()) return nullptr;
-    SDL_Surface* from = srcIt->second.pixels;
+    const Source* source = sourceOf(tex);
+    if (!source) return nullptr;
+    SDL_Surface* from = source->pixels;
     uint32_t rgba = (tint.r8() << 24) | (tint.g8() << 16) | (tint.b8() << 8) | tint.a8();
     // Already a plain 1:1 copy of the whole texture.
     if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
@@ -402,7 +462,7 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     const Cover& cover = s.covers[t] = coverOf(r, surf);
     SDL_FreeSurface(surf);
     // An opaque source at full alpha stays opaque: copied without blending.
-    SDL_SetTextureBlendMode(t, srcIt->second.opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, source->opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     size_t px = static_cast<size_t>(w) * h + static_cast<size_t>(cover.solid.w) * cover.solid.h;
     while (s.pixels + px > s.maxPixels && !s.ages.empty())
         evict(s.ages.back());

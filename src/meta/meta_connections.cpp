@@ -7,6 +7,7 @@
 #include "meta/menus/ui_get_reward_info_item_panel.hpp"
 #include "meta/menus/ui_help_panel.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
+#include "meta/menus/ui_platform_note.hpp"
 #include "meta/menus/ui_stage_select.hpp"
 #include "meta/offers/offer_components.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
@@ -28,6 +29,7 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIGetRewardInfoItemPanel>("UIGetRewardInfoItemPanel");
     engine::ComponentTypes::add<UIDailyRewardSlot>("UIDailyRewardSlot");
     engine::ComponentTypes::add<UIDailyRewardPanel>("UIDailyRewardPanel");
+    engine::ComponentTypes::add<UIPlatformNote>("UIPlatformNote");
     engine::ComponentTypes::add<UIExitPanel>("UIExitPanel");
     engine::ComponentTypes::add<UIHelpPanel>("UIHelpPanel");
     RegisterOfferComponents();

@@ -2,6 +2,7 @@
 
 #include "board/world.hpp"
 #include "board/world_dump.hpp"
+#include "engine/render/camera.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/stage_links.hpp"
@@ -18,6 +19,11 @@ nlohmann::json DumpPlayState() {
         state["coins"] = gm->CollectCoinCount;
         state["mana"] = gm->ManaTotalCount;
         state["lossShake"] = gm->IsLossShaking();
+        // Where the balls leave, in the layout pixels of the buttons' centres.
+        if (auto* marker = gm->Board().FirstBallIndicTrans.get(); marker && engine::Camera::main()) {
+            const engine::Vec2 at = engine::Camera::main()->worldToLayout(marker->transform().position().xy());
+            state["launch"] = {at.x, at.y};
+        }
         if (gm->TheHud) {
             state["rank"] = gm->TheHud->LastRankCount();
             state["speedUp"] = gm->TheHud->SpeedUpShown();

@@ -13,6 +13,7 @@
 #include "data/user_reward_item.hpp"
 #include "engine/platform/note_board.hpp"
 
+#include "meta/menus/ui_platform_note.hpp"
 #include "meta/menus/ui_stage_select.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "meta_fixture.hpp"
@@ -24,9 +25,8 @@ using metatest::Menu;
 struct LayoutCase {
     const char* name;
     int width, height;
-    float banner, canvasHeight;
+    float banner;
     float factor, top, bottom;
-    float gameRootY;      // < 0: not moved
     float gameRootHeight;  // < 0: not squeezed
     float boardScaleY;
 };
@@ -36,24 +36,22 @@ class MainMenuLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
 INSTANTIATE_TEST_SUITE_P(
     Screens, MainMenuLayoutTable,
     ::testing::Values(
-        LayoutCase{"Phone916", 720, 1280, 50, 1280, 1, 512, 146, -1, -1, 1},
-        LayoutCase{"TallPhone", 1080, 2340, 27, 1560, 1, 512, 146, 140, -1, 1},
-        LayoutCase{"Tablet43", 1536, 2048, 31, 1280, 0.75f, 361, 150, -1, -1, 1},
-        LayoutCase{"AdFreeTablet", 1536, 2048, 0, 1280, 0.75f, 330, 150, -1, -1, 1},
-        LayoutCase{"BannerExactly90", 720, 1280, 90, 1280, 1, 512, 146, -1, -1, 1},
-        LayoutCase{"TallBannerSqueezesTheBoard", 720, 1280, 200, 1280, 1, 512, 146, -1, 1170, 810.0f / 920}),
+        LayoutCase{"Phone916", 720, 1280, 50, 1, 512, 146, -1, 1},
+        LayoutCase{"TallPhone", 1080, 2340, 27, 1, 512, 146, -1, 1},
+        LayoutCase{"Tablet43", 1536, 2048, 31, 0.75f, 361, 150, -1, 1},
+        LayoutCase{"AdFreeTablet", 1536, 2048, 0, 0.75f, 330, 150, -1, 1},
+        LayoutCase{"BannerExactly90", 720, 1280, 90, 1, 512, 146, -1, 1},
+        LayoutCase{"TallBannerSqueezesTheBoard", 720, 1280, 200, 1, 512, 146, 1170, 810.0f / 920}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(MainMenuLayoutTable, ListFrameGameRootAndSqueeze) {
     const auto& c = GetParam();
-    const auto l = MainMenuLayout::Compute(c.width, c.height, c.banner, c.canvasHeight);
+    const auto l = MainMenuLayout::Compute(c.width, c.height, c.banner);
     EXPECT_FLOAT_EQ(l.scaleFactorForBanner, c.factor);
     EXPECT_FLOAT_EQ(l.listTop, c.top);
     EXPECT_FLOAT_EQ(l.listBottom, c.bottom);
     EXPECT_EQ(l.listLeft, 0);
     EXPECT_EQ(l.listRight, 0);
-    ASSERT_EQ(l.gameRootPosition.has_value(), c.gameRootY >= 0);
-    if (l.gameRootPosition) { EXPECT_FLOAT_EQ(l.gameRootPosition->y, c.gameRootY); }
     ASSERT_EQ(l.gameRootHeight.has_value(), c.gameRootHeight >= 0);
     if (l.gameRootHeight) {
         EXPECT_FLOAT_EQ(*l.gameRootHeight, c.gameRootHeight);
@@ -414,6 +412,30 @@ TEST(MainMenuShare, ShareUsesAReleaseLineElseLogsOnceAndSharesNothing) {
             EXPECT_EQ(warnings.size(), 1u) << c.name;
         }
     }
+}
+
+// What the share and the store page leave on the desktop: the newest note, fading, then nothing.
+TEST(PlatformNote, ShowsTheNewestNoteFadingOutThenNothing) {
+    Menu m;
+    auto* object = engine::content::Library::shared().instantiate("meta/platform_note");
+    ASSERT_NE(object, nullptr);
+    auto* note = object->getComponent<UIPlatformNote>();
+    auto& board = engine::NoteBoard::shared();
+    board.step(3600);  // an earlier note fades
+    m.frame();
+    EXPECT_FALSE(note->Plate->activeSelf());
+    board.show("Store page: market://x", 1.0);
+    board.show("Shared: Brick Volley", 1.0);
+    m.frame();
+    ASSERT_TRUE(note->Plate->activeSelf());
+    EXPECT_EQ(note->Text->text, "Shared: Brick Volley");
+    EXPECT_FLOAT_EQ(note->Group->alpha, 1);
+    board.step(0.75);
+    m.frame();
+    EXPECT_NEAR(note->Group->alpha, 0.5f, 1e-4);
+    board.step(0.5);
+    m.frame();
+    EXPECT_FALSE(note->Plate->activeSelf());
 }
 
 }  // namespace

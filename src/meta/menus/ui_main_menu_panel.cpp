@@ -51,8 +51,7 @@ int LastPlayedStageIndex() {
     return personal ? personal->LastPlayedStageIndex() : 0;
 }
 
-MainMenuLayout MainMenuLayout::Compute(int screenWidth, int screenHeight, float bannerHeight,
-                                       float mainCanvasHeight) {
+MainMenuLayout MainMenuLayout::Compute(int screenWidth, int screenHeight, float bannerHeight) {
     MainMenuLayout l;
     l.bannerHeight = bannerHeight;
     const float ratio = screenWidth > 0 ? float(screenHeight) / float(screenWidth) : 1.7777778f;
@@ -63,7 +62,6 @@ MainMenuLayout MainMenuLayout::Compute(int screenWidth, int screenHeight, float 
     } else {
         l.listTop = 512;
         l.listBottom = 146;
-        if (mainCanvasHeight > kDesignHeight) l.gameRootPosition = engine::Vec2{0, (mainCanvasHeight - kDesignHeight) * 0.5f};
     }
     const float a = bannerHeight - 90;
     if (a > 0) {
@@ -215,12 +213,10 @@ void UIMainMenuPanel::Setup() {
         AdsManager::Instance().ShowBannerView();
     }
     const auto& screen = engine::Engine::get().screen();
-    const float canvasHeight = MainCanvasRect ? MainCanvasRect->size().y : screen.viewHeight;
-    const MainMenuLayout l = MainMenuLayout::Compute(screen.pixelWidth, screen.pixelHeight, banner, canvasHeight);
+    const MainMenuLayout l = MainMenuLayout::Compute(screen.pixelWidth, screen.pixelHeight, banner);
     bannerHeight = l.bannerHeight;
     scaleFactorForBanner = l.scaleFactorForBanner;
     if (auto* list = StageListRoot.get()) RectTransformExt::SetRectLTRB(list, l.listLeft, l.listTop, l.listRight, l.listBottom);
-    if (l.gameRootPosition && GameCanvasRoot) GameCanvasRoot->anchoredPosition = *l.gameRootPosition;
     if (auto* popups = OverlayPopupRoot.get()) RectTransformExt::SetRectLTRB(popups, 0, 0, 0, 0);
     if (l.scaleFactorForBanner < 1) {
         if (auto* title = HeaderTitle.get()) title->setActive(false);

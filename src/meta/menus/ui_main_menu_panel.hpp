@@ -20,20 +20,19 @@
 #include "meta/menus/notification_type.hpp"
 #include "services/promotion/lumeo_banner_data.hpp"
 
-// What the one-time layout does for a screen: the stage list's offsets, where the game canvas's root
-// goes and how much the board is squeezed. Pure, so the rules are testable without a scene.
+// What the one-time layout does for a screen: the stage list's offsets and how much the board is
+// squeezed. On a tall screen the game's frame stays centred: the board, drawn by a camera centred on the
+// view, and the lessons laid over it are centred too, so a frame moved to the top would leave the lower
+// controls over the board's floor. Pure, so the rules are testable without a scene.
 struct MainMenuLayout {
     float bannerHeight = 0;
     float scaleFactorForBanner = 1;
     float listLeft = 0, listTop = 0, listRight = 0, listBottom = 0;
-    // Set when the main canvas is taller than the design height: the game root's new position.
-    std::optional<engine::Vec2> gameRootPosition;
     // Set when the banner eats into the board: the game root's new height and the board's y scale.
     std::optional<float> gameRootHeight;
     std::optional<float> boardScaleY;
 
-    static MainMenuLayout Compute(int screenWidth, int screenHeight, float bannerHeight,
-                                  float mainCanvasHeight);
+    static MainMenuLayout Compute(int screenWidth, int screenHeight, float bannerHeight);
 };
 
 // The player's last played stage (0 without a player state).

@@ -86,6 +86,7 @@ bool UIGameMainPanel::FirstChanceUnused() const {
 }
 
 void UIGameMainPanel::onDisable() {
+    ReleaseFrame();
     while (heldBlocks_ > 0)
         DropBlock();
     // Routines stop with the panel; their release guards lower the blocker.
@@ -140,6 +141,7 @@ void UIGameMainPanel::OnCreate() {
 
 void UIGameMainPanel::Open() {
     UIPanel::Open();
+    FollowFrame();
     const int mode = Mode();
     show(BallSpeedUpAnim.get(), false);
     trigger(UIShootingGroupAnim.get(), "ShowForce");

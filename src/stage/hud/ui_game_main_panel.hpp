@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "board/game_manager_port.hpp"
@@ -12,6 +13,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "foundation/auto_effects.hpp"
 #include "foundation/popup.hpp"
@@ -129,6 +131,11 @@ public:
     void lateUpdate() override;
     void visitFields(engine::FieldVisitor& v) override;
 
+    // Where a rectangle sits in its parent.
+    struct FrameRect {
+        engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    };
+
     // Item inventory entry "ITM001".."ITM004" of a button index (others read "ITM001").
     static std::string_view ItemID(int index);
 
@@ -178,4 +185,9 @@ private:
     void HoldBlock();
     void DropBlock();
     bool FirstChanceUnused() const;
+    // The gold counter sits in the display's frame while the display is open.
+    void FollowFrame();
+    void ReleaseFrame();
+    engine::ui::RectTransform* GoldFrame() const;
+    std::optional<FrameRect> menuGoldFrame_;
 };

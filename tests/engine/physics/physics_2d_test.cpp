@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -575,3 +576,55 @@ TEST_F(Physics, UnturnedBoxesAgreeWithTheSameOutlineAsAPolygon) {
 }
 
 }  // namespace
+
+TEST_F(Physics, TheCellGridMissesNoColliderALoneCastWouldMeet) {
+    // Cells follow the typical (median) collider, so bricks share the board with boxes nearly four cells
+    // wide, which are still filed under cells, with long walls tested on their own and with a turned box.
+    // Casts thin and wider than the cells' margin must meet exactly what each collider alone gives.
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(0, 1), x(-3.4f, 3.4f), y(-4.5f, 6.5f), ang(0, 360);
+    std::vector<Collider2D*> all;
+    for (int cx = 0; cx < 11; ++cx)
+        for (int cy = 0; cy < 10; ++cy)
+            if (u(rng) < 0.6f) all.push_back(make({Kind::Box, {-3.2f + 0.64f * cx, 0.64f * cy}, {0.6f, 0.6f}}));
+    for (float w : {1.2f, 1.8f, 2.3f})
+        all.push_back(make({Kind::Box, {x(rng), y(rng)}, {w, 0.3f}}));
+    all.push_back(make({Kind::Box, {0.5f, -2}, {0.6f, 0.6f}, {}, 0, true, {0, 0}, 30}));
+    const Vec2 corners[] = {{-3.6f, -5}, {3.6f, -5}, {3.6f, 7}, {-3.6f, 7}};
+    for (int i = 0; i < 4; ++i)
+        all.push_back(make({Kind::Edge, {0, 0}, {}, {corners[i], corners[(i + 1) % 4]}}));
+    // Two specks far apart, never cast for, switched on for the lone casts only: with one collider beside
+    // them the cells are too many to lay, so a lone cast tests its collider directly, without any grid.
+    Collider2D* specks[] = {make({Kind::Box, {-1e4f, 0}, {0.01f, 0.01f}, {}, 5, false}),
+                            make({Kind::Box, {1e4f, 0}, {0.01f, 0.01f}, {}, 5, false})};
+    constexpr uint32_t kMask = ~(1u << 5);
+    world().syncTransforms();
+    std::array<RaycastHit2D, 16> alone{};
+    for (int i = 0; i < 120; ++i) {
+        SCOPED_TRACE(i);
+        const Vec2 at{x(rng), y(rng)}, dir = Vec2{0, 1}.rotated(ang(rng));
+        const float r = i % 3 == 0 ? 0.0f : i % 3 == 1 ? 0.12f : 0.45f;
+        const int n = world().circleCast(at, r, dir, 4, kMask, hits);
+        ASSERT_LT(n, 16) << "a shorter cast keeps every hit in the buffer";
+        std::vector<std::pair<Collider2D*, float>> want;
+        for (Collider2D* c : specks)
+            c->setEnabled(true);
+        for (Collider2D* c : all) {
+            for (Collider2D* o : all)
+                o->setEnabled(o == c);
+            if (world().circleCast(at, r, dir, 4, kMask, std::span(alone).first(1)) == 1)
+                want.emplace_back(c, alone[0].distance);
+        }
+        for (Collider2D* o : all)
+            o->setEnabled(true);
+        for (Collider2D* c : specks)
+            c->setEnabled(false);
+        ASSERT_EQ(n, static_cast<int>(want.size()));
+        for (const auto& [c, d] : want) {
+            const auto end = hits.begin() + n;
+            const auto found = std::find_if(hits.begin(), end, [&](const RaycastHit2D& h) { return h.collider == c; });
+            ASSERT_NE(found, end);
+            EXPECT_NEAR(found->distance, d, kTol);  // equal up to the merging of near-equal hits
+        }
+    }
+}
