@@ -77,12 +77,6 @@ struct State {
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
     SDL_Surface* target = nullptr;
-    // The texture looked up last in each map: a run of copies of one texture (the balls) skips the hash.
-    // Only erasing moves or frees a map's values, so every erase forgets these.
-    SDL_Texture* lastSourceKey = nullptr;
-    Source* lastSource = nullptr;
-    SDL_Texture* lastCoverKey = nullptr;
-    Cover* lastCover = nullptr;
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -94,32 +88,13 @@ State& st() {
 }
 
 Source* sourceOf(SDL_Texture* tex) {
-    auto& s = st();
-    if (tex != s.lastSourceKey || !s.lastSource) {
-        auto it = s.sources.find(tex);
-        if (it == s.sources.end()) return nullptr;
-        s.lastSourceKey = tex;
-        s.lastSource = &it->second;
-    }
-    return s.lastSource;
+    auto it = st().sources.find(tex);
+    return it == st().sources.end() ? nullptr : &it->second;
 }
 
 Cover* coverOfTexture(SDL_Texture* tex) {
-    auto& s = st();
-    if (tex != s.lastCoverKey || !s.lastCover) {
-        auto it = s.covers.find(tex);
-        if (it == s.covers.end()) return nullptr;
-        s.lastCoverKey = tex;
-        s.lastCover = &it->second;
-    }
-    return s.lastCover;
-}
-
-void forgetLookups() {
-    auto& s = st();
-    s.lastSourceKey = s.lastCoverKey = nullptr;
-    s.lastSource = nullptr;
-    s.lastCover = nullptr;
+    auto it = st().covers.find(tex);
+    return it == st().covers.end() ? nullptr : &it->second;
 }
 
 // A different renderer (or a new one at an old address) owns none of what is kept: forget it all.
@@ -211,7 +186,6 @@ void dropCover(SDL_Texture* tex, bool destroy) {
     auto it = s.covers.find(tex);
     if (it == s.covers.end()) return;
     if (destroy && it->second.solidTexture) SDL_DestroyTexture(it->second.solidTexture);
-    forgetLookups();
     s.covers.erase(it);
 }
 
@@ -299,7 +273,6 @@ void forget(SDL_Texture* tex) {
     auto it = s.sources.find(tex);
     if (it == s.sources.end()) return;
     SDL_FreeSurface(it->second.pixels);
-    forgetLookups();
     s.sources.erase(it);
     dropCover(tex, true);
     std::vector<Key> dead;
@@ -313,7 +286,6 @@ void dropAll() {
     auto& s = st();
     for (auto& [t, surf] : s.sources)
         SDL_FreeSurface(surf.pixels);
-    forgetLookups();
     s.sources.clear();
     s.baked.clear();
     s.ages.clear();
