@@ -12,6 +12,10 @@ struct TimeData {
     float deltaTime = 0;
     // What a tree shared by many objects acts for this tick (each ball, say); none for a tree of its own.
     void* subject = nullptr;
+    template <class T>
+    T& subjectAs() const {
+        return *static_cast<T*>(subject);
+    }
 };
 
 class Node {

@@ -97,19 +97,13 @@ void ObjectBall::SetTrailEmitting(bool on) {
         p->emissionEnabled = on;
 }
 
-namespace {
-ObjectBall& subject(engine::bt::TimeData t) {
-    return *static_cast<ObjectBall*>(t.subject);
-}
-}  // namespace
-
 const engine::bt::NodePtr& ObjectBall::Tree() {
     // One tree for every ball, the ball given in the tick's data: a volley of a thousand balls walks the
     // same few nodes, which stay in cache, instead of a tree of its own per ball.
     using engine::bt::Builder;
     using engine::bt::TimeData;
     static const engine::bt::NodePtr tree = [] {
-        auto is = [](State s) { return [s](TimeData t) { return subject(t).TheState == s; }; };
+        auto is = [](State s) { return [s](TimeData t) { return t.subjectAs<ObjectBall>().TheState == s; }; };
         return Builder()
             .sequence("ball")
             .action("root", [](TimeData) { return Status::Success; })
@@ -120,15 +114,15 @@ const engine::bt::NodePtr& ObjectBall::Tree() {
             .end()
             .sequence("shooting")
             .condition("is", is(State::Shooting))
-            .action("act", [](TimeData t) { return subject(t).actShooting(t.deltaTime); })
+            .action("act", [](TimeData t) { return t.subjectAs<ObjectBall>().actShooting(t.deltaTime); })
             .end()
             .sequence("return")
             .condition("is", is(State::Return))
-            .action("act", [](TimeData t) { return subject(t).actReturn(t.deltaTime, false); })
+            .action("act", [](TimeData t) { return t.subjectAs<ObjectBall>().actReturn(t.deltaTime, false); })
             .end()
             .sequence("gather")
             .condition("is", is(State::Gather))
-            .action("act", [](TimeData t) { return subject(t).actReturn(t.deltaTime, true); })
+            .action("act", [](TimeData t) { return t.subjectAs<ObjectBall>().actReturn(t.deltaTime, true); })
             .end()
             .end()
             .end()

@@ -101,18 +101,14 @@ void ObjectBrick::Init(const BlockData& aBlockData, int aHealthPoint, int aGridI
     TheState = State::Appearance;
 }
 
-namespace {
-ObjectBrick& subject(engine::bt::TimeData t) {
-    return *static_cast<ObjectBrick*>(t.subject);
-}
-}  // namespace
-
 const engine::bt::NodePtr& ObjectBrick::Tree() {
     // One tree for every brick, the brick given in the tick's data (as the balls share theirs).
     using engine::bt::Builder;
     using engine::bt::TimeData;
     static const engine::bt::NodePtr tree = [] {
-        auto is = [](State s) { return [s](TimeData t) { return subject(t).TheState == s; }; };
+        auto is = [](State s) {
+            return [s](TimeData t) { return t.subjectAs<ObjectBrick>().TheState == s; };
+        };
         auto none = [](TimeData) { return Status::Failure; };
         return Builder()
             .sequence("brick")
@@ -122,7 +118,8 @@ const engine::bt::NodePtr& ObjectBrick::Tree() {
             .condition("is", is(State::Appearance))
             .action("act",
                     [](TimeData t) {
-                        return subject(t).tickFall(subject(t).TheBTAppearanceParam, t.deltaTime, false);
+                        return t.subjectAs<ObjectBrick>().tickFall(
+                            t.subjectAs<ObjectBrick>().TheBTAppearanceParam, t.deltaTime, false);
                     })
             .end()
             .sequence("ready")
@@ -133,7 +130,7 @@ const engine::bt::NodePtr& ObjectBrick::Tree() {
             .condition("is", is(State::ItemPop))
             .action("act",
                     [](TimeData t) {
-                        subject(t).tickItemPop(t.deltaTime);
+                        t.subjectAs<ObjectBrick>().tickItemPop(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
@@ -149,14 +146,15 @@ const engine::bt::NodePtr& ObjectBrick::Tree() {
             .condition("is", is(State::Dropdown))
             .action("act",
                     [](TimeData t) {
-                        return subject(t).tickFall(subject(t).TheBTDropdownParam, t.deltaTime, true);
+                        return t.subjectAs<ObjectBrick>().tickFall(
+                            t.subjectAs<ObjectBrick>().TheBTDropdownParam, t.deltaTime, true);
                     })
             .end()
             .sequence("undo")
             .condition("is", is(State::Undo))
             .action("act",
                     [](TimeData t) {
-                        subject(t).tickUndo(t.deltaTime);
+                        t.subjectAs<ObjectBrick>().tickUndo(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
@@ -164,7 +162,7 @@ const engine::bt::NodePtr& ObjectBrick::Tree() {
             .condition("is", is(State::ExtraBall))
             .action("act",
                     [](TimeData t) {
-                        subject(t).tickExtraBall(t.deltaTime);
+                        t.subjectAs<ObjectBrick>().tickExtraBall(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
@@ -172,7 +170,7 @@ const engine::bt::NodePtr& ObjectBrick::Tree() {
             .condition("is", is(State::AbsorbExtraBall))
             .action("act",
                     [](TimeData t) {
-                        subject(t).tickAbsorb(t.deltaTime);
+                        t.subjectAs<ObjectBrick>().tickAbsorb(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
