@@ -496,6 +496,19 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     return true;
 }
 
+bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
+    if (!enabled(r) || !st().target) return false;
+    SDL_Surface* t = st().target;
+    SDL_Rect out;
+    if (!onTarget(r, dst ? *dst : SDL_Rect{0, 0, t->w, t->h}, out)) return true;
+    const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
+    for (int y = out.y; y < out.y + out.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
+        std::fill(row, row + out.w, colour);
+    }
+    return true;
+}
+
 size_t count() {
     return st().baked.size();
 }
