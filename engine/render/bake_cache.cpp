@@ -82,6 +82,8 @@ struct State {
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
+        for (auto& [k, b] : baked)
+            SDL_FreeSurface(b.surface);
     }
 };
 State& st() {
