@@ -33,8 +33,9 @@ struct Slices {
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
                  const Slices* slices);
 // Copies a texture kept or baked here 1:1 at `dst` (its own size): its fully opaque middle without
-// blending, only the part around it blended, and nothing of its transparent margins. Any other texture
-// is copied whole as its blend mode says.
+// blending, only the part around it blended, and nothing of its transparent margins. On a known target
+// (setTarget) an untinted blended copy is blended straight on its pixels, with the renderer's arithmetic.
+// Any other texture is copied whole as its blend mode says.
 void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst);
 // The surface a software renderer draws into, when the front made it over one (null: none known).
 void setTarget(SDL_Renderer* r, SDL_Surface* target);
