@@ -257,6 +257,28 @@ TEST_F(DrawTest, TextCacheDropsTheLeastRecentlyUsed) {
     TextCache::setCapacity(768);
 }
 
+// A held text is asked again without its key: it must count as used, and read as gone once the cache
+// dropped it (its texture is destroyed then).
+TEST_F(DrawTest, AHeldTextCountsAsUsedAndReadsAsGoneOnceDropped) {
+    if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
+    TextCache::setCapacity(2);
+    FontFace f = Fonts::face("Body", "a");
+    TextCache::Handle a = TextCache::hold(f, 20, 0, "a");
+    TextCache::get(f, 20, 0, "b");
+    TextCache::Entry e;
+    ASSERT_TRUE(TextCache::reuse(a, e));  // a is fresh again; b is the oldest
+    EXPECT_NE(e.texture, nullptr);
+    TextCache::get(f, 20, 0, "c");
+    EXPECT_TRUE(TextCache::reuse(a, e));
+    TextCache::Handle c = TextCache::hold(f, 20, 0, "c");
+    TextCache::get(f, 20, 0, "d");  // drops a
+    EXPECT_FALSE(TextCache::reuse(a, e));
+    TextCache::dropTextures();
+    EXPECT_FALSE(TextCache::reuse(c, e));
+    EXPECT_FALSE(TextCache::reuse(nullptr, e));
+    TextCache::setCapacity(768);
+}
+
 TEST_F(DrawTest, ASpriteDrawnBeforeAnyTextIsServedBakedFromTheSecondFrameOn) {
     if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
     camera(1.6f, Color::black());
