@@ -50,6 +50,7 @@ struct Cover {
     SDL_Rect seen{0, 0, 0, 0};
     SDL_Rect solid{0, 0, 0, 0};
     SDL_Texture* solidTexture = nullptr;
+    const SDL_Surface* pixels = nullptr;  // the texture's own ARGB8888 pixels (owned by its Source or Baked)
 };
 
 struct Baked {
@@ -57,6 +58,7 @@ struct Baked {
     SDL_Texture* source;
     size_t pixels;
     std::list<Key>::iterator age;
+    SDL_Surface* surface;  // what the texture was made from, for blending it straight onto the target
 };
 
 struct Source {
@@ -80,6 +82,8 @@ struct State {
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
+        for (auto& [k, b] : baked)
+            SDL_FreeSurface(b.surface);
     }
 };
 State& st() {
@@ -195,6 +199,7 @@ void evict(const Key& key) {
     if (it == s.baked.end()) return;
     dropCover(it->second.texture, true);
     SDL_DestroyTexture(it->second.texture);
+    SDL_FreeSurface(it->second.surface);
     s.pixels -= it->second.pixels;
     s.ages.erase(it->second.age);
     s.baked.erase(it);
@@ -242,6 +247,106 @@ SDL_Surface* build(SDL_Surface* from, const SDL_Rect& src, int w, int h, Color t
     return out;
 }
 
+// The part of `dst` the renderer would touch on the known target (its clip applied), after drawing what is
+// queued, since that lies under what is drawn next straight on the pixels. False: nothing to touch.
+bool onTarget(SDL_Renderer* r, const SDL_Rect& dst, SDL_Rect& out) {
+    SDL_Surface* t = st().target;
+    SDL_Rect area{0, 0, t->w, t->h};
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return false;
+    }
+    if (!SDL_IntersectRect(&area, &dst, &out)) return false;
+    SDL_RenderFlush(r);
+    return true;
+}
+
+// Whether the renderer would blend this texture as it is, untinted.
+bool blendsPlainly(SDL_Texture* tex) {
+    SDL_BlendMode mode;
+    Uint8 a = 0, red = 0, g = 0, b = 0;
+    return SDL_GetTextureBlendMode(tex, &mode) == 0 && mode == SDL_BLENDMODE_BLEND &&
+           SDL_GetTextureAlphaMod(tex, &a) == 0 && a == 255 && SDL_GetTextureColorMod(tex, &red, &g, &b) == 0 &&
+           (red & g & b) == 255;
+}
+
+// The software renderer's blended copy of one ARGB8888 pixel: a transparent source keeps the target, an
+// opaque one replaces it, else each byte is s * a / 256 + d * (255 - a) / 256 (truncated), where the
+// source's own alpha byte counts as s = a times 255.
+uint32_t blendPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = ((a * 255) >> 8) + (((d >> 24) * (255 - a)) >> 8);
+    for (int shift = 16; shift >= 0; shift -= 8)
+        out = out << 8 | (((((s >> shift) & 255) * a) >> 8) + ((((d >> shift) & 255) * (255 - a)) >> 8));
+    return out;
+}
+
+// `n` source pixels blended over `n` target pixels as above.
+void blendRow(const uint32_t* src, uint32_t* dst, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels a step; steps wholly transparent or wholly opaque cost one test.
+    const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i full = _mm_set1_epi16(255), alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto half = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i times = _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, times), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i alpha = _mm_and_si128(s, alphaBits);
+        const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits), clear = _mm_cmpeq_epi32(alpha, zero);
+        const int opaqueMask = _mm_movemask_epi8(opaque), clearMask = _mm_movemask_epi8(clear);
+        if (clearMask == 0xFFFF) continue;
+        auto* at = reinterpret_cast<__m128i*>(dst + x);
+        if (opaqueMask == 0xFFFF) {
+            _mm_storeu_si128(at, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(at);
+        __m128i mixed = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        mixed = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(opaque, clear), mixed),
+                             _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)));
+        _mm_storeu_si128(at, mixed);
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = blendPixel(src[x], dst[x]);
+}
+
+// A kept or baked texture blended 1:1 at `dst` straight on the known target, with the renderer's own
+// arithmetic: SDL's blended copy does one pixel a step, this four. Its solid rows are plain copies.
+void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
+    SDL_Rect out;
+    const SDL_Rect seen{dst.x + c.seen.x, dst.y + c.seen.y, c.seen.w, c.seen.h};
+    if (!onTarget(r, seen, out)) return;
+    SDL_Surface* t = st().target;
+    const SDL_Rect solid{dst.x + c.solid.x, dst.y + c.solid.y, c.solid.w, c.solid.h};
+    const int solidFrom = std::clamp(solid.x, out.x, out.x + out.w);
+    const int solidTo = std::clamp(solid.x + solid.w, out.x, out.x + out.w);
+    for (int y = out.y; y < out.y + out.h; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
+                                                             (y - dst.y) * c.pixels->pitch);
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch);
+        // Target columns [x0, x1) from the source's columns under them.
+        auto blend = [&](int x0, int x1) { blendRow(from + (x0 - dst.x), to + x0, x1 - x0); };
+        if (y < solid.y || y >= solid.y + solid.h || solidFrom >= solidTo) {
+            blend(out.x, out.x + out.w);
+            continue;
+        }
+        blend(out.x, solidFrom);
+        std::memcpy(to + solidFrom, from + (solidFrom - dst.x), static_cast<size_t>(solidTo - solidFrom) * 4);
+        blend(solidTo, out.x + out.w);
+    }
+}
+
 }  // namespace
 
 bool enabled(SDL_Renderer* r) {
@@ -258,7 +363,8 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     if (it != s.sources.end()) SDL_FreeSurface(it->second.pixels);
     s.sources[tex] = {copy, allOpaque(copy)};
     dropCover(tex, true);
-    s.covers[tex] = coverOf(r, copy);
+    Cover& cover = s.covers[tex] = coverOf(r, copy);
+    cover.pixels = copy;
 }
 
 bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
@@ -287,6 +393,8 @@ void dropAll() {
     for (auto& [t, surf] : s.sources)
         SDL_FreeSurface(surf.pixels);
     s.sources.clear();
+    for (auto& [k, b] : s.baked)
+        SDL_FreeSurface(b.surface);
     s.baked.clear();
     s.ages.clear();
     s.pixels = 0;
@@ -306,6 +414,10 @@ void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
         return;
     }
     const Cover& c = *found;
+    if (c.pixels && st().target && blendsPlainly(tex)) {
+        blendCopy(r, c, dst);
+        return;
+    }
     auto part = [&](SDL_Rect src) {
         if (src.w <= 0 || src.h <= 0) return;
         SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
@@ -333,14 +445,8 @@ void setTarget(SDL_Renderer* r, SDL_Surface* target) {
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     if (!enabled(r) || !st().target) return false;
     SDL_Surface* t = st().target;
-    SDL_Rect area{0, 0, t->w, t->h}, out;
-    if (SDL_RenderIsClipEnabled(r)) {
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(r, &clip);
-        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
-    }
-    if (!SDL_IntersectRect(&area, &dst, &out)) return true;
-    SDL_RenderFlush(r);  // what was drawn before lies under the blend
+    SDL_Rect out;
+    if (!onTarget(r, dst, out)) return true;
     // The renderer's blend: each channel d -> d * (255 - a) / 255 + c * a / 255, alpha alike, in
     // truncating integer steps (the bytes of ARGB8888 run B, G, R, A). Two pixels at a time, one channel
     // per 16-bit lane: x / 255 == (x + 1 + (x >> 8)) >> 8 for every x = d * keep here.
@@ -392,6 +498,19 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     return true;
 }
 
+bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
+    if (!enabled(r) || !st().target) return false;
+    SDL_Surface* t = st().target;
+    SDL_Rect out;
+    if (!onTarget(r, dst ? *dst : SDL_Rect{0, 0, t->w, t->h}, out)) return true;
+    const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
+    for (int y = out.y; y < out.y + out.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
+        std::fill(row, row + out.w, colour);
+    }
+    return true;
+}
+
 size_t count() {
     return st().baked.size();
 }
@@ -431,15 +550,16 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
         SDL_FreeSurface(surf);
         return nullptr;
     }
-    const Cover& cover = s.covers[t] = coverOf(r, surf);
-    SDL_FreeSurface(surf);
+    Cover& cover = s.covers[t] = coverOf(r, surf);
+    cover.pixels = surf;
     // An opaque source at full alpha stays opaque: copied without blending.
     SDL_SetTextureBlendMode(t, source->opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    size_t px = static_cast<size_t>(w) * h + static_cast<size_t>(cover.solid.w) * cover.solid.h;
+    // The texture, its solid part and the kept surface.
+    size_t px = 2 * static_cast<size_t>(w) * h + static_cast<size_t>(cover.solid.w) * cover.solid.h;
     while (s.pixels + px > s.maxPixels && !s.ages.empty())
         evict(s.ages.back());
     s.ages.push_front(key);
-    s.baked[key] = {t, tex, px, s.ages.begin()};
+    s.baked[key] = {t, tex, px, s.ages.begin(), surf};
     s.pixels += px;
     return t;
 }

@@ -33,8 +33,9 @@ struct Slices {
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
                  const Slices* slices);
 // Copies a texture kept or baked here 1:1 at `dst` (its own size): its fully opaque middle without
-// blending, only the part around it blended, and nothing of its transparent margins. Any other texture
-// is copied whole as its blend mode says.
+// blending, only the part around it blended, and nothing of its transparent margins. On a known target
+// (setTarget) an untinted blended copy is blended straight on its pixels, with the renderer's arithmetic.
+// Any other texture is copied whole as its blend mode says.
 void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst);
 // The surface a software renderer draws into, when the front made it over one (null: none known).
 void setTarget(SDL_Renderer* r, SDL_Surface* target);
@@ -42,6 +43,10 @@ void setTarget(SDL_Renderer* r, SDL_Surface* target);
 // clip, with the very arithmetic of the renderer's own blended fill, several times faster. False when
 // the target is not known (then nothing is drawn).
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
+// An opaque plain colour over `dst` (null: the whole target) straight on the target's pixels, within the
+// renderer's clip. SDL's fill streams its stores past the cache, so every blend over it next reads the
+// target back from memory. False when the target is not known (then nothing is drawn).
+bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c);
 // Baked textures held now (a test seam).
 size_t count();
 

@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/render/bake_cache.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/painter.hpp"
 #include "engine/render/renderer.hpp"
@@ -31,17 +35,35 @@ struct Collected {
     int seq = 0;
 };
 
+enum class Kind : uint8_t { Other, Renderer, Camera };
+
+// What a component is to the draw system, remembered per concrete type: the walk meets every component
+// of every object each frame, and most are neither, so two failing dynamic_casts each cost more than
+// the rest of the walk.
+Kind kindOf(Component* c) {
+    static std::unordered_map<const std::type_info*, Kind> kinds;
+    const std::type_info* type = &typeid(*c);
+    auto it = kinds.find(type);
+    if (it != kinds.end()) return it->second;
+    Kind k = dynamic_cast<Renderer*>(c) ? Kind::Renderer : dynamic_cast<Camera*>(c) ? Kind::Camera : Kind::Other;
+    kinds.emplace(type, k);
+    return k;
+}
+
 void collect(GameObject* o, Collected& out) {
     if (!o->activeInHierarchy() || o->destroying()) return;
     bool stop = false;
     for (auto& c : o->components()) {
         Component* comp = c.get();
         if (!comp->enabled()) continue;
-        if (auto* r = dynamic_cast<Renderer*>(comp)) {
+        // Components derive from Component without virtual bases, so the kind makes the downcast exact.
+        const Kind k = kindOf(comp);
+        if (k == Kind::Renderer) {
+            auto* r = static_cast<Renderer*>(comp);
             out.items.push_back({r, SortingLayers::index(r->sortingLayer), r->orderInLayer, out.seq++});
             stop |= r->drawsChildren();
-        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-            out.cameras.push_back(cam);
+        } else if (k == Kind::Camera) {
+            out.cameras.push_back(static_cast<Camera*>(comp));
         }
     }
     if (stop) return;
@@ -106,9 +128,11 @@ void drawFrame() {
         if (sdl && cam->clearBackground) {
             Color c = cam->backgroundColor;
             // Opaque: a plain fill, whatever blend mode the last drawing left on.
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, c.r8(), c.g8(), c.b8(), 255);
-            SDL_RenderFillRect(sdl, nullptr);
+            if (!bake::opaqueFill(sdl, nullptr, c)) {
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, c.r8(), c.g8(), c.b8(), 255);
+                SDL_RenderFillRect(sdl, nullptr);
+            }
         }
         DrawContext ctx{&painter, cam, cam->worldToScreenMatrix(), cam->pixelsPerUnit()};
         for (auto& it : list)
@@ -116,7 +140,11 @@ void drawFrame() {
         gLastItems += static_cast<int>(list.size());
     }
     list.clear();
-    Camera* main = Camera::main();
+    // The main camera is looked for (a walk over every object) only when a world item flies over the canvases.
+    const bool over = std::any_of(all.items.begin(), all.items.end(), [](const Item& it) {
+        return it.r->overCanvases && it.r->space() == Renderer::Space::World;
+    });
+    Camera* main = over ? Camera::main() : nullptr;
     for (auto& it : all.items) {
         Renderer::Space sp = it.r->space();
         if (sp == Renderer::Space::ScreenCanvas || (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()) ||

@@ -38,45 +38,6 @@
 
 namespace engine {
 
-// ---- materials ----
-
-namespace {
-
-// The styles of fonts/materials.json, "" drawn plain; set() adds to them at run time.
-std::map<std::string, TextMaterial>& materialTable() {
-    static std::map<std::string, TextMaterial> t = [] {
-        std::map<std::string, TextMaterial> m = textMaterialData();
-        m[""] = {};
-        return m;
-    }();
-    return t;
-}
-
-std::string lastWord(const std::string& name) {
-    std::string base =
-        name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
-    size_t sp = base.find_last_of(' ');
-    return sp == std::string::npos ? (materialTable().count(base) ? base : std::string())
-                                   : base.substr(sp + 1);
-}
-
-}  // namespace
-
-TextMaterial TextMaterials::get(const std::string& name) {
-    auto& t = materialTable();
-    auto it = t.find(name);
-    if (it != t.end()) return it->second;
-    it = t.find(lastWord(name));
-    if (it != t.end()) return it->second;
-    static std::set<std::string> warned;
-    if (warned.insert(name).second) logError("unknown text material '", name, "', drawn plain");
-    return {};
-}
-
-void TextMaterials::set(const std::string& name, TextMaterial m) {
-    materialTable()[name] = m;
-}
-
 // ---- fonts ----
 
 namespace {
@@ -218,12 +179,18 @@ TTF_Font* openFont(const FontFace& face, int px, int outline) {
     return f;
 }
 
+}  // namespace
+
+struct TextCache::Slot {
+    Entry e;
+    std::list<std::string>::iterator age;
+    bool alive = true;  // false once dropped from the cache (a handle may still hold it)
+};
+
+namespace {
+
 struct CacheState {
-    struct Slot {
-        TextCache::Entry e;
-        std::list<std::string>::iterator age;
-    };
-    std::unordered_map<std::string, Slot> map;
+    std::unordered_map<std::string, TextCache::Handle> map;
     std::list<std::string> ages;  // most recent first
     size_t capacity = 768;
     uint64_t renders = 0;
@@ -283,12 +250,29 @@ bool TextCache::metrics(const FontFace& face, int px, int* lineSkip, int* ascent
     return true;
 }
 
-void TextCache::dropTextures() {
+namespace {
+// Empties the cache; handles still held read as gone.
+void clearCache() {
     auto& c = cache();
     for (auto& [key, slot] : c.map)
-        if (slot.e.texture) bake::forget(slot.e.texture);
+        slot->alive = false;
     c.map.clear();
     c.ages.clear();
+}
+// A different renderer freed the old textures: forget them (only ours).
+void followRenderer() {
+    auto& c = cache();
+    if (const uint64_t g = render::rendererGeneration(); g != c.generation) {
+        clearCache();
+        c.generation = g;
+    }
+}
+}  // namespace
+
+void TextCache::dropTextures() {
+    for (auto& [key, slot] : cache().map)
+        if (slot->e.texture) bake::forget(slot->e.texture);
+    clearCache();
 }
 
 size_t TextCache::size() {
@@ -344,15 +328,24 @@ SDL_Surface* renderLine(const FontFace& face, int px, int outline, const std::st
 }  // namespace
 
 TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const std::string& text) {
+    Handle h = hold(face, px, outline, text);
+    return h ? h->e : Entry{};
+}
+
+bool TextCache::reuse(const Handle& held, Entry& out) {
+    followRenderer();
+    if (!held || !held->alive) return false;
+    auto& c = cache();
+    c.ages.splice(c.ages.begin(), c.ages, held->age);
+    out = held->e;
+    return true;
+}
+
+TextCache::Handle TextCache::hold(const FontFace& face, int px, int outline, const std::string& text) {
     auto& c = cache();
     SDL_Renderer* r = Engine::get().renderer;
-    // A different renderer freed the old textures: forget them (only ours).
-    if (const uint64_t g = render::rendererGeneration(); g != c.generation) {
-        c.map.clear();
-        c.ages.clear();
-        c.generation = g;
-    }
-    if (!r || text.empty()) return {};
+    followRenderer();
+    if (!r || text.empty()) return nullptr;
     // One buffer reused for every lookup: drawing asks for each line's texture every frame.
     static std::string key;
     key.clear();
@@ -360,8 +353,8 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
     key.append(std::to_string(px)).append(1, '#').append(std::to_string(outline)).append(1, '#').append(text);
     auto it = c.map.find(key);
     if (it != c.map.end()) {
-        c.ages.splice(c.ages.begin(), c.ages, it->second.age);
-        return it->second.e;
+        c.ages.splice(c.ages.begin(), c.ages, it->second->age);
+        return it->second;
     }
     Entry e;
     if (SDL_Surface* s = renderLine(face, px, outline, text)) {
@@ -381,17 +374,19 @@ TextCache::Entry TextCache::get(const FontFace& face, int px, int outline, const
     while (c.map.size() >= c.capacity && !c.ages.empty()) {
         auto old = c.map.find(c.ages.back());
         if (old != c.map.end()) {
-            if (old->second.e.texture) {
-                bake::forget(old->second.e.texture);
-                SDL_DestroyTexture(old->second.e.texture);
+            if (old->second->e.texture) {
+                bake::forget(old->second->e.texture);
+                SDL_DestroyTexture(old->second->e.texture);
             }
+            old->second->alive = false;
             c.map.erase(old);
         }
         c.ages.pop_back();
     }
     c.ages.push_front(key);
-    c.map[key] = {e, c.ages.begin()};
-    return e;
+    auto slot = std::make_shared<Slot>(Slot{e, c.ages.begin()});
+    c.map[key] = slot;
+    return slot;
 }
 
 // ---- layout ----
@@ -484,7 +479,7 @@ float TextBlock::widthOf(const std::string& s) const {
 }
 
 void TextBlock::addLine(std::string& line) {
-    lines_.push_back({trimRight(line), widthOf(line)});
+    lines_.push_back({trimRight(line), widthOf(line), {}, {}, 0});
     line.clear();
 }
 
@@ -557,23 +552,42 @@ void TextBlock::draw(Painter& painter, const Affine2& m, Rect rect, Color color)
     oc.a *= color.a;
     sc.a *= color.a;
     for (size_t i = 0; i < lines_.size() && budget > 0; ++i) {
-        const Line& l = lines_[i];
-        std::string shown = l.text;
-        int n = countCharacters(shown);
-        if (n > budget) shown = firstCharacters(shown, budget);
-        budget -= n;
-        if (shown.empty()) continue;
+        Line& l = lines_[i];
+        const std::string* shown = &l.text;
+        std::string cut;
+        // Counted only when a typewriter limit applies.
+        if (budget != INT32_MAX) {
+            int n = countCharacters(l.text);
+            if (n > budget) {
+                cut = firstCharacters(l.text, budget);
+                shown = &cut;
+            }
+            budget -= n;
+        }
+        if (shown->empty()) continue;
+        // A whole line asks its held textures again; a cut one looks its part up.
+        const bool whole = shown == &l.text;
+        auto lookup = [&](TextCache::Handle& held, int outline) {
+            TextCache::Entry e;
+            if (whole && TextCache::reuse(held, e)) return e;
+            if (!whole) return TextCache::get(face_, pixelSize_, outline, *shown);
+            held = TextCache::hold(face_, pixelSize_, outline, *shown);
+            return held ? held->e : TextCache::Entry{};
+        };
         float x = col == 0   ? rect.x
                   : col == 1 ? rect.x + (rect.w - l.width) * 0.5f
                              : rect.x + rect.w - l.width;
         float lineTop = top - i * lineHeight_ - (lineHeight_ - lineHeight_ / params_.lineSpacing) * 0.5f;
-        auto fill = TextCache::get(face_, pixelSize_, 0, shown);
+        auto fill = lookup(l.fill, 0);
         if (!fill.texture) continue;
         Rect fr{x, lineTop - fill.h / k, fill.w / k, fill.h / k};
         TextCache::Entry out;
         Rect orc;
         if (outlinePx > 0) {
-            out = TextCache::get(face_, pixelSize_, outlinePx, shown);
+            // A style changed at run time can change the outline's width: then it is asked for anew.
+            if (l.outlinePx != outlinePx) l.outline.reset();
+            l.outlinePx = outlinePx;
+            out = lookup(l.outline, outlinePx);
             float o = outlinePx / k;
             orc = {fr.x - o, fr.y - o, out.w / k, out.h / k};
         }

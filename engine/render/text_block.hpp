@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,30 @@ public:
     static bool available();
 };
 
+// The rendered-string cache (text, face, size, outline) -> texture, least recently used dropped first.
+class TextCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    static Entry get(const FontFace& face, int pixelSize, int outline, const std::string& text);
+    // The same lookup, kept as a handle: a text drawn every frame asks again through `reuse`, without
+    // building and hashing its key. The handle outlives the entry; then it reads as gone.
+    struct Slot;
+    using Handle = std::shared_ptr<Slot>;
+    static Handle hold(const FontFace& face, int pixelSize, int outline, const std::string& text);
+    // The held entry, marked most recently used as `get` would; false when it was dropped since.
+    static bool reuse(const Handle& held, Entry& out);
+    static size_t size();
+    static uint64_t renders();  // strings rendered so far (a test seam for caching)
+    static void setCapacity(size_t n);
+    static void dropTextures();
+    // Text metrics in pixels without drawing.
+    static bool measure(const FontFace& face, int pixelSize, const std::string& text, int* w, int* h);
+    static bool metrics(const FontFace& face, int pixelSize, int* lineSkip, int* ascent);
+};
+
 // Lines of a text laid out for a width, and drawn from cached textures.
 struct TextParams {
     std::string text;
@@ -74,6 +99,8 @@ private:
     struct Line {
         std::string text;
         float width = 0;  // local units
+        TextCache::Handle fill, outline;  // the whole line's textures as last drawn
+        int outlinePx = 0;
     };
     // Laying out: a string's drawn width in local units, a finished line, a paragraph's lines.
     float widthOf(const std::string& s) const;
@@ -90,21 +117,5 @@ private:
     float prefW_ = 0, prefH_ = 0;
 };
 
-// The rendered-string cache (text, face, size, outline) -> texture, least recently used dropped first.
-class TextCache {
-public:
-    struct Entry {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-    };
-    static Entry get(const FontFace& face, int pixelSize, int outline, const std::string& text);
-    static size_t size();
-    static uint64_t renders();  // strings rendered so far (a test seam for caching)
-    static void setCapacity(size_t n);
-    static void dropTextures();
-    // Text metrics in pixels without drawing.
-    static bool measure(const FontFace& face, int pixelSize, const std::string& text, int* w, int* h);
-    static bool metrics(const FontFace& face, int pixelSize, int* lineSkip, int* ascent);
-};
 
 }  // namespace engine

@@ -257,6 +257,28 @@ TEST_F(DrawTest, TextCacheDropsTheLeastRecentlyUsed) {
     TextCache::setCapacity(768);
 }
 
+// A held text is asked again without its key: it must count as used, and read as gone once the cache
+// dropped it (its texture is destroyed then).
+TEST_F(DrawTest, AHeldTextCountsAsUsedAndReadsAsGoneOnceDropped) {
+    if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
+    TextCache::setCapacity(2);
+    FontFace f = Fonts::face("Body", "a");
+    TextCache::Handle a = TextCache::hold(f, 20, 0, "a");
+    TextCache::get(f, 20, 0, "b");
+    TextCache::Entry e;
+    ASSERT_TRUE(TextCache::reuse(a, e));  // a is fresh again; b is the oldest
+    EXPECT_NE(e.texture, nullptr);
+    TextCache::get(f, 20, 0, "c");
+    EXPECT_TRUE(TextCache::reuse(a, e));
+    TextCache::Handle c = TextCache::hold(f, 20, 0, "c");
+    TextCache::get(f, 20, 0, "d");  // drops a
+    EXPECT_FALSE(TextCache::reuse(a, e));
+    TextCache::dropTextures();
+    EXPECT_FALSE(TextCache::reuse(c, e));
+    EXPECT_FALSE(TextCache::reuse(nullptr, e));
+    TextCache::setCapacity(768);
+}
+
 TEST_F(DrawTest, ASpriteDrawnBeforeAnyTextIsServedBakedFromTheSecondFrameOn) {
     if (!Fonts::available()) GTEST_SKIP() << "Noto fonts not installed";
     camera(1.6f, Color::black());
@@ -303,11 +325,36 @@ void paintBackground(SDL_Surface* target) {
 
 }  // namespace
 
+// Every alpha over every colour, so that a slip in any lane of a blend shows.
+uint32_t everyAlpha(int x, int y, int, int) {
+    return static_cast<uint32_t>((x * 11 + y * 7) % 256) << 24 | ((x * 29 + y) & 255) << 16 | ((y * 13) & 255) << 8 |
+           ((x ^ y) & 255);
+}
+
+// The same copy drawn by the renderer and by the bake cache, blended on the target's pixels when `known`.
+void expectSameCopy(SDL_Renderer* ren, SDL_Surface* surface, SDL_Texture* tex, const SDL_Rect& dst, bool known,
+                    const SDL_Rect& clip = {0, 0, 0, 0}) {
+    SDL_RenderSetClipRect(ren, clip.w > 0 ? &clip : nullptr);
+    paintBackground(surface);
+    SDL_RenderCopy(ren, tex, nullptr, &dst);
+    SDL_RenderFlush(ren);
+    SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
+    paintBackground(surface);
+    bake::setTarget(ren, known ? surface : nullptr);
+    bake::copy(ren, tex, dst);
+    SDL_RenderFlush(ren);
+    bake::setTarget(ren, nullptr);
+    SDL_RenderSetClipRect(ren, nullptr);
+    EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
+    SDL_FreeSurface(want);
+}
+
 TEST_F(DrawTest, ABakedCopyPaintsExactlyWhatABlendedCopyPaints) {
     struct Case {
         const char* what;
         uint32_t (*at)(int, int, int, int);
         int x, y;
+        SDL_Rect clip;  // w 0: no clip
     };
     const Case cases[] = {
         // Opaque middle, translucent rim, transparent cut corners: copied in parts.
@@ -317,43 +364,65 @@ TEST_F(DrawTest, ABakedCopyPaintsExactlyWhatABlendedCopyPaints) {
              if (std::min(x, w - 1 - x) + std::min(y, h - 1 - y) < 12) return 0;
              return (e < 5 ? 0x60000000u : 0xFF000000u) | 0x3080C0u;
          },
-         5, 10},
+         5, 10, {}},
         {"panel off the left and top edges",
          [](int x, int y, int w, int h) -> uint32_t {
              const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
              return (e < 5 ? 0x60000000u : 0xFF000000u) | 0xC08030u;
          },
-         -40, -30},
+         -40, -30, {}},
         // Translucent inside transparent margins: only the part that shows is copied.
         {"glow",
          [](int x, int y, int w, int h) -> uint32_t {
              const bool inside = x > w / 4 && x < 3 * w / 4 && y > h / 3 && y < 2 * h / 3;
              return inside ? (static_cast<uint32_t>(x * 255 / w) << 24) | 0xFFE080u : 0;
          },
-         0, 100},
-        {"opaque block", [](int x, int y, int, int) -> uint32_t { return 0xFF000000u | (x << 8) | y; }, 3, 3},
+         0, 100, {}},
+        {"opaque block", [](int x, int y, int, int) -> uint32_t { return 0xFF000000u | (x << 8) | y; }, 3, 3, {}},
+        // Odd columns and an odd width left by the right edge.
+        {"every alpha off the right edge", everyAlpha, 13, 7, {}},
+        {"every alpha inside a clip", everyAlpha, 2, 1, {5, 9, 61, 70}},
+        {"panel cut by a clip through its solid middle",
+         [](int x, int y, int w, int h) -> uint32_t {
+             const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+             return (e < 9 ? 0x90000000u : 0xFF000000u) | 0x40A060u;
+         },
+         4, 20, {50, 0, 33, 320}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SDL_Surface* pixels = picture(170, 150, c.at);
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        bake::keepSource(ren, tex, pixels);
-        const SDL_Rect dst{c.x, c.y, 170, 150};
-        paintBackground(surface);
-        SDL_RenderCopy(ren, tex, nullptr, &dst);
-        SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
-        paintBackground(surface);
-        bake::copy(ren, tex, dst);
-        EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
-        SDL_FreeSurface(want);
-        bake::forget(tex);
-        SDL_DestroyTexture(tex);
-        SDL_FreeSurface(pixels);
-    }
+    for (const Case& c : cases)
+        for (bool known : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (known ? ", on the known target" : ""));
+            SDL_Surface* pixels = picture(170, 150, c.at);
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            bake::keepSource(ren, tex, pixels);
+            expectSameCopy(ren, surface, tex, SDL_Rect{c.x, c.y, 170, 150}, known, c.clip);
+            bake::forget(tex);
+            SDL_DestroyTexture(tex);
+            SDL_FreeSurface(pixels);
+        }
 }
 
-TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
+// A resized, tinted bake is blended from the pixels it was baked from.
+TEST_F(DrawTest, ABakedResizedTintedImageBlendsOnTheKnownTargetAsTheRendererDoes) {
+    SDL_Surface* pixels = picture(64, 48, everyAlpha);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+    bake::keepSource(ren, tex, pixels);
+    const Color tint = Color::fromHex("#FFC080E0");
+    SDL_Texture* baked = nullptr;
+    for (int i = 0; i < 3 && !baked; ++i) {
+        frame();
+        baked = bake::get(ren, tex, SDL_Rect{0, 0, 64, 48}, 101, 77, tint, nullptr);
+    }
+    ASSERT_NE(baked, nullptr);
+    ASSERT_NE(baked, tex);
+    expectSameCopy(ren, surface, baked, SDL_Rect{37, 61, 101, 77}, true);
+    bake::forget(tex);
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pixels);
+}
+
+TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
     struct Case {
         const char* what;
         Rect rect;
@@ -366,7 +435,7 @@ TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
         {"outside the clip", {0, 0, 50, 50}, {100, 100, 20, 20}},
         {"odd width at an odd column", {3, 5, 77, 40}, {0, 0, 0, 0}},
     };
-    const char* colours[] = {"#0B0F12B8", "#00000001", "#FFFFFF40", "#80C04073", "#0B0F12FE"};
+    const char* colours[] = {"#0B0F12B8", "#00000001", "#FFFFFF40", "#80C04073", "#0B0F12FE", "#80C040FF"};
     Painter painter(ren);
     for (const Case& c : cases)
         for (const char* colour : colours) {
@@ -379,7 +448,7 @@ TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
                 SDL_RenderFlush(ren);
                 SDL_RenderSetClipRect(ren, nullptr);
             };
-            draw(nullptr);  // the renderer's own blended fill
+            draw(nullptr);  // the renderer's own fill
             SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
             draw(surface);
             EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
