@@ -87,6 +87,8 @@ struct State {
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
+        for (auto& [k, b] : baked)
+            SDL_FreeSurface(b.surface);
     }
 };
 State& st() {
@@ -502,6 +504,19 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
             q = static_cast<uint32_t>(blend(q));
             std::memcpy(row + x * 4, &q, 4);
         }
+    }
+    return true;
+}
+
+bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
+    if (!enabled(r) || !st().target) return false;
+    SDL_Surface* t = st().target;
+    SDL_Rect out;
+    if (!onTarget(r, dst ? *dst : SDL_Rect{0, 0, t->w, t->h}, out)) return true;
+    const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
+    for (int y = out.y; y < out.y + out.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
+        std::fill(row, row + out.w, colour);
     }
     return true;
 }

@@ -43,6 +43,10 @@ void setTarget(SDL_Renderer* r, SDL_Surface* target);
 // clip, with the very arithmetic of the renderer's own blended fill, several times faster. False when
 // the target is not known (then nothing is drawn).
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
+// An opaque plain colour over `dst` (null: the whole target) straight on the target's pixels, within the
+// renderer's clip. SDL's fill streams its stores past the cache, so every blend over it next reads the
+// target back from memory. False when the target is not known (then nothing is drawn).
+bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c);
 // Baked textures held now (a test seam).
 size_t count();
 

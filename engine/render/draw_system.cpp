@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/render/bake_cache.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/painter.hpp"
 #include "engine/render/renderer.hpp"
@@ -132,9 +133,11 @@ void drawFrame() {
         if (sdl && cam->clearBackground) {
             Color c = cam->backgroundColor;
             // Opaque: a plain fill, whatever blend mode the last drawing left on.
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, c.r8(), c.g8(), c.b8(), 255);
-            SDL_RenderFillRect(sdl, nullptr);
+            if (!bake::opaqueFill(sdl, nullptr, c)) {
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, c.r8(), c.g8(), c.b8(), 255);
+                SDL_RenderFillRect(sdl, nullptr);
+            }
         }
         DrawContext ctx{&painter, cam, cam->worldToScreenMatrix(), cam->pixelsPerUnit()};
         for (auto& it : list)

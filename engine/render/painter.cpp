@@ -99,6 +99,7 @@ void Painter::fill(const Affine2& m, Rect rect, Color c) {
     if (dst.w <= 0 || dst.h <= 0) return;
     // Translucent (popup dims, tutorial masks): blended on the software target's pixels where known.
     if (c.a8() < 255 && bake::blendFill(r_, dst, c)) return;
+    if (c.a8() == 255 && bake::opaqueFill(r_, &dst, c)) return;
     SDL_SetRenderDrawBlendMode(r_, c.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, c.r8(), c.g8(), c.b8(), c.a8());
     SDL_RenderFillRect(r_, &dst);

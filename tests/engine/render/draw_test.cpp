@@ -434,7 +434,7 @@ TEST_F(DrawTest, ABakedResizedTintedImageBlendsOnTheKnownTargetAsTheRendererDoes
     SDL_FreeSurface(pixels);
 }
 
-TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
+TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
     struct Case {
         const char* what;
         Rect rect;
@@ -447,7 +447,7 @@ TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
         {"outside the clip", {0, 0, 50, 50}, {100, 100, 20, 20}},
         {"odd width at an odd column", {3, 5, 77, 40}, {0, 0, 0, 0}},
     };
-    const char* colours[] = {"#0B0F12B8", "#00000001", "#FFFFFF40", "#80C04073", "#0B0F12FE"};
+    const char* colours[] = {"#0B0F12B8", "#00000001", "#FFFFFF40", "#80C04073", "#0B0F12FE", "#80C040FF"};
     Painter painter(ren);
     for (const Case& c : cases)
         for (const char* colour : colours) {
@@ -460,7 +460,7 @@ TEST_F(DrawTest, ATranslucentFillOnTheKnownTargetMatchesTheRenderersOwnBlend) {
                 SDL_RenderFlush(ren);
                 SDL_RenderSetClipRect(ren, nullptr);
             };
-            draw(nullptr);  // the renderer's own blended fill
+            draw(nullptr);  // the renderer's own fill
             SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
             draw(surface);
             EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
