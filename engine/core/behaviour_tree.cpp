@@ -4,7 +4,7 @@
 
 namespace engine::bt {
 
-Status Sequence::tick(TimeData t) {
+Status Sequence::tick(const TimeData& t) {
     for (auto& c : children) {
         Status s = c->tick(t);
         if (s != Status::Success) return s;
@@ -12,7 +12,7 @@ Status Sequence::tick(TimeData t) {
     return Status::Success;
 }
 
-Status Selector::tick(TimeData t) {
+Status Selector::tick(const TimeData& t) {
     for (auto& c : children) {
         Status s = c->tick(t);
         if (s != Status::Failure) return s;
@@ -20,7 +20,7 @@ Status Selector::tick(TimeData t) {
     return Status::Failure;
 }
 
-Status Parallel::tick(TimeData t) {
+Status Parallel::tick(const TimeData& t) {
     int failed = 0, succeeded = 0;
     for (auto& c : children) {
         Status s = c->tick(t);
@@ -32,7 +32,7 @@ Status Parallel::tick(TimeData t) {
     return Status::Running;
 }
 
-Status Inverter::tick(TimeData t) {
+Status Inverter::tick(const TimeData& t) {
     if (!child) return Status::Failure;
     Status s = child->tick(t);
     if (s == Status::Success) return Status::Failure;

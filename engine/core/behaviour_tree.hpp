@@ -10,13 +10,19 @@ enum class Status { Success, Failure, Running };
 
 struct TimeData {
     float deltaTime = 0;
+    // What a tree shared by many objects acts for this tick (each ball, say); none for a tree of its own.
+    void* subject = nullptr;
+    template <class T>
+    T& subjectAs() const {
+        return *static_cast<T*>(subject);
+    }
 };
 
 class Node {
 public:
     explicit Node(std::string name) : name_(std::move(name)) {}
     virtual ~Node() = default;
-    virtual Status tick(TimeData t) = 0;
+    virtual Status tick(const TimeData& t) = 0;
     const std::string& name() const { return name_; }
 
 private:
@@ -30,7 +36,7 @@ class Sequence final : public Node {
 public:
     using Node::Node;
     // Ticks children in order; answers the first that does not succeed, else success.
-    Status tick(TimeData t) override;
+    Status tick(const TimeData& t) override;
     std::vector<NodePtr> children;
 };
 
@@ -38,7 +44,7 @@ class Selector final : public Node {
 public:
     using Node::Node;
     // Ticks children in order; answers the first that does not fail, else failure.
-    Status tick(TimeData t) override;
+    Status tick(const TimeData& t) override;
     std::vector<NodePtr> children;
 };
 
@@ -47,7 +53,7 @@ public:
     Parallel(std::string name, int toFail, int toSucceed)
         : Node(std::move(name)), toFail_(toFail), toSucceed_(toSucceed) {}
     // Ticks every child; fails or succeeds once enough children did, else running.
-    Status tick(TimeData t) override;
+    Status tick(const TimeData& t) override;
     std::vector<NodePtr> children;
 
 private:
@@ -57,7 +63,7 @@ private:
 class Inverter final : public Node {
 public:
     using Node::Node;
-    Status tick(TimeData t) override;
+    Status tick(const TimeData& t) override;
     NodePtr child;
 };
 
@@ -65,7 +71,7 @@ class Action final : public Node {
 public:
     Action(std::string name, std::function<Status(TimeData)> fn)
         : Node(std::move(name)), fn_(std::move(fn)) {}
-    Status tick(TimeData t) override { return fn_(t); }
+    Status tick(const TimeData& t) override { return fn_(t); }
 
 private:
     std::function<Status(TimeData)> fn_;
@@ -75,8 +81,9 @@ private:
 // ball and brick ticks several of these a frame.
 class Condition final : public Node {
 public:
-    Condition(std::string name, std::function<bool(TimeData)> fn) : Node(std::move(name)), fn_(std::move(fn)) {}
-    Status tick(TimeData t) override { return fn_(t) ? Status::Success : Status::Failure; }
+    Condition(std::string name, std::function<bool(TimeData)> fn)
+        : Node(std::move(name)), fn_(std::move(fn)) {}
+    Status tick(const TimeData& t) override { return fn_(t) ? Status::Success : Status::Failure; }
 
 private:
     std::function<bool(TimeData)> fn_;

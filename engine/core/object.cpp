@@ -18,16 +18,6 @@ Object::~Object() {
 
 // ---- Transform ----
 
-Transform* Transform::parent() const {
-    return owner_->parent() ? &owner_->parent()->transform() : nullptr;
-}
-
-Affine2 Transform::localToWorld() const {
-    Affine2 local = Affine2::trs(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
-    if (auto p = parent()) return p->localToWorld() * local;
-    return local;
-}
-
 namespace {
 // The z of position(), without the matrices the x and y need.
 float worldZ(const Transform& tr) {

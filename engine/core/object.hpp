@@ -91,6 +91,9 @@ public:
     Transform* parent() const;
 
 private:
+    Affine2 localMatrix() const {
+        return Affine2::trs(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
+    }
     GameObject* owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0;
@@ -259,6 +262,19 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline Transform* Transform::parent() const {
+    return owner_->parent() ? &owner_->parent()->transform() : nullptr;
+}
+
+// Inline with the parent's level unrolled: balls read and set their world position several times a
+// tick under one fixed parent. The same products in the same order as the walk to the root.
+inline Affine2 Transform::localToWorld() const {
+    const Transform* p = parent();
+    if (!p) return localMatrix();
+    const Transform* g = p->parent();
+    return (g ? g->localToWorld() * p->localMatrix() : p->localMatrix()) * localMatrix();
+}
 
 // Queues destruction at the end of the frame; a second call is ignored.
 void destroy(GameObject* obj);

@@ -15,10 +15,6 @@
 using engine::Vec2;
 using engine::bt::Status;
 
-ObjectBall::ObjectBall() {
-    BTreeRoots.assign(1, nullptr);
-}
-
 void ObjectBall::visitFields(engine::FieldVisitor& v) {
     v.field("TheRenderer", TheRenderer);
     v.field("EffImpacts", EffImpacts);
@@ -60,7 +56,7 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
     Radius = TheBallData.Size / 200.0f;
     if (Radius <= 0) Radius = 0.12f;
     failedCasts_ = 0;
-    buildTree();
+    initialised_ = true;
     ChangeReadyState();
     if (TheRenderer && world_) {
         const BallData& selected = world_->Play().SelectedBallData;
@@ -74,7 +70,8 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
 }
 
 void ObjectBall::UpdateTrail(const BallData& selected) {
-    std::string name = world_ ? world_->Content().BallTrail(selected.ParticlePath.value_or("")) : std::string();
+    std::string name =
+        world_ ? world_->Content().BallTrail(selected.ParticlePath.value_or("")) : std::string();
     if (name != trailName_ || (!trail_ && !name.empty())) {
         if (trail_) engine::destroy(trail_.get());
         trail_ = {};
@@ -96,47 +93,53 @@ void ObjectBall::SetTrailEmitting(bool on) {
     if (!trail_) return;
     std::vector<engine::ParticleSystem*> systems;
     trail_->getComponentsInChildren(systems, true);
-    for (auto* p : systems) p->emissionEnabled = on;
+    for (auto* p : systems)
+        p->emissionEnabled = on;
 }
 
-void ObjectBall::buildTree() {
+const engine::bt::NodePtr& ObjectBall::Tree() {
+    // One tree for every ball, the ball given in the tick's data: a volley of a thousand balls walks the
+    // same few nodes, which stay in cache, instead of a tree of its own per ball.
     using engine::bt::Builder;
     using engine::bt::TimeData;
-    auto is = [this](State s) { return [this, s](TimeData) { return TheState == s; }; };
-    BTreeRoots[0] = Builder()
-                        .sequence("ball")
-                        .action("root", [](TimeData) { return Status::Success; })
-                        .selector("states")
-                        .sequence("ready")
-                        .condition("is", is(State::Ready))
-                        .action("act", [](TimeData) { return Status::Failure; })
-                        .end()
-                        .sequence("shooting")
-                        .condition("is", is(State::Shooting))
-                        .action("act", [this](TimeData t) { return actShooting(t.deltaTime); })
-                        .end()
-                        .sequence("return")
-                        .condition("is", is(State::Return))
-                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, false); })
-                        .end()
-                        .sequence("gather")
-                        .condition("is", is(State::Gather))
-                        .action("act", [this](TimeData t) { return actReturn(t.deltaTime, true); })
-                        .end()
-                        .end()
-                        .end()
-                        .build();
+    static const engine::bt::NodePtr tree = [] {
+        auto is = [](State s) { return [s](TimeData t) { return t.subjectAs<ObjectBall>().TheState == s; }; };
+        return Builder()
+            .sequence("ball")
+            .action("root", [](TimeData) { return Status::Success; })
+            .selector("states")
+            .sequence("ready")
+            .condition("is", is(State::Ready))
+            .action("act", [](TimeData) { return Status::Failure; })
+            .end()
+            .sequence("shooting")
+            .condition("is", is(State::Shooting))
+            .action("act", [](TimeData t) { return t.subjectAs<ObjectBall>().actShooting(t.deltaTime); })
+            .end()
+            .sequence("return")
+            .condition("is", is(State::Return))
+            .action("act", [](TimeData t) { return t.subjectAs<ObjectBall>().actReturn(t.deltaTime, false); })
+            .end()
+            .sequence("gather")
+            .condition("is", is(State::Gather))
+            .action("act", [](TimeData t) { return t.subjectAs<ObjectBall>().actReturn(t.deltaTime, true); })
+            .end()
+            .end()
+            .end()
+            .build();
+    }();
+    return tree;
 }
 
 void ObjectBall::update() {
-    auto& root = BTreeRoots[0];
-    if (!root) return;
+    if (!initialised_) return;
+    const auto& root = Tree();
     float dt = engine::Time::deltaTime();
     // A shooting ball moves in steps short enough never to jump a brick, whatever the time scale.
     int steps = 1;
     if (TheState == State::Shooting && Speed * dt > kMaxStepDistance)
         steps = std::min(64, static_cast<int>(std::ceil(Speed * dt / kMaxStepDistance)));
-    engine::bt::TimeData t{dt / static_cast<float>(steps)};
+    engine::bt::TimeData t{dt / static_cast<float>(steps), this};
     for (int i = 0; i < steps; ++i) {
         root->tick(t);
         if (TheState != State::Shooting) break;

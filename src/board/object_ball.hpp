@@ -46,8 +46,6 @@ public:
         int64_t LastEnterShootingFrameCount = 0;
     } TheBTShootingParam;
 
-    ObjectBall();
-
     void SetWorld(KLWorld* world) { world_ = world; }
     KLWorld* World() const { return world_; }
 
@@ -71,7 +69,8 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    void buildTree();
+    // The behaviour every ball runs (built once).
+    static const engine::bt::NodePtr& Tree();
     engine::bt::Status actShooting(float dt);
     engine::bt::Status actReturn(float dt, bool gather);
     void Reflect(float step);
@@ -95,7 +94,7 @@ private:
     int Look(engine::Vec2 origin, bool needStuckCalc, bool& restarted);
 
     KLWorld* world_ = nullptr;
-    std::vector<engine::bt::NodePtr> BTreeRoots;
+    bool initialised_ = false;  // the tree runs once Init gave the ball its data
     engine::Ref<engine::Collider2D> _lastHitCollider;
     bool hadLastHit_ = false;  // a collider was remembered (it may have been destroyed since)
     std::array<engine::RaycastHit2D, 16> _castHitCache{};

@@ -14,10 +14,6 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::bt::Status;
 
-ObjectBrick::ObjectBrick() {
-    BTreeRoots.assign(1, nullptr);
-}
-
 void ObjectBrick::visitFields(engine::FieldVisitor& v) {
     v.field("TheRenderers", TheRenderers);
     v.field("TheTexts", TheTexts);
@@ -87,7 +83,7 @@ void ObjectBrick::Init(const BlockData& aBlockData, int aHealthPoint, int aGridI
     }
     UpdateColorize();
     EnableBrick(VertIndex < Constant::GameGridScreenYCount);
-    buildTree();
+    initialised_ = true;
 
     Vec2 start = world_ ? world_->Scene().BricksStartPoint : Vec2{};
     float x = start.x + HorzIndex * Constant::GameGridSize;
@@ -105,19 +101,26 @@ void ObjectBrick::Init(const BlockData& aBlockData, int aHealthPoint, int aGridI
     TheState = State::Appearance;
 }
 
-void ObjectBrick::buildTree() {
+const engine::bt::NodePtr& ObjectBrick::Tree() {
+    // One tree for every brick, the brick given in the tick's data (as the balls share theirs).
     using engine::bt::Builder;
     using engine::bt::TimeData;
-    auto is = [this](State s) { return [this, s](TimeData) { return TheState == s; }; };
-    auto none = [](TimeData) { return Status::Failure; };
-    BTreeRoots[0] =
-        Builder()
+    static const engine::bt::NodePtr tree = [] {
+        auto is = [](State s) {
+            return [s](TimeData t) { return t.subjectAs<ObjectBrick>().TheState == s; };
+        };
+        auto none = [](TimeData) { return Status::Failure; };
+        return Builder()
             .sequence("brick")
             .action("root", [](TimeData) { return Status::Success; })
             .selector("states")
             .sequence("appearance")
             .condition("is", is(State::Appearance))
-            .action("act", [this](TimeData t) { return tickFall(TheBTAppearanceParam, t.deltaTime, false); })
+            .action("act",
+                    [](TimeData t) {
+                        return t.subjectAs<ObjectBrick>().tickFall(
+                            t.subjectAs<ObjectBrick>().TheBTAppearanceParam, t.deltaTime, false);
+                    })
             .end()
             .sequence("ready")
             .condition("is", is(State::Ready))
@@ -126,8 +129,8 @@ void ObjectBrick::buildTree() {
             .sequence("item pop")
             .condition("is", is(State::ItemPop))
             .action("act",
-                    [this](TimeData t) {
-                        tickItemPop(t.deltaTime);
+                    [](TimeData t) {
+                        t.subjectAs<ObjectBrick>().tickItemPop(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
@@ -141,43 +144,47 @@ void ObjectBrick::buildTree() {
             .end()
             .sequence("dropdown")
             .condition("is", is(State::Dropdown))
-            .action("act", [this](TimeData t) { return tickFall(TheBTDropdownParam, t.deltaTime, true); })
+            .action("act",
+                    [](TimeData t) {
+                        return t.subjectAs<ObjectBrick>().tickFall(
+                            t.subjectAs<ObjectBrick>().TheBTDropdownParam, t.deltaTime, true);
+                    })
             .end()
             .sequence("undo")
             .condition("is", is(State::Undo))
             .action("act",
-                    [this](TimeData t) {
-                        tickUndo(t.deltaTime);
+                    [](TimeData t) {
+                        t.subjectAs<ObjectBrick>().tickUndo(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
             .sequence("extra ball")
             .condition("is", is(State::ExtraBall))
             .action("act",
-                    [this](TimeData t) {
-                        tickExtraBall(t.deltaTime);
+                    [](TimeData t) {
+                        t.subjectAs<ObjectBrick>().tickExtraBall(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
             .sequence("absorb")
             .condition("is", is(State::AbsorbExtraBall))
             .action("act",
-                    [this](TimeData t) {
-                        tickAbsorb(t.deltaTime);
+                    [](TimeData t) {
+                        t.subjectAs<ObjectBrick>().tickAbsorb(t.deltaTime);
                         return Status::Failure;
                     })
             .end()
             .end()
             .end()
             .build();
+    }();
+    return tree;
 }
 
 void ObjectBrick::update() {
     float dt = engine::Time::deltaTime();
     frameDelta_ = dt;
-    engine::bt::TimeData t{dt};
-    for (auto& r : BTreeRoots)
-        if (r) r->tick(t);
+    if (initialised_) Tree()->tick({dt, this});
     if (!gameObject()->destroying()) tickFeedback(dt);
 }
 

@@ -90,8 +90,6 @@ public:
     static constexpr engine::Color kOverlayColor{0.75f, 0.5715f, 0.225f, 1};
     static constexpr engine::Color kAppearanceColor{1, 0.66f, 0, 1};
 
-    ObjectBrick();
-
     // The world this brick belongs to; set by whoever creates the brick, before Init.
     void SetWorld(KLWorld* world) { world_ = world; }
     KLWorld* World() const { return world_; }
@@ -135,7 +133,8 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    void buildTree();
+    // The behaviour every brick runs (built once).
+    static const engine::bt::NodePtr& Tree();
     void UpdateFeature();
     void actReadyState();
     engine::bt::Status tickFall(FallParam& p, float dt, bool dropdown);
@@ -159,7 +158,7 @@ private:
     bool IsHeld(int depth) const;
 
     KLWorld* world_ = nullptr;
-    std::vector<engine::bt::NodePtr> BTreeRoots;
+    bool initialised_ = false;  // the tree runs once Init gave the brick its place
     bool _isItemTriggered = false;
     std::vector<engine::Vec3> _rendererScales;
     float _appearMomentumRatio = 0.5f;
