@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -22,11 +21,15 @@ namespace engine::render {
 
 namespace {
 
+// What the passes below ask of a renderer, read once in the walk: each pass filters every item, and
+// asking the renderers again would touch each of them once more per pass.
 struct Item {
     Renderer* r;
-    int layer;
-    int order;
-    int seq;
+    uint64_t sortKey;  // sorting layer, then order in layer
+    int seq;           // hierarchy order, for ties
+    int objectLayer;   // the object's layer, for the cameras' culling masks
+    Renderer::Space space;
+    bool overCanvases;
 };
 
 struct Collected {
@@ -60,7 +63,10 @@ void collect(GameObject* o, Collected& out) {
         const Kind k = kindOf(comp);
         if (k == Kind::Renderer) {
             auto* r = static_cast<Renderer*>(comp);
-            out.items.push_back({r, SortingLayers::index(r->sortingLayer), r->orderInLayer, out.seq++});
+            // The order's sign bit flipped: signed order as unsigned, below the layer.
+            const auto layer = static_cast<uint32_t>(SortingLayers::index(r->sortingLayer));
+            const uint64_t key = uint64_t{layer} << 32 | (static_cast<uint32_t>(r->orderInLayer) ^ 0x80000000u);
+            out.items.push_back({r, key, out.seq++, o->layer(), r->space(), r->overCanvases});
             stop |= r->drawsChildren();
         } else if (k == Kind::Camera) {
             out.cameras.push_back(static_cast<Camera*>(comp));
@@ -72,7 +78,7 @@ void collect(GameObject* o, Collected& out) {
 }
 
 bool before(const Item& a, const Item& b) {
-    return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+    return a.sortKey < b.sortKey || (a.sortKey == b.sortKey && a.seq < b.seq);
 }
 
 int gLastItems = 0;
@@ -115,12 +121,11 @@ void drawFrame() {
     for (Camera* cam : all.cameras) {
         list.clear();
         for (auto& it : all.items) {
-            Renderer::Space sp = it.r->space();
-            if (sp == Renderer::Space::World && !it.r->overCanvases) {
-                int layerBit = it.r->gameObject()->layer();
+            if (it.space == Renderer::Space::World && !it.overCanvases) {
+                int layerBit = it.objectLayer;
                 if (layerBit >= 0 && layerBit < 32 && !(cam->cullingMask & (1 << layerBit))) continue;
                 list.push_back(it);
-            } else if (sp == Renderer::Space::CameraCanvas && it.r->canvasCamera() == cam) {
+            } else if (it.space == Renderer::Space::CameraCanvas && it.r->canvasCamera() == cam) {
                 list.push_back(it);
             }
         }
@@ -142,13 +147,13 @@ void drawFrame() {
     list.clear();
     // The main camera is looked for (a walk over every object) only when a world item flies over the canvases.
     const bool over = std::any_of(all.items.begin(), all.items.end(), [](const Item& it) {
-        return it.r->overCanvases && it.r->space() == Renderer::Space::World;
+        return it.overCanvases && it.space == Renderer::Space::World;
     });
     Camera* main = over ? Camera::main() : nullptr;
     for (auto& it : all.items) {
-        Renderer::Space sp = it.r->space();
+        Renderer::Space sp = it.space;
         if (sp == Renderer::Space::ScreenCanvas || (sp == Renderer::Space::CameraCanvas && !it.r->canvasCamera()) ||
-            (sp == Renderer::Space::World && it.r->overCanvases && main))
+            (sp == Renderer::Space::World && it.overCanvases && main))
             list.push_back(it);
     }
     std::sort(list.begin(), list.end(), before);
@@ -156,7 +161,7 @@ void drawFrame() {
                     s.scale};
     DrawContext worldCtx = main ? DrawContext{&painter, main, main->worldToScreenMatrix(), main->pixelsPerUnit()} : ctx;
     for (auto& it : list)
-        it.r->draw(it.r->space() == Renderer::Space::World ? worldCtx : ctx);
+        it.r->draw(it.space == Renderer::Space::World ? worldCtx : ctx);
     gLastItems += static_cast<int>(list.size());
     if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
 }

@@ -26,6 +26,19 @@ struct State {
     std::map<std::string, std::optional<SpriteInfo>> infos;
     std::map<std::string, std::string> sources;
     std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures;
+    // The last lookups: sprites drawn in a row (a board's bricks, its balls) ask for the same one, and a
+    // string compare is far cheaper than a walk down the maps.
+    struct {
+        std::string name;
+        const SpriteInfo* info = nullptr;
+        bool valid = false;
+    } lastInfo;
+    struct {
+        std::string name;
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;
+        bool valid = false;
+    } lastTexture;
     uint64_t generation = 0;
     SDL_Texture* white = nullptr;
     SDL_Texture* dot = nullptr;
@@ -40,6 +53,7 @@ SDL_Renderer* current() {
     const uint64_t g = render::rendererGeneration();
     if (g != st().generation) {
         st().textures.clear();
+        st().lastTexture.valid = false;
         st().white = nullptr;
         st().dot = nullptr;
         st().generation = g;
@@ -123,6 +137,7 @@ SDL_Texture* upload(SDL_Renderer* r, SDL_Surface* s) {
 void Sprites::setRoot(const std::string& dir) {
     st().root = dir;
     st().infos.clear();
+    st().lastInfo.valid = false;
     st().sources.clear();
     dropTextures();
 }
@@ -134,6 +149,7 @@ void Sprites::dropTextures() {
     for (SDL_Texture* t : {st().white, st().dot})
         if (t) bake::forget(t);
     st().textures.clear();
+    st().lastTexture.valid = false;
     st().white = nullptr;
     st().dot = nullptr;
 }
@@ -164,8 +180,14 @@ std::string Sprites::resizedSvg(const std::string& svg, int w, int h) {
 
 const SpriteInfo* Sprites::info(const std::string& name) {
     auto& s = st();
+    if (s.lastInfo.valid && s.lastInfo.name == name) return s.lastInfo.info;
     auto it = s.infos.find(name);
-    if (it != s.infos.end()) return it->second ? &*it->second : nullptr;
+    if (it != s.infos.end()) {
+        s.lastInfo.name = name;  // keeps its buffer: no allocation per change
+        s.lastInfo.info = it->second ? &*it->second : nullptr;
+        s.lastInfo.valid = true;
+        return s.lastInfo.info;
+    }
     std::optional<SpriteInfo> out;
     std::string path = s.root + "/" + name + ".svg";
     // Names come from content files: keep them inside the sprite folder.
@@ -223,10 +245,19 @@ SDL_Texture* Sprites::texture(const std::string& name, float pixelW, float pixel
     const SpriteInfo* i = info(name);
     if (!i) return nullptr;
     int w = bucket(pixelW), h = bucket(pixelH);
-    auto key = std::make_tuple(name, w, h);
     auto& s = st();
+    if (s.lastTexture.valid && s.lastTexture.w == w && s.lastTexture.h == h && s.lastTexture.name == name)
+        return s.lastTexture.texture;
+    auto key = std::make_tuple(name, w, h);
     auto it = s.textures.find(key);
-    if (it != s.textures.end()) return it->second;
+    if (it != s.textures.end()) {
+        s.lastTexture.name = name;
+        s.lastTexture.w = w;
+        s.lastTexture.h = h;
+        s.lastTexture.texture = it->second;
+        s.lastTexture.valid = true;
+        return it->second;
+    }
     std::string svg = resizedSvg(s.sources[name], w, h);
     SDL_Texture* t = nullptr;
     if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())))

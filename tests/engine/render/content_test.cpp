@@ -80,6 +80,14 @@ TEST_F(NoRenderer, SpriteInfoReadsBorderAndPpuAndRejectsBadNames) {
     setLogSink(nullptr);
     EXPECT_EQ(errors, 3);
     EXPECT_EQ(Sprites::texture("tile", 64, 48), nullptr);  // no renderer: nothing to draw with
+    // Another folder's sprite of the same name is read from that folder.
+    auto other = dir / "other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "tile.svg") << R"(<svg width="32" height="16"></svg>)";
+    EXPECT_EQ(Sprites::info("tile")->size, Vec2(64, 48));
+    Sprites::setRoot(other.string());
+    ASSERT_NE(Sprites::info("tile"), nullptr);
+    EXPECT_EQ(Sprites::info("tile")->size, Vec2(32, 16));
     std::filesystem::remove_all(dir);
 }
 

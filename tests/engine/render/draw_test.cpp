@@ -14,6 +14,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/painter.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/render/sprites.hpp"
 #include "engine/render/text_block.hpp"
 #include "engine/render/text_renderer.hpp"
 #include "engine/ui/canvas.hpp"
@@ -58,9 +59,12 @@ TEST_F(DrawTest, CameraBackgroundAndSortingLayersThenOrderThenHierarchy) {
     rect({0, 0}, {1, 1}, red, "Game", 1);
     rect({-0.6f, 0}, {0.4f, 0.4f}, red, "Default", 0);
     rect({-0.6f, 0}, {0.4f, 0.4f}, green, "Default", 0);  // same key: later in the hierarchy on top
+    rect({0.6f, 0}, {0.4f, 0.4f}, red, "Game", 2);
+    rect({0.6f, 0}, {0.4f, 0.4f}, green, "Game", -4);  // a negative order stays below
     frame();
     expectColor(pixel(90, 160), blue, "centre: UI over Game");
     expectColor(pixel(30, 160), green, "left: later sibling");
+    expectColor(pixel(160, 160), red, "right: order 2 over order -4");
     expectColor(pixel(5, 5), Color::fromHex("#102030"), "background");
 }
 
@@ -277,6 +281,14 @@ TEST_F(DrawTest, AHeldTextCountsAsUsedAndReadsAsGoneOnceDropped) {
     EXPECT_FALSE(TextCache::reuse(c, e));
     EXPECT_FALSE(TextCache::reuse(nullptr, e));
     TextCache::setCapacity(768);
+}
+
+TEST_F(DrawTest, ASpriteAskedForAgainAfterItsTexturesWereDroppedIsMadeAnew) {
+    SDL_Texture* first = Sprites::texture("game/ball", 28, 28);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Sprites::texture("game/ball", 28, 28), first);
+    Sprites::dropTextures();  // forgotten, not destroyed: a new one cannot take its address
+    EXPECT_NE(Sprites::texture("game/ball", 28, 28), first);
 }
 
 TEST_F(DrawTest, ASpriteDrawnBeforeAnyTextIsServedBakedFromTheSecondFrameOn) {
