@@ -82,9 +82,9 @@ TEST_F(BannerTest, HouseBannersAreFetchedCachedAndTheirImagesDownloaded) {
     // The next visit: the server has none, so the cache goes and none are shown.
     server->setHouseBanners({});
     b->RequestBannerInternal();
-    ASSERT_TRUE(runUntil([&] { return server->received("/api/").size() == 2; }));
-    step(3);
-    EXPECT_FALSE(b->internalBanner);
+    // The cache shows its banners first; the empty answer takes them away when it arrives, which under
+    // load can be some frames after the server saw the request.
+    ASSERT_TRUE(runUntil([&] { return server->received("/api/").size() == 2 && !b->internalBanner; }));
     EXPECT_FALSE(engine::fileExists(BannerManager::qzbnFilePath()));
 }
 
