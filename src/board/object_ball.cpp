@@ -56,7 +56,7 @@ void ObjectBall::Init(float aSpeed, const BallData& aBallData) {
     Radius = TheBallData.Size / 200.0f;
     if (Radius <= 0) Radius = 0.12f;
     failedCasts_ = 0;
-    initialised_ = true;
+    BTreeRoots[0] = Tree();
     ChangeReadyState();
     if (TheRenderer && world_) {
         const BallData& selected = world_->Play().SelectedBallData;
@@ -132,8 +132,8 @@ const engine::bt::NodePtr& ObjectBall::Tree() {
 }
 
 void ObjectBall::update() {
-    if (!initialised_) return;
-    const auto& root = Tree();
+    const auto& root = BTreeRoots[0];
+    if (!root) return;
     float dt = engine::Time::deltaTime();
     // A shooting ball moves in steps short enough never to jump a brick, whatever the time scale.
     int steps = 1;

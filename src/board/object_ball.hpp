@@ -94,7 +94,8 @@ private:
     int Look(engine::Vec2 origin, bool needStuckCalc, bool& restarted);
 
     KLWorld* world_ = nullptr;
-    bool initialised_ = false;  // the tree runs once Init gave the ball its data
+    // One root per tree type (the main one): the tree every ball shares, from Init on.
+    std::vector<engine::bt::NodePtr> BTreeRoots{nullptr};
     engine::Ref<engine::Collider2D> _lastHitCollider;
     bool hadLastHit_ = false;  // a collider was remembered (it may have been destroyed since)
     std::array<engine::RaycastHit2D, 16> _castHitCache{};

@@ -83,7 +83,7 @@ void ObjectBrick::Init(const BlockData& aBlockData, int aHealthPoint, int aGridI
     }
     UpdateColorize();
     EnableBrick(VertIndex < Constant::GameGridScreenYCount);
-    initialised_ = true;
+    BTreeRoots[0] = Tree();
 
     Vec2 start = world_ ? world_->Scene().BricksStartPoint : Vec2{};
     float x = start.x + HorzIndex * Constant::GameGridSize;
@@ -184,7 +184,8 @@ const engine::bt::NodePtr& ObjectBrick::Tree() {
 void ObjectBrick::update() {
     float dt = engine::Time::deltaTime();
     frameDelta_ = dt;
-    if (initialised_) Tree()->tick({dt, this});
+    for (const auto& root : BTreeRoots)
+        if (root) root->tick({dt, this});
     if (!gameObject()->destroying()) tickFeedback(dt);
 }
 

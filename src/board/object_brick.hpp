@@ -158,7 +158,8 @@ private:
     bool IsHeld(int depth) const;
 
     KLWorld* world_ = nullptr;
-    bool initialised_ = false;  // the tree runs once Init gave the brick its place
+    // One root per tree type (the main one): the tree every brick shares, from Init on.
+    std::vector<engine::bt::NodePtr> BTreeRoots{nullptr};
     bool _isItemTriggered = false;
     std::vector<engine::Vec3> _rendererScales;
     float _appearMomentumRatio = 0.5f;
