@@ -59,13 +59,11 @@ struct Baked {
     size_t pixels;
     std::list<Key>::iterator age;
     SDL_Surface* surface;  // what the texture was made from, for blending it straight onto the target
-    const Cover* cover;    // its entry in `covers`
 };
 
 struct Source {
     SDL_Surface* pixels;
     bool opaque;
-    const Cover* cover = nullptr;  // its entry in `covers`
 };
 
 struct State {
@@ -81,9 +79,6 @@ struct State {
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
     SDL_Surface* target = nullptr;
-    // The texture `get` last returned, with its cover: the copy that follows finds it without a lookup.
-    SDL_Texture* handed = nullptr;
-    const Cover* handedCover = nullptr;
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -192,7 +187,6 @@ Cover coverOf(SDL_Renderer* r, SDL_Surface* p) {
 // Forgets a texture's cover; `destroy` when the renderer still owns the solid part's texture.
 void dropCover(SDL_Texture* tex, bool destroy) {
     auto& s = st();
-    if (s.handed == tex) s.handed = nullptr;
     auto it = s.covers.find(tex);
     if (it == s.covers.end()) return;
     if (destroy && it->second.solidTexture) SDL_DestroyTexture(it->second.solidTexture);
@@ -371,7 +365,6 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     dropCover(tex, true);
     Cover& cover = s.covers[tex] = coverOf(r, copy);
     cover.pixels = copy;
-    s.sources[tex].cover = &cover;
 }
 
 bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
@@ -408,7 +401,6 @@ void dropAll() {
     s.seenBefore.clear();
     s.seenNow.clear();
     s.covers.clear();
-    s.handed = nullptr;
     s.target = nullptr;
     s.owner = nullptr;
     s.software = false;
@@ -416,9 +408,7 @@ void dropAll() {
 }
 
 void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
-    const Cover* found = !enabled(r)           ? nullptr
-                         : tex == st().handed ? st().handedCover
-                                              : coverOfTexture(tex);
+    const Cover* found = enabled(r) ? coverOfTexture(tex) : nullptr;
     if (!found) {
         SDL_RenderCopy(r, tex, nullptr, &dst);
         return;
@@ -535,18 +525,13 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     uint32_t rgba = (tint.r8() << 24) | (tint.g8() << 16) | (tint.b8() << 8) | tint.a8();
     // Already a plain 1:1 copy of the whole texture.
     if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
-        from->h == h) {
-        s.handed = tex;
-        s.handedCover = source->cover;
+        from->h == h)
         return tex;
-    }
     Key key{tex, {src.x, src.y, src.w, src.h, w, h}, rgba};
     if (sl) std::memcpy(key.nums + 6, sl, sizeof(Slices));
     auto it = s.baked.find(key);
     if (it != s.baked.end()) {
         s.ages.splice(s.ages.begin(), s.ages, it->second.age);
-        s.handed = it->second.texture;
-        s.handedCover = it->second.cover;
         return it->second.texture;
     }
     // Bake only what was asked for on an earlier frame too: sizes and colours in a tween change each frame.
@@ -574,10 +559,8 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     while (s.pixels + px > s.maxPixels && !s.ages.empty())
         evict(s.ages.back());
     s.ages.push_front(key);
-    s.baked[key] = {t, tex, px, s.ages.begin(), surf, &cover};
+    s.baked[key] = {t, tex, px, s.ages.begin(), surf};
     s.pixels += px;
-    s.handed = t;
-    s.handedCover = &cover;
     return t;
 }
 
