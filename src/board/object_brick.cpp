@@ -23,14 +23,12 @@ void ObjectBrick::visitFields(engine::FieldVisitor& v) {
     v.field("TheAnimator", TheAnimator);
 }
 
-int ObjectBrick::Width() const {
-    int b = TheBlockData.BigTypeInt;
+int ObjectBrick::WidthOf(int b) {
     if (b < 10) return 1;
     return std::clamp(b / 10, 1, Constant::GameGridXCount);
 }
 
-int ObjectBrick::Height() const {
-    int b = TheBlockData.BigTypeInt;
+int ObjectBrick::HeightOf(int b) {
     if (b < 10) return 1;
     return std::max(1, b % 10);
 }

@@ -118,8 +118,11 @@ public:
     void DoTriggerItem();
 
     // Width and height in cells; a size code below 10 is one cell.
-    int Width() const;
-    int Height() const;
+    int Width() const { return WidthOf(TheBlockData.BigTypeInt); }
+    int Height() const { return HeightOf(TheBlockData.BigTypeInt); }
+    // The same of a size code (tens: width, units: height), for what shows a brick without one.
+    static int WidthOf(int bigTypeInt);
+    static int HeightOf(int bigTypeInt);
     bool IsItem() const { return TheBlockData.ItemTypeInt != 0; }
     bool IsSteel() const { return TheBlockData.ActionTypeInt == Constant::BrickActionTypeSteel; }
     // Steel, or a shield brick in its closed turn.

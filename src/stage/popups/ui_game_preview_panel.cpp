@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/object_brick.hpp"
 #include "board/world.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
@@ -28,8 +29,8 @@ bool normalStageFour() {
 UIGamePreviewPanel::PreviewShape UIGamePreviewPanel::ShapeOf(int t) {
     constexpr float g = Constant::GameGridPixelSize;
     PreviewShape s;
-    const int w = t / 10, h = t % 10;
-    if (t == 11 || w < 1 || h < 1 || w > 9) {
+    const int w = ObjectBrick::WidthOf(t), h = ObjectBrick::HeightOf(t);
+    if (w == 1 && h == 1) {
         s.keep = true;
         return s;
     }
