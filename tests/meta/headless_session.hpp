@@ -39,7 +39,7 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    void save(int64_t gold) {
+    void save(int64_t gold, int64_t stars = 0) {
         Menu m;
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         const std::string folder = engine::appInfo().folderName;
@@ -47,6 +47,7 @@ protected:
         auto* u = m.player();
         m.clearStages(3, 3);
         u->SetCurrencyQuantity(0, gold);
+        u->SetCurrencyQuantity(1, stars);
         u->SetLogQuantity("SendFirstUserStage0", 1);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
         u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
