@@ -22,7 +22,7 @@ protected:
 
 TEST_F(StarRewardBlackBox, EachTradeFromTheMenuShowsTheStarsLeftAtOnce) {
     constexpr int kRequire = 30;  // the game settings' stars per trade
-    save(200, 2 * kRequire + 5);
+    save(200, [](UserData& u) { u.SetCurrencyQuantity(1, 2 * kRequire + 5); });
     json d = run(300);
     ASSERT_EQ(d.value("scene", ""), "Main");
     ASSERT_EQ(textAt(d, "StarBar/Count"), "65/30");
