@@ -61,6 +61,8 @@ void UIGameLastChancePanel::Open() {
     UserData* u = player();
     const int count = u ? u->LastPlayRecordInfo().LastChanceCount : 0;
     offer_ = PickLastChanceOffer(count, adUsedToday());
+    // Today's ad already spent: the first chance is the discounted one, so the next is full price.
+    if (u && count == 0 && offer_ == LastChanceOffer::GoldDiscount) u->LastPlayRecordInfo().LastChanceCount = 1;
     switch (offer_) {
         case LastChanceOffer::Ad:
             price_ = 0;
