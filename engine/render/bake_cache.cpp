@@ -506,7 +506,21 @@ bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
     const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
     for (int y = out.y; y < out.y + out.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
-        std::fill(row, row + out.w, colour);
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels a store: at -O2 the compiler leaves the plain loop at one a store, a fifth of a frame.
+        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+        for (; x + 16 <= out.w; x += 16) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at, four);
+            _mm_storeu_si128(at + 1, four);
+            _mm_storeu_si128(at + 2, four);
+            _mm_storeu_si128(at + 3, four);
+        }
+        for (; x + 4 <= out.w; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+        std::fill(row + x, row + out.w, colour);
     }
     return true;
 }
