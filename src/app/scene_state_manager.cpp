@@ -9,6 +9,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/developer_keys.hpp"
 #include "foundation/upward.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
@@ -234,6 +235,7 @@ engine::Routine SceneStateManager::etorCheckUserRewardInfoQueue() {
 }
 
 void SceneStateManager::CheckDeveloperKeys() {
+    if (!DeveloperKeysAsked()) return;
     const auto& input = engine::Engine::get().input();
     auto& services = Services();
     auto* reg = registry();

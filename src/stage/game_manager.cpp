@@ -25,6 +25,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/developer_keys.hpp"
 #include "foundation/engine_helper.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
@@ -115,8 +116,8 @@ const StageData* GameManager::StageRow(int index) const {
 
 void GameManager::update() {
     if (TheWorld) TheWorld->Update(engine::Time::deltaTime());
-    // Developer shortcut of the game.
-    if (engine::Engine::get().input().keyDown(engine::Key::Space)) ClearAllStagesForDevelopment();
+    if (DeveloperKeysAsked() && engine::Engine::get().input().keyDown(engine::Key::Space))
+        ClearAllStagesForDevelopment();
 }
 
 void GameManager::ClearAllStagesForDevelopment() {
@@ -125,15 +126,21 @@ void GameManager::ClearAllStagesForDevelopment() {
     auto& arr = DataManager::Instance()->RawStageDataCollection.DataArray;
     if (!arr) return;
     auto& pd = u->ThePackedUserData;
-    pd.ThePackedUserStageInfo.emplace();
+    // A stage already cleared keeps its record: the shortcut only adds the ones still missing.
+    if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
+    auto& recs = *pd.ThePackedUserStageInfo;
     for (size_t i = 0; i < arr->size(); ++i) {
+        if (i < recs.size() && recs[i]) continue;
         PackedUserStageInfo rec;
         rec.SetStageIndex(static_cast<int>(i));
         rec.SetStageID((*arr)[i] ? (*arr)[i]->ID : std::nullopt);
         rec.SetClearCount(1);
         rec.SetClearRank(1);
         rec.PropertyChanged = [u] { u->PropertyChanged(); };
-        pd.ThePackedUserStageInfo->emplace_back(std::move(rec));
+        if (i < recs.size())
+            recs[i] = std::move(rec);
+        else
+            recs.emplace_back(std::move(rec));
     }
     pd.UpdateUserStageInfoDict();
 }

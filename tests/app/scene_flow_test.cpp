@@ -300,8 +300,10 @@ TEST_F(SceneFlowTest, DeveloperKeyTwoMakesTheDailyRewardDueAndOpensIt) {
     setStamps(today, today);  // taken today: the first entry opens nothing
     enterMain();
     ASSERT_EQ(daily->opens, 0);
+    ::setenv("BV_DEV_KEYS", "1", 1);
     engine::Engine::get().input().pushKey(engine::digitKey(2));
     frame();
+    ::unsetenv("BV_DEV_KEYS");
     EXPECT_EQ(daily->opens, 1);
     EXPECT_EQ(UserData::Instance()->ThePackedUserData.ThePackedServiceData->DailyRewardDayResetTimeStamp(), today - 1);
 }

@@ -209,10 +209,12 @@ TEST(GameManagerRules, InfinityStartsWithOneBallWhateverWasLent) {
 
 TEST(GameManagerRules, SpaceClearsEveryStageWithoutMarkingDirty) {
     Play p;
+    UserData::Instance()->RecordStageClear(0, "stage0001", 3, [](int) { return codec::Text(); });
     UserData::Instance()->IsDirtyUserData = false;
     p.gm->ClearAllStagesForDevelopment();
     auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
     EXPECT_EQ(recs.size(), DataManager::Instance()->RawStageDataCollection.DataArray->size());
+    EXPECT_EQ(recs[0]->ClearRank(), 3);  // earned stars stay
     EXPECT_EQ(recs[3]->ClearRank(), 1);
     EXPECT_FALSE(UserData::Instance()->IsDirtyUserData);
     recs[3]->SetClearRank(2);

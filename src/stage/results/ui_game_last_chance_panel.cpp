@@ -61,6 +61,8 @@ void UIGameLastChancePanel::Open() {
     UserData* u = player();
     const int count = u ? u->LastPlayRecordInfo().LastChanceCount : 0;
     offer_ = PickLastChanceOffer(count, adUsedToday());
+    // Today's ad already spent: the first chance is the discounted one, so the next is full price.
+    if (u && count == 0 && offer_ == LastChanceOffer::GoldDiscount) u->LastPlayRecordInfo().LastChanceCount = 1;
     switch (offer_) {
         case LastChanceOffer::Ad:
             price_ = 0;
@@ -122,8 +124,6 @@ void UIGameLastChancePanel::OnClickGoldLastChanceBtn() {
     }
     StageInventory::SpendGold(price_);
     if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->LogEventGoldSpend("ITM007");
-    links.OnForceCurrencyGold();
-    if (UIGameMainPanel* h = Hud(); h && h->GoldText) h->GoldText->text = std::to_string(StageInventory::Gold());
     Continue();
 }
 
