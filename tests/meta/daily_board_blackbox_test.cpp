@@ -2,52 +2,15 @@
 // item) sees both on the board, takes them, and the membership offer that opens after the claim shows
 // its close button with nothing of the reward drawn over it. With BV_SHOT_DIR set the board is kept
 // as PNG.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <cstdlib>
 
 #include "headless_session.hpp"
+#include "shot_picture.hpp"
 
 namespace {
 
+using metatest::Picture;
 using nlohmann::json;
-
-// A shot of the runner, read back to compare what two frames show at one place.
-class Picture {
-public:
-    explicit Picture(const std::filesystem::path& file) {
-        if (SDL_Surface* s = IMG_Load(file.c_str())) {
-            pixels_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(s);
-        }
-    }
-    ~Picture() { SDL_FreeSurface(pixels_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool ok() const { return pixels_ != nullptr; }
-    // The mean difference per colour channel (0..255) over the square of half side `r` at (x, y).
-    double difference(const Picture& other, int x, int y, int r) const {
-        double sum = 0;
-        int n = 0;
-        for (int py = y - r; py <= y + r; ++py)
-            for (int px = x - r; px <= x + r; ++px) {
-                const uint8_t *a = at(px, py), *b = other.at(px, py);
-                if (!a || !b) continue;
-                for (int c = 0; c < 3; ++c) sum += std::abs(int(a[c]) - int(b[c]));
-                n += 3;
-            }
-        return n ? sum / n : 255;
-    }
-
-private:
-    const uint8_t* at(int x, int y) const {
-        if (!pixels_ || x < 0 || y < 0 || x >= pixels_->w || y >= pixels_->h) return nullptr;
-        return static_cast<const uint8_t*>(pixels_->pixels) + y * pixels_->pitch + x * 4;
-    }
-    SDL_Surface* pixels_ = nullptr;
-};
 
 class DailyBoardBlackBox : public metatest::HeadlessSession {
 protected:

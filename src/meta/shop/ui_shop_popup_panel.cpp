@@ -328,8 +328,9 @@ void UIShopPopupPanel::BuyWithAd(int32_t quantity) {
     ads.OnRewardVideoSucess = [quantity](bool isSuccess) {
         AdsManager::Instance().OnRewardVideoSucess = nullptr;
         if (!isSuccess) return;
-        AddGold(quantity);
-        auto* gold = GoldEntry();
+        if (UserData::IsInstanceNull()) return;
+        UserData::Instance()->AddGold(quantity, GoldArrival::ByFlyOut);
+        auto gold = GoldEntry();
         auto* menu = UIMainMenuPanel::Instance();
         if (!gold || !menu) return;
         UserRewardInfo info;
