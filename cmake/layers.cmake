@@ -54,6 +54,8 @@ foreach(layer IN ITEMS bv_engine bv_foundation bv_data bv_services bv_app bv_boa
   if(kind STREQUAL "STATIC_LIBRARY")
     add_executable(${layer}_links EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/layer_links/main.cpp)
     target_link_libraries(${layer}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
+    # Only the link matters: keep the programs small.
+    target_link_options(${layer}_links PRIVATE -s)
     set_target_properties(${layer}_links PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer_links)
     add_dependencies(bv_layer_links ${layer}_links)
   endif()
