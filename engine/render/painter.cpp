@@ -110,6 +110,10 @@ void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     if (blit(tex, m, rect, tint, uv)) return;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y + rect.h});
     Vec2 p2 = m.apply({rect.x + rect.w, rect.y}), p3 = m.apply({rect.x, rect.y});
+    // Turned: on the software target, the renderer's own triangles written straight on its pixels.
+    if (bake::turnedQuad(r_, tex, {p0, p1, p2, p3},
+                         {Vec2{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}}, tint))
+        return;
     SDL_Vertex v[4] = {vtx(p0, tint, {uv.x, uv.y}), vtx(p1, tint, {uv.x + uv.w, uv.y}),
                        vtx(p2, tint, {uv.x + uv.w, uv.y + uv.h}), vtx(p3, tint, {uv.x, uv.y + uv.h})};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};

@@ -133,8 +133,8 @@ void UIMainMenuPanel::OnClickADFreeGold() {
             const auto& golds = DataManager::Instance()->RawMarketDataCollection.GoldTypeArray;
             if (golds && !golds->empty() && golds->front()) amount = golds->front()->RewardQuantity;
         }
-        AddGold(amount);
-        auto* gold = GoldEntry();
+        UserData::Instance()->AddGold(amount, GoldArrival::ByFlyOut);
+        auto gold = GoldEntry();
         auto* menu = self.get();
         if (!gold || !menu) return;
         UserRewardInfo info;

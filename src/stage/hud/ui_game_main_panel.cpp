@@ -62,9 +62,13 @@ void UIGameMainPanel::awake() {
     UIPanel::awake();
     pauseToken_ = engine::Engine::get().applicationPause.add([this](bool p) { OnApplicationPause(p); });
     pauseHooked_ = true;
+    storeChanges_.Listen(UserData::GoldChangedEvent(), [this](int64_t gold, GoldArrival arrival) {
+        if (arrival == GoldArrival::AtOnce && GoldText) GoldText->text = std::to_string(gold);
+    });
 }
 
 void UIGameMainPanel::onDestroy() {
+    storeChanges_.Clear();
     if (pauseHooked_) engine::Engine::get().applicationPause.remove(pauseToken_);
     for (size_t i = 0; i < boundButtons_.size(); ++i)
         if (boundButtons_[i]) boundButtons_[i]->onClick.remove(buttonTokens_[i]);
@@ -177,7 +181,6 @@ void UIGameMainPanel::Open() {
     PlaceBallCountLabel(false);
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
-    StageLinks::Get().OnForceCurrencyGold();
     if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
 }
 
