@@ -67,6 +67,11 @@ bool savePlayerPastTheFirstStages() {
 
 enum class Screen { Menu, DailyReward, Shop, Settings };
 
+// A timed frame, on its own so that callgrind can count just these (--toggle-collect='*screenFrame*').
+[[gnu::noinline]] void screenFrame(bench::SoftwareTarget& h) {
+    h.frame();
+}
+
 void BM_ScreenFrame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
     bench::ScratchPlayer player;
@@ -110,7 +115,7 @@ void BM_ScreenFrame(benchmark::State& state) {
     if (const char* shots = std::getenv("BV_BENCH_SHOTS"))
         IMG_SavePNG(h.surface, (std::string(shots) + "/screen-" + std::to_string(state.range(0)) + ".png").c_str());
     for (auto _ : state)
-        h.frame();
+        screenFrame(h);
     state.counters["items"] = render::lastItemCount();
 }
 BENCHMARK(BM_ScreenFrame)
