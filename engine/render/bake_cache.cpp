@@ -322,6 +322,45 @@ void blendRow(const uint32_t* src, uint32_t* dst, int n) {
         dst[x] = blendPixel(src[x], dst[x]);
 }
 
+#ifdef __SSE2__
+// x / 255 for x below 65535, in each 16-bit lane.
+inline __m128i div255x8(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// `n` ARGB8888 pixels times `mod` (each byte p * m / 255, truncated) over `n` target pixels, as the
+// software renderer's modulated copy does: blended, each byte s * a / 255 (colours only) plus
+// d * (255 - a) / 255, truncated; else replaced. `from` gives the source pixel of each target column.
+template <class From>
+void modulatedRow(From from, uint32_t* dst, int n, __m128i mod, bool blend) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto two = [&](__m128i s, __m128i d) {
+        s = div255x8(_mm_mullo_epi16(s, mod));
+        if (!blend) return s;
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        s = div255x8(_mm_mullo_epi16(s, _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane)));
+        return _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_setr_epi32(static_cast<int>(from(x)), static_cast<int>(from(x + 1)),
+                                         static_cast<int>(from(x + 2)), static_cast<int>(from(x + 3)));
+        auto* at = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                              two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero))));
+    }
+    for (; x < n; ++x) {
+        const __m128i s = _mm_cvtsi32_si128(static_cast<int>(from(x)));
+        const __m128i d = _mm_cvtsi32_si128(static_cast<int>(dst[x]));
+        dst[x] = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)), zero)));
+    }
+}
+#endif
+
 // A kept or baked texture blended 1:1 at `dst` straight on the known target, with the renderer's own
 // arithmetic: SDL's blended copy does one pixel a step, this four. Its solid rows are plain copies.
 void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
@@ -490,6 +529,86 @@ bool turnedQuad(SDL_Renderer* r, SDL_Texture* tex, const Vec2 (&xy)[4], const Ve
         drawTexelTriangle(tr, from, t, clip, mod, mode == SDL_BLENDMODE_BLEND);
     }
     return true;
+}
+
+bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
+#ifndef __SSE2__
+    return false;
+#else
+    if (!tex || !enabled(r) || !st().target || dst.w <= 0 || dst.h <= 0) return false;
+    const Source* source = sourceOf(tex);
+    SDL_BlendMode mode;
+    SDL_ScaleMode scaleMode;
+    if (!source || SDL_GetTextureBlendMode(tex, &mode) != 0 || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) ||
+        SDL_GetTextureScaleMode(tex, &scaleMode) != 0)
+        return false;
+    const SDL_Surface* from = source->pixels;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > from->w || src.y + src.h > from->h)
+        return false;
+    SDL_Surface* t = st().target;
+    SDL_Rect area{0, 0, t->w, t->h}, view;
+    SDL_RenderGetViewport(r, &view);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r, &sx, &sy);
+    if (view.x != 0 || view.y != 0 || sx != 1 || sy != 1) return false;
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&area, &dst, &in)) return true;
+    const bool scaled = dst.w != src.w || dst.h != src.h;
+    // The renderer scales a copy cut by the target's edge or its clip through a surface of its own, with
+    // steps of its own: left to it.
+    if (scaled && (in.w != dst.w || in.h != dst.h)) return false;
+    SDL_RenderFlush(r);
+    const bool blend = mode == SDL_BLENDMODE_BLEND;
+    const bool white = (tint.r8() & tint.g8() & tint.b8() & tint.a8()) == 255;
+    const __m128i mod = _mm_setr_epi16(tint.b8(), tint.g8(), tint.r8(), tint.a8(), tint.b8(), tint.g8(), tint.r8(), tint.a8());
+    auto rowOf = [](const SDL_Surface* s, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    };
+    auto targetRow = [t](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch); };
+    // 1:1 from `s` (its top-left at the target's (ox, oy)): an untinted blend is the renderer's plain blended
+    // copy, with its own arithmetic; anything tinted its modulated one.
+    auto unscaled = [&](const SDL_Surface* s, int sx0, int sy0, int ox, int oy) {
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            const uint32_t* row = rowOf(s, sy0 + y - oy) + sx0 + (in.x - ox);
+            uint32_t* to = targetRow(y) + in.x;
+            if (white && blend)
+                blendRow(row, to, in.w);
+            else if (white)
+                std::memcpy(to, row, static_cast<size_t>(in.w) * 4);
+            else
+                modulatedRow([row](int x) { return row[x]; }, to, in.w, mod, blend);
+        }
+    };
+    if (!scaled) {
+        unscaled(from, src.x, src.y, dst.x, dst.y);
+        return true;
+    }
+    if (scaleMode != SDL_ScaleModeNearest) {
+        // Stretched smoothly to its drawn size first, then copied 1:1 as the renderer does.
+        static std::vector<uint32_t> scratch;
+        scratch.resize(static_cast<size_t>(dst.w) * dst.h);
+        SDL_Surface* tmp =
+            SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), dst.w, dst.h, 32, dst.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect part = src;
+        const bool ok = tmp && SDL_SoftStretchLinear(const_cast<SDL_Surface*>(from), &part, tmp, nullptr) == 0;
+        if (ok) unscaled(tmp, 0, 0, dst.x, dst.y);
+        if (tmp) SDL_FreeSurface(tmp);
+        return ok;
+    }
+    // Nearest texels, stepped in 16.16 from the middle of the first step, as the renderer's scaled copy.
+    const int stepX = (src.w << 16) / dst.w, stepY = (src.h << 16) / dst.h;
+    for (int y = 0; y < dst.h; ++y) {
+        const uint32_t* row = rowOf(from, src.y + ((stepY / 2 + y * stepY) >> 16)) + src.x;
+        modulatedRow([row, stepX](int x) { return row[(stepX / 2 + x * stepX) >> 16]; }, targetRow(dst.y + y) + dst.x,
+                     dst.w, mod, blend);
+    }
+    return true;
+#endif
 }
 
 bool enabled(SDL_Renderer* r) {

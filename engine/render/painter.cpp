@@ -70,6 +70,8 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
         return true;
     }
     SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Not baked (yet): on the software target, the renderer's own copy written straight on its pixels.
+    if (flip == 0 && bake::modulatedCopy(r_, tex, src, dst, tint)) return true;
     SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
     SDL_SetTextureAlphaMod(tex, tint.a8());
     if (flip == 0)

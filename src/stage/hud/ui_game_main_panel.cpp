@@ -178,7 +178,7 @@ void UIGameMainPanel::Open() {
         UpdateGameItemInfo(i);
     // Both starts reset the world's score before the display opens.
     UpdateScore(0);
-    if (BallCountLabel) BallCountLabel->pivot = _leftBallOriginTMTextPivot;
+    PlaceBallCountLabel(false);
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
     if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
@@ -411,9 +411,18 @@ void UIGameMainPanel::OnReturnBallFirstTouch() {
     GameManager* gm = GameManager::Instance();
     if (!BallCountLabel || !gm) return;
     const float bricksX = gm->Board().BricksStartPoint.x;
-    BallCountLabel->pivot = gm->BallReturnPoint.x - bricksX >= Constant::GameBallCountUIBoardOffsetX
-                                ? _rightBallOriginTMTextPivot
-                                : _leftBallOriginTMTextPivot;
+    PlaceBallCountLabel(gm->BallReturnPoint.x - bricksX >= Constant::GameBallCountUIBoardOffsetX);
+}
+
+void UIGameMainPanel::PlaceBallCountLabel(bool leftOfMarker) {
+    if (!BallCountLabel) return;
+    BallCountLabel->pivot = leftOfMarker ? _rightBallOriginTMTextPivot : _leftBallOriginTMTextPivot;
+    // Near the right wall the label ends before the marker instead of starting after it, so a long
+    // count stays on the board.
+    auto& t = BallCountLabel->transform();
+    engine::Vec3 at = t.localPosition();
+    at.x = leftOfMarker ? -std::abs(at.x) : std::abs(at.x);
+    t.setLocalPosition(at);
 }
 
 void UIGameMainPanel::OnReturnBallCommon() {

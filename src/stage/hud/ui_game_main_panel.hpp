@@ -166,6 +166,9 @@ private:
     int Mode() const;
     void PlaySFX(int id);
 
+    // The ball count's side of the launch marker.
+    void PlaceBallCountLabel(bool leftOfMarker);
+
     int _lastRankCount = 0;
     bool _openFirstAllBallReady = false;
     engine::Color _undoBtnFilterColor{0, 0, 0, 1};
