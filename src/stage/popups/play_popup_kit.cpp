@@ -11,6 +11,7 @@
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 #include "stage/game_manager.hpp"
@@ -226,6 +227,16 @@ void GoldCounterLift::Drop() {
     if (!h) return;
     if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(wasActive_);
     h->OverayGoldBtn(false, true);
+}
+
+void ShowStageCaption(engine::ui::Text* text) {
+    if (!text) return;
+    GameManager* gm = GameManager::Instance();
+    const int number = (gm ? gm->StageIndex : 0) + 1;
+    if (auto* loc = text->gameObject()->getComponent<LocalizeTMText>())
+        loc->ForceKeyChangeWithFormat("RESULT_STAGE", {FormatArg(number)});
+    else
+        text->text = std::to_string(number);
 }
 
 }  // namespace PlayPopupKit

@@ -8,6 +8,7 @@
 #include "data/user_data.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/ui/graphic.hpp"
 
 namespace engine::ui {
 class Button;
@@ -65,6 +66,9 @@ void SetRewardedAdForTests(RewardedAd ad);
 
 void ActivateAndOpen(UIPopupPanel* popup);
 void PlaySFX(int id);
+// The result screens' stage line: the stage caption of the player's language with the stage's
+// number, as the display shows it (its localized text component formats it).
+void ShowStageCaption(engine::ui::Text* text);
 // A gold fly-out from a world position, queued on the screen flow.
 void QueueGoldFlight(int64_t quantity, engine::Vec3 from);
 // The world position of the last selected UI object (reward fly-outs start there).
