@@ -197,26 +197,26 @@ bool RewardLoaded() {
     return AdsManager::Instance().IsRewardVideoLoaded();
 }
 
-void ShowReward(std::function<void(bool earned)> onResult) {
+void ShowReward(engine::AdReward pays, std::function<void(bool earned)> onResult) {
     if (rewardedAd().show) {
         rewardedAd().show(std::move(onResult));
         return;
     }
-    AdsManager::Instance().ShowVideoAds(std::move(onResult));
+    AdsManager::Instance().ShowVideoAds(std::move(pays), std::move(onResult));
 }
 
 void OfferAdGold(engine::ui::Button* button, bool logServiceEvent) {
     if (!RewardLoaded()) return;
     if (button) button->interactable = false;
     engine::Ref<engine::ui::Button> ref(button);
-    ShowReward([ref, logServiceEvent](bool earned) {
+    const int amount = AdGoldAmount();
+    ShowReward({"gold", amount}, [ref, logServiceEvent, amount](bool earned) {
         if (!earned) {
             if (ref) ref->interactable = true;
             return;
         }
         if (logServiceEvent && !ApplicationManager::IsInstanceNull())
             ApplicationManager::Instance()->LogEventService("Etc", "free_result");
-        const int amount = AdGoldAmount();
         AddGold(amount);
         QueueGoldFlight(amount, LastSelectedPosition());
     });

@@ -7,6 +7,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/platform/ads_stand_in.hpp"
 
 namespace engine::ui {
 class Button;
@@ -59,7 +60,8 @@ bool InGameState();
 
 // The rewarded ad as the popups use it (the ad manager's); tests put scripted answers in its place.
 bool RewardLoaded();
-void ShowReward(std::function<void(bool earned)> onResult);
+// `pays` is what the ad's card tells the player it pays.
+void ShowReward(engine::AdReward pays, std::function<void(bool earned)> onResult);
 struct RewardedAd {
     std::function<bool()> loaded;
     std::function<void(std::function<void(bool)>)> show;
