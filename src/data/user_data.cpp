@@ -130,6 +130,27 @@ UserDataDevice& UserData::Device() {
     return d;
 }
 
+engine::Event<int64_t, GoldArrival>& UserData::GoldChangedEvent() {
+    static engine::Event<int64_t, GoldArrival> e;
+    return e;
+}
+engine::Event<int64_t>& UserData::StarsChangedEvent() {
+    static engine::Event<int64_t> e;
+    return e;
+}
+engine::Event<int32_t>& UserData::LanguageChangedEvent() {
+    static engine::Event<int32_t> e;
+    return e;
+}
+engine::Event<>& UserData::PurchasesChangedEvent() {
+    static engine::Event<> e;
+    return e;
+}
+engine::Event<>& UserData::StageProgressChangedEvent() {
+    static engine::Event<> e;
+    return e;
+}
+
 engine::Event<>& UserData::DataLoadedEvent() {
     static engine::Event<> e;
     return e;
@@ -195,6 +216,12 @@ std::optional<int64_t> UserData::FindLogQuantity(std::string_view id) const {
 int64_t UserData::Gold() const {
     const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Currency);
     return list && !list->empty() && (*list)[0] ? (*list)[0]->Quantity : 0;
+}
+
+std::optional<PackedUnifiedInventoryItem> UserData::GoldEntry() const {
+    const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Currency);
+    if (!list || list->empty() || !(*list)[0]) return std::nullopt;
+    return *(*list)[0];
 }
 
 int64_t UserData::Stars() const {

@@ -59,6 +59,15 @@ public:
     virtual std::optional<int32_t> DeviceLanguage() { return std::nullopt; }
 };
 
+// The endless mode's records.
+struct InfinityBests {
+    int BestScore = 0, BestTurn = 0;
+};
+
+// How a gold gain reaches the counters: at once, or when the first icon of its fly-out lands (the
+// fly-out's arrival shows it, with the "+n" label).
+enum class GoldArrival { AtOnce, ByFlyOut };
+
 // Which engine stores the store uses: not calls upward, so not installed at boot. Tests point them at
 // their own.
 struct UserDataDevice {
@@ -80,6 +89,14 @@ public:
 
     // Fired after every successful load (start-up or cloud) and after default data is made.
     static engine::Event<>& DataLoadedEvent();
+    // Typed changes of the saved state, raised by the store's own methods: the counters, bars,
+    // buttons and texts listen to them instead of being refreshed by hand. Static, so a listener's
+    // token stays valid when tests make a new store.
+    static engine::Event<int64_t, GoldArrival>& GoldChangedEvent();  // the new gold
+    static engine::Event<int64_t>& StarsChangedEvent();              // the new stars
+    static engine::Event<int32_t>& LanguageChangedEvent();           // the new language
+    static engine::Event<>& PurchasesChangedEvent();  // ad removal, starter kit, subscription
+    static engine::Event<>& StageProgressChangedEvent();
 
     // Files in the persistent data folder, looked up on each call.
     static std::filesystem::path kRawDataPath();
@@ -135,6 +152,8 @@ public:
     }
     int64_t Gold() const;
     int64_t Stars() const;
+    // The gold entry as it stands (what a gold fly-out shows); none without one.
+    std::optional<PackedUnifiedInventoryItem> GoldEntry() const;
 
     // Changes to the saved state go through these; each marks the state dirty itself.
     // Sets a log entry's quantity, adding the entry when it is missing.
@@ -143,10 +162,20 @@ public:
     bool AddLogQuantity(std::string_view id, int64_t delta);
     // Takes gold; false (nothing changed) when there is not enough.
     bool SpendGold(int64_t amount);
+    // Adds gold (a negative delta takes it); nothing without a gold entry.
+    void AddGold(int64_t delta, GoldArrival arrival = GoldArrival::AtOnce);
+    // Adds stars, never below 0; nothing without a star entry.
+    void AddStars(int64_t delta);
     // Sets the quantity of the currency at `index` of the currency list; false when it has no entry.
     bool SetCurrencyQuantity(std::size_t index, int64_t quantity);
     // Adds to a game item's quantity; false (nothing changed) without such an item.
     bool AddGameItem(std::string_view id, int64_t delta);
+    // A granted game item: added to, appended first (quantity 0) when the player has none; answers
+    // the entry as it now stands.
+    PackedUnifiedInventoryItem GrantGameItem(std::string_view id, int64_t delta);
+    // The stored infinity bests ("BestScore", "BestTurn"; 0 when missing) and their one writer.
+    InfinityBests InfinityBest() const;
+    void SetInfinityBest(const InfinityBests& best);
     // Whether the player owns the ball with this ID.
     bool HasBall(std::string_view id);
     // Adds the ball to the owned balls (once); false when it was owned already.

@@ -1,5 +1,7 @@
 // The store's changes to the saved state: every one marks it dirty, so no caller can forget to.
 #include "data/user_data.hpp"
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 
 namespace {
@@ -8,6 +10,15 @@ PackedUnifiedInventoryItem* entry(InventoryItemList& list, std::string_view id) 
     for (auto& item : list)
         if (item && item->ID && *item->ID == id) return &*item;
     return nullptr;
+}
+
+// Positions in the Currency list.
+constexpr std::size_t kGold = 0, kStar = 1;
+
+// The Log entries a purchase writes; a change to one is a purchase change.
+bool isPurchaseLog(std::string_view id) {
+    return id == Constant::InventoryItemLogID_RemoveADS || id == Constant::InventoryItemLogID_HaveStarterKit ||
+           id == Constant::InventoryItemLogID_SubscriptionExpireTimeStamp;
 }
 
 }  // namespace
@@ -23,6 +34,7 @@ void UserData::SetLogQuantity(std::string_view id, int64_t quantity) {
         InventoryList(UnifiedInventoryItemType::Log).push_back(item);
     }
     PropertyChanged();
+    if (isPurchaseLog(id)) PurchasesChangedEvent().invoke();
 }
 
 bool UserData::AddLogQuantity(std::string_view id, int64_t delta) {
@@ -30,6 +42,8 @@ bool UserData::AddLogQuantity(std::string_view id, int64_t delta) {
     if (!log) return false;
     log->Quantity += delta;
     PropertyChanged();
+    if (isPurchaseLog(id)) PurchasesChangedEvent().invoke();
+    if (id == Constant::InventoryItemLogID_StageLastTouchIndex) StageProgressChangedEvent().invoke();
     return true;
 }
 
@@ -39,6 +53,7 @@ bool UserData::SpendGold(int64_t amount) {
     if (!gold || amount < 0 || gold->Quantity < amount) return false;
     gold->Quantity -= amount;
     PropertyChanged();
+    GoldChangedEvent().invoke(gold->Quantity, GoldArrival::AtOnce);
     return true;
 }
 
@@ -47,7 +62,25 @@ bool UserData::SetCurrencyQuantity(std::size_t index, int64_t quantity) {
     if (index >= list.size() || !list[index]) return false;
     list[index]->Quantity = quantity;
     PropertyChanged();
+    if (index == kGold) GoldChangedEvent().invoke(quantity, GoldArrival::AtOnce);
+    if (index == kStar) StarsChangedEvent().invoke(quantity);
     return true;
+}
+
+void UserData::AddGold(int64_t delta, GoldArrival arrival) {
+    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    if (list.size() <= kGold || !list[kGold]) return;
+    list[kGold]->Quantity += delta;
+    PropertyChanged();
+    GoldChangedEvent().invoke(list[kGold]->Quantity, arrival);
+}
+
+void UserData::AddStars(int64_t delta) {
+    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    if (list.size() <= kStar || !list[kStar]) return;
+    list[kStar]->Quantity = std::max<int64_t>(0, list[kStar]->Quantity + delta);
+    PropertyChanged();
+    StarsChangedEvent().invoke(list[kStar]->Quantity);
 }
 
 bool UserData::AddGameItem(std::string_view id, int64_t delta) {
@@ -56,6 +89,41 @@ bool UserData::AddGameItem(std::string_view id, int64_t delta) {
     item->Quantity += delta;
     PropertyChanged();
     return true;
+}
+
+PackedUnifiedInventoryItem UserData::GrantGameItem(std::string_view id, int64_t delta) {
+    auto& items = InventoryList(UnifiedInventoryItemType::GameItem);
+    auto* item = entry(items, id);
+    if (!item) {
+        PackedUnifiedInventoryItem added;
+        added.ItemType = UnifiedInventoryItemType::GameItem;
+        added.ID = std::string(id);
+        item = &*items.emplace_back(added);
+    }
+    item->Quantity += delta;
+    PropertyChanged();
+    return *item;
+}
+
+InfinityBests UserData::InfinityBest() const {
+    InfinityBests best;
+    const auto& modes = ThePackedUserData.GameModeIntDict;
+    if (!modes) return best;
+    auto rec = modes->find(GameModeType::Infinity);
+    if (rec == modes->end() || !rec->second) return best;
+    if (auto it = rec->second->find("BestScore"); it != rec->second->end()) best.BestScore = it->second;
+    if (auto it = rec->second->find("BestTurn"); it != rec->second->end()) best.BestTurn = it->second;
+    return best;
+}
+
+void UserData::SetInfinityBest(const InfinityBests& best) {
+    auto& modes = ThePackedUserData.GameModeIntDict;
+    if (!modes) modes.emplace();
+    auto& rec = (*modes)[GameModeType::Infinity];
+    if (!rec) rec.emplace();
+    (*rec)["BestScore"] = best.BestScore;
+    (*rec)["BestTurn"] = best.BestTurn;
+    PropertyChanged();
 }
 
 bool UserData::HasBall(std::string_view id) {
@@ -85,6 +153,7 @@ bool UserData::RaiseLastWillPlayStageIndex(int stageIndex) {
     if (!personal || personal->LastWillPlayStageIndex >= stageIndex) return false;
     personal->LastWillPlayStageIndex = stageIndex;
     PropertyChanged();
+    StageProgressChangedEvent().invoke();
     return true;
 }
 
@@ -129,5 +198,6 @@ int UserData::RecordStageClear(int stageIndex, const codec::Text& stageID, int r
         }
     }
     PropertyChanged();
+    StageProgressChangedEvent().invoke();
     return newStars;
 }

@@ -99,9 +99,6 @@ void GameStageLinks::OpenShopGold() {
 void GameStageLinks::OpenShopBall() {
     OpenShopPopup(ShopTab::Ball);
 }
-void GameStageLinks::OnForceCurrencyGold() {
-    if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
-}
 void GameStageLinks::ShowNotifyLocKey(const std::string& locKey) {
     if (auto* menu = UIMainMenuPanel::Instance())
         menu->ShowNotifyLocKey(locKey, engine::Color::white(), 2.5f, NotificationType::LOCTEXT, 1, 0);

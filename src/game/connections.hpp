@@ -41,7 +41,6 @@ class GameStageLinks : public StageLinks {
 public:
     void OpenShopGold() override;
     void OpenShopBall() override;
-    void OnForceCurrencyGold() override;
     void ShowNotifyLocKey(const std::string& locKey) override;
 };
 

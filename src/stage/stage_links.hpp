@@ -19,8 +19,7 @@ public:
     // The shops of the meta screens; unconnected: nothing opens.
     virtual void OpenShopGold() {}
     virtual void OpenShopBall() {}
-    // Gold counters refreshed at once; a toast by localisation key.
-    virtual void OnForceCurrencyGold() {}
+    // A toast by localisation key.
     virtual void ShowNotifyLocKey(const std::string& /*locKey*/) {}
 
     // The installed links, else the unconnected defaults.

@@ -190,7 +190,7 @@ TEST_F(ApplicationManagerTest, LastSelectedSkipsEmptyAndPreventUITags) {
     engine::ui::EventSystem::setSelected(nullptr);
 }
 
-TEST_F(ApplicationManagerTest, StageEventsByModeAndGroup) {
+TEST_F(ApplicationManagerTest, StageStartEventsByModeAndGroup) {
     CreateGame();
     auto* app = ApplicationManager::Instance();
     stringMap->start("ABCDEFGHIJ0123456789", false, false);
@@ -198,21 +198,12 @@ TEST_F(ApplicationManagerTest, StageEventsByModeAndGroup) {
     named->waitForCheck();
     app->LogEventLevelStart(GameModeType::Infinity, 3);
     app->LogEventLevelStart(GameModeType::Normal, 1200);
-    app->LogEventLevelEnd(GameModeType::Infinity, true, true, 3);
-    ApplicationManager::Context().WorldScore = [] { return 4321; };
-    app->LogEventLevelEnd(GameModeType::Normal, true, true, 299);
-    ApplicationManager::Context() = {};
     std::vector<nlohmann::json> maps;
     for (const auto& e : readEvents(log->file()))
         if (e.value("sdk", "") == "map" && e.value("event", "") != "(start)") maps.push_back(e);
-    ASSERT_EQ(maps.size(), 2u);
+    ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ(maps[0]["event"], "GameStart");
     EXPECT_EQ(maps[0]["params"]["StageStart_First"], "1201");
-    EXPECT_EQ(maps[1]["event"], "GameEnd1");
-    EXPECT_EQ(maps[1]["params"]["StageWin_First"], "300");
-    EXPECT_EQ(maps[1]["params"]["StageScore"], "4321");
-    EXPECT_EQ(named_(), (std::vector<std::string>{"GameEnd1_StageTotalFirst", "GameEnd1_StageWinFirst",
-                                                  "GameEnd1_StageTotal", "GameEnd1_StageWin"}));
 }
 
 TEST_F(ApplicationManagerTest, StageGroupsAndLayout) {

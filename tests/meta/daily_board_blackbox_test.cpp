@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "headless_session.hpp"
-#include "shot_picture.hpp"
+#include "../app/shot_picture.hpp"
 
 namespace {
 
-using metatest::Picture;
+using headless::Picture;
 using nlohmann::json;
 
 class DailyBoardBlackBox : public metatest::HeadlessSession {

@@ -95,7 +95,7 @@ TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) 
     m.menu->Open();
     m.frame();
     const int64_t before = m.player()->Gold();
-    AddGold(250);
+    m.player()->AddGold(250, GoldArrival::ByFlyOut);
     UserRewardInfo info;
     info.InventoryItem = *GoldEntry();
     info.Quantity = 250;
@@ -124,7 +124,7 @@ TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) 
     m.menu->Open();
     m.frame();
     const std::string shown = m.menu->GoldQuantityText->text;
-    AddGold(1000);
+    m.player()->AddGold(1000, GoldArrival::ByFlyOut);
     UserRewardInfo info;
     info.InventoryItem = *GoldEntry();
     info.Quantity = 1000;
@@ -162,7 +162,7 @@ TEST(MainMenuFlyOut, WithoutAnIconPoolTheRewardLandsAtOnce) {
     m.menu->gameObject()->setActive(true);
     m.menu->Open();
     m.frame();
-    AddGold(100);
+    m.player()->AddGold(100, GoldArrival::ByFlyOut);
     UserRewardInfo info;
     info.InventoryItem = *GoldEntry();
     info.Quantity = 100;

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "headless_session.hpp"
-#include "shot_picture.hpp"
+#include "../app/shot_picture.hpp"
 
 namespace {
 
-using metatest::Picture;
+using headless::Picture;
 using nlohmann::json;
 
 class SettingsSwitchBlackBox : public metatest::HeadlessSession {

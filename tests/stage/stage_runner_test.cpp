@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "../app/shot_picture.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -14,20 +17,23 @@ namespace fs = std::filesystem;
 struct RunResult {
     nlohmann::json dump;
     int rc = -1;
+    std::unique_ptr<headless::Picture> shot;  // the last frame, when asked for
 };
 
-RunResult runStage(const std::string& input, int frames, const std::string& env = "") {
+RunResult runStage(const std::string& input, int frames, const std::string& env = "", bool shot = false) {
     std::string tmpl = (fs::temp_directory_path() / "bv_stage_run_XXXXXX").string();
     fs::path dir = ::mkdtemp(tmpl.data());
     std::ofstream(dir / "input.txt") << input;
     const std::string cmd = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + (dir / "data").string() +
                             "' XDG_CACHE_HOME='" + (dir / "cache").string() + "' " + env + " '" + BV_BIN_DIR +
                             "/brickvolley-stage' --frames " + std::to_string(frames) +
-                            " --seed 7 --input input.txt --dump dump.json > run.log 2>&1";
+                            " --seed 7 --input input.txt --dump dump.json" +
+                            (shot ? " --shot " + std::to_string(frames - 1) + ":shot.png" : "") + " > run.log 2>&1";
     RunResult r;
     r.rc = std::system(cmd.c_str());
     std::ifstream in(dir / "dump.json");
     if (in) r.dump = nlohmann::json::parse(in, nullptr, false);
+    if (shot) r.shot = std::make_unique<headless::Picture>(dir / "shot.png");
     std::error_code ec;
     fs::remove_all(dir, ec);
     return r;
@@ -51,4 +57,22 @@ TEST(StageRunner, ALongVolleyReachesTheSecondSpeedUp) {
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.dump.value("world", ""), "BallShooting");
     EXPECT_TRUE(r.dump.value("speedUp", false));
+}
+
+// 120 balls aimed so that the first lands by the right wall: once they are all back, the count
+// ("x121" with the extra ball) sits on the board left of the launch marker, nothing of it to the
+// right, where a long count would run off the screen.
+TEST(StageRunner, ABigBallCountAtTheRightWallStaysLeftOfTheLaunchPoint) {
+    RunResult r = runStage("170 down 360 700\n180 move 200 760\n200 move 200 760\n215 up 200 760\n", 1300,
+                           "BV_STAGE=0 BV_BALLS=120", true);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.dump.value("world", ""), "AllBallReady");
+    ASSERT_GE(r.dump.value("balls", 0), 100);
+    ASSERT_TRUE(r.dump.contains("launch"));
+    const int x = int(r.dump["launch"][0].get<double>()), y = int(r.dump["launch"][1].get<double>());
+    ASSERT_GT(x, 680) << "the volley came back elsewhere: " << r.dump.dump();
+    ASSERT_TRUE(r.shot && r.shot->ok());
+    // The marker is a ball of 24 layout pixels; the count's white digits are beside it.
+    EXPECT_LT(r.shot->whitest(x + 14, y - 14, 719, y + 10), 200) << "the count lies right of the marker";
+    EXPECT_GT(r.shot->whitest(x - 110, y - 14, x - 14, y + 10), 230) << "no count left of the marker";
 }

@@ -217,12 +217,13 @@ engine::Routine UIDailyRewardPanel::etorClaim() {
     auto* menu = UIMainMenuPanel::Instance();
     const engine::Vec3 from = app ? WorldPositionOf(app->LastSelectedGO.get()) : engine::Vec3{};
     for (const auto& [key, quantity] : _packageQuantityDict) {
-        PackedUnifiedInventoryItem* entry = nullptr;
+        std::optional<PackedUnifiedInventoryItem> entry;
+        if (UserData::IsInstanceNull()) continue;
         if (key == "gold") {
-            AddGold(int64_t(quantity) * m);
+            UserData::Instance()->AddGold(int64_t(quantity) * m, GoldArrival::ByFlyOut);
             entry = GoldEntry();
         } else if (key.rfind("ITM", 0) == 0) {
-            entry = AddGameItem(key, int64_t(quantity) * m);
+            entry = UserData::Instance()->GrantGameItem(key, int64_t(quantity) * m);
         }
         if (!entry || !menu) continue;
         UserRewardInfo info;

@@ -133,8 +133,8 @@ void UIMainMenuPanel::OnClickADFreeGold() {
         if (!isSuccess || UserData::IsInstanceNull()) return;
         ApplicationManager::Instance()->LogEventService("Etc", "free_main");
         UserData::Instance()->SetMainMenuFreeGold(true);
-        AddGold(amount);
-        auto* gold = GoldEntry();
+        UserData::Instance()->AddGold(amount, GoldArrival::ByFlyOut);
+        auto gold = GoldEntry();
         auto* menu = self.get();
         if (!gold || !menu) return;
         UserRewardInfo info;

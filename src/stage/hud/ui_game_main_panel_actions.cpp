@@ -248,7 +248,6 @@ void UIGameMainPanel::OnClickUndoTurnBtn() {
     if (PlayRecordInfo* r = record()) r->Item5UseCount = 1;
     StageInventory::SpendGold(Constant::UndoTurnGoldQuantity);
     if (auto* a = app()) a->LogEventGoldSpend("ITM005");
-    if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
     DoItemUndoTurn(false);
 }
 

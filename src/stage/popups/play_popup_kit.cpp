@@ -110,20 +110,6 @@ int64_t Stars() {
     return s ? static_cast<int64_t>(static_cast<int32_t>(s->Quantity & 0xffffffff)) : 0;
 }
 
-void AddStars(int64_t delta) {
-    if (auto* s = currency(kStar)) {
-        s->Quantity = std::max<int64_t>(0, s->Quantity + delta);
-        player()->PropertyChanged();
-    }
-}
-
-void AddGold(int64_t delta) {
-    if (auto* g = currency(kGold)) {
-        g->Quantity += delta;
-        player()->PropertyChanged();
-    }
-}
-
 bool InGameState() {
     return !SceneStateManager::IsInstanceNull() && SceneStateManager::Instance()->TheState == SceneState::Game;
 }
@@ -217,7 +203,7 @@ void OfferAdGold(engine::ui::Button* button, bool logServiceEvent) {
         }
         if (logServiceEvent && !ApplicationManager::IsInstanceNull())
             ApplicationManager::Instance()->LogEventService("Etc", "free_result");
-        AddGold(amount);
+        if (UserData* u = player()) u->AddGold(amount, GoldArrival::ByFlyOut);
         QueueGoldFlight(amount, LastSelectedPosition());
     });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "data/user_data.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/platform/ads_stand_in.hpp"
@@ -38,9 +39,7 @@ int LastChanceGoldPrice(int lastChanceCount);
 bool CanPayLastChance(int64_t gold, int price);
 
 // Raises the stored infinity bests to this run; true when either changed.
-struct InfinityBest {
-    int BestScore = 0, BestTurn = 0;
-};
+using InfinityBest = InfinityBests;
 bool RaiseInfinityBest(InfinityBest& best, int score, int turnCount);
 
 // ---- reads
@@ -52,8 +51,6 @@ const GameSettingData* GameSetting();
 int AdGoldAmount();
 int StageCount();
 int64_t Stars();
-void AddStars(int64_t delta);  // never below 0
-void AddGold(int64_t delta);
 bool InGameState();
 
 // ---- acts

@@ -124,8 +124,6 @@ void UIGameLastChancePanel::OnClickGoldLastChanceBtn() {
     }
     StageInventory::SpendGold(price_);
     if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->LogEventGoldSpend("ITM007");
-    links.OnForceCurrencyGold();
-    if (UIGameMainPanel* h = Hud(); h && h->GoldText) h->GoldText->text = std::to_string(StageInventory::Gold());
     Continue();
 }
 

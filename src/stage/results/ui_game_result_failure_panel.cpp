@@ -84,18 +84,9 @@ void UIGameInfinityResultPanel::Open() {
     bool newBest = false;
     if (!UserData::IsInstanceNull()) {
         UserData* u = UserData::Instance();
-        auto& modes = u->ThePackedUserData.GameModeIntDict;
-        if (!modes) modes.emplace();
-        auto& rec = (*modes)[GameModeType::Infinity];
-        if (!rec) rec.emplace();
-        best.BestScore = (*rec)["BestScore"];
-        best.BestTurn = (*rec)["BestTurn"];
+        best = u->InfinityBest();
         const int oldScore = best.BestScore;
-        if (RaiseInfinityBest(best, score, w ? w->TurnCount : 0)) {
-            (*rec)["BestScore"] = best.BestScore;
-            (*rec)["BestTurn"] = best.BestTurn;
-            u->PropertyChanged();
-        }
+        if (RaiseInfinityBest(best, score, w ? w->TurnCount : 0)) u->SetInfinityBest(best);
         newBest = best.BestScore > oldScore;
     }
     if (NewBestMark) NewBestMark->setActive(newBest);

@@ -36,6 +36,9 @@ void trigger(engine::Animator* a, const char* name) {
 void UIGameResultSuccessPanel::awake() {
     UIPopupPanel::awake();
     OnCreate();
+    storeChanges_.Listen(UserData::StarsChangedEvent(), [this](int64_t) {
+        if (!countingOwnStars_) ForceUpdateCurrencyStar();
+    });
 }
 
 void UIGameResultSuccessPanel::OnCreate() {
@@ -80,7 +83,9 @@ void UIGameResultSuccessPanel::Open(int clearRank, int getRankMedalCount) {
     }
 
     const int64_t begin = Stars();
-    AddStars(getRankMedalCount);
+    countingOwnStars_ = true;
+    if (!UserData::IsInstanceNull()) UserData::Instance()->AddStars(getRankMedalCount);
+    countingOwnStars_ = false;
     const int64_t end = Stars();
     ShowStarValue(begin);
     pending_.push_back(engine::delayedCall(gameObject(), kCountUpDelay, [this, begin, end] {
@@ -153,13 +158,12 @@ void UIGameResultSuccessPanel::PayCollectedCoins(bool fly) {
     coinsPaid_ = true;
     if (CollectCoinText) CollectCoinText->text = engine::cat("x ", coinsToPay_);
     if (coinsToPay_ <= 0) return;
-    AddGold(coinsToPay_);
+    if (!UserData::IsInstanceNull())
+        UserData::Instance()->AddGold(coinsToPay_, fly ? GoldArrival::ByFlyOut : GoldArrival::AtOnce);
     if (fly) {
         const engine::Vec3 from =
             CollectCoinIconImg ? CollectCoinIconImg->gameObject()->transform().position() : engine::Vec3{};
         QueueGoldFlight(coinsToPay_, from);
-    } else {
-        StageLinks::Get().OnForceCurrencyGold();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/slider.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/bound_buttons.hpp"
+#include "foundation/listening.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
 // The cleared-stage screen: the stars of this play light one by one, the new stars count up into the
@@ -52,7 +53,10 @@ public:
 
     void awake() override;
     void onDisable() override;
-    void onDestroy() override { buttons_.Clear(); }
+    void onDestroy() override {
+        buttons_.Clear();
+        storeChanges_.Clear();
+    }
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
@@ -67,6 +71,9 @@ private:
     PlayPopupKit::GoldCounterLift gold_;
     std::vector<engine::TweenId> pending_;
     engine::RoutineId countUp_ = 0;
+    // The stars shown follow every change but this screen's own, which its count-up shows.
+    Listening storeChanges_;
+    bool countingOwnStars_ = false;
     int clearRank_ = 0;
     int coinsToPay_ = 0;
     bool coinsPaid_ = true;

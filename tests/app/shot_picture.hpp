@@ -4,11 +4,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
-namespace metatest {
+namespace headless {
 
 class Picture {
 public:
@@ -38,6 +39,14 @@ public:
         return n ? sum / n : 255;
     }
     double difference(const Picture& other, int x, int y, int r) const { return difference(x, y, other, x, y, r); }
+    // How white the whitest pixel of the box from (x0, y0) to (x1, y1) is: its lowest channel, 0..255.
+    int whitest(int x0, int y0, int x1, int y1) const {
+        int best = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (const uint8_t* p = at(x, y)) best = std::max(best, int(std::min({p[0], p[1], p[2]})));
+        return best;
+    }
 
 private:
     const uint8_t* at(int x, int y) const {
@@ -47,4 +56,4 @@ private:
     SDL_Surface* pixels_ = nullptr;
 };
 
-}  // namespace metatest
+}  // namespace headless
