@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "../app/shot_picture.hpp"
 
@@ -75,4 +77,34 @@ TEST(StageRunner, ABigBallCountAtTheRightWallStaysLeftOfTheLaunchPoint) {
     // The marker is a ball of 24 layout pixels; the count's white digits are beside it.
     EXPECT_LT(r.shot->whitest(x + 14, y - 14, 719, y + 10), 200) << "the count lies right of the marker";
     EXPECT_GT(r.shot->whitest(x - 110, y - 14, x - 14, y + 10), 230) << "no count left of the marker";
+}
+
+// A volley, then Undo while the balls fly: once the undo has played out, the bricks it brought back
+// look as they did before the volley (no flash overlay left on them, their numbers as bright).
+TEST(StageRunner, BricksBroughtBackByUndoLookAsBeforeTheVolley) {
+    const std::string volley = "170 down 360 700\n180 move 300 450\n200 move 290 440\n210 up 290 440\n";
+    RunResult before = runStage("", 161, "BV_STAGE=5", true);
+    RunResult flying = runStage(volley, 261, "BV_STAGE=5");
+    nlohmann::json undo;
+    for (const auto& b : flying.dump.value("buttons", nlohmann::json::array()))
+        if (b.value("name", "") == "UndoTurnBtn" && b.value("reachable", false)) undo = b;
+    ASSERT_FALSE(undo.is_null()) << flying.dump.dump();
+    const int ux = int(undo["center"][0].get<double>()), uy = int(undo["center"][1].get<double>());
+    const std::string at = " " + std::to_string(ux) + " " + std::to_string(uy) + "\n";
+    const std::string tap = "262 down" + at + "264 up" + at;
+    RunResult after = runStage(volley + tap, 701, "BV_STAGE=5", true);
+    ASSERT_EQ(after.dump.value("world", ""), "AllBallReady");
+    EXPECT_EQ(after.dump.value("turn", -1), 0) << "the undo did not take the volley back";
+    auto bricks = [](const nlohmann::json& dump) {
+        std::vector<nlohmann::json> all(dump["bricks"].begin(), dump["bricks"].end());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    EXPECT_EQ(bricks(after.dump), bricks(before.dump));
+    ASSERT_TRUE(before.shot && before.shot->ok() && after.shot && after.shot->ok());
+    // The board's rows of bricks, in layout pixels.
+    double worst = 0;
+    for (int y = 200; y <= 500; y += 32)
+        for (int x = 30; x <= 690; x += 32) worst = std::max(worst, after.shot->difference(*before.shot, x, y, 16));
+    EXPECT_LT(worst, 6.0) << "the bricks look otherwise after the undo";
 }

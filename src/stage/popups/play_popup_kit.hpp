@@ -67,7 +67,7 @@ void SetRewardedAdForTests(RewardedAd ad);
 
 void ActivateAndOpen(UIPopupPanel* popup);
 void PlaySFX(int id);
-// A gold fly-out from a world position, queued on the screen flow.
+// A gold fly-out from a world position to the gold counter, through the menu's director.
 void QueueGoldFlight(int64_t quantity, engine::Vec3 from);
 // The world position of the last selected UI object (reward fly-outs start there).
 engine::Vec3 LastSelectedPosition();
