@@ -11,6 +11,7 @@
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 #include "stage/game_manager.hpp"
@@ -175,26 +176,26 @@ bool RewardLoaded() {
     return AdsManager::Instance().IsRewardVideoLoaded();
 }
 
-void ShowReward(std::function<void(bool earned)> onResult) {
+void ShowReward(engine::AdReward pays, std::function<void(bool earned)> onResult) {
     if (rewardedAd().show) {
         rewardedAd().show(std::move(onResult));
         return;
     }
-    AdsManager::Instance().ShowVideoAds(std::move(onResult));
+    AdsManager::Instance().ShowVideoAds(std::move(pays), std::move(onResult));
 }
 
 void OfferAdGold(engine::ui::Button* button, bool logServiceEvent) {
     if (!RewardLoaded()) return;
     if (button) button->interactable = false;
     engine::Ref<engine::ui::Button> ref(button);
-    ShowReward([ref, logServiceEvent](bool earned) {
+    const int amount = AdGoldAmount();
+    ShowReward({"gold", amount}, [ref, logServiceEvent, amount](bool earned) {
         if (!earned) {
             if (ref) ref->interactable = true;
             return;
         }
         if (logServiceEvent && !ApplicationManager::IsInstanceNull())
             ApplicationManager::Instance()->LogEventService("Etc", "free_result");
-        const int amount = AdGoldAmount();
         if (UserData* u = player()) u->AddGold(amount, GoldArrival::ByFlyOut);
         QueueGoldFlight(amount, LastSelectedPosition());
     });
@@ -218,6 +219,16 @@ void GoldCounterLift::Drop() {
     if (!h) return;
     if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(wasActive_);
     h->OverayGoldBtn(false, true);
+}
+
+void ShowStageCaption(engine::ui::Text* text) {
+    if (!text) return;
+    GameManager* gm = GameManager::Instance();
+    const int number = (gm ? gm->StageIndex : 0) + 1;
+    if (auto* loc = text->gameObject()->getComponent<LocalizeTMText>())
+        loc->ForceKeyChangeWithFormat("RESULT_STAGE", {FormatArg(number)});
+    else
+        text->text = std::to_string(number);
 }
 
 }  // namespace PlayPopupKit
