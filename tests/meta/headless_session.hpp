@@ -18,6 +18,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
+#include "offline_settings.hpp"
 
 namespace metatest {
 
@@ -74,7 +75,8 @@ protected:
             shotArg = " --shot " + std::to_string(frames - 1) + ":'" + (fs::path(dir) / shot).string() + "'";
         const std::string cmd = "env " + env + "XDG_DATA_HOME='" + folder.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen + " --input '" +
+                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen +
+                                offline::option(root / "settings.json") + " --input '" +
                                 (root / "input.txt").string() + "'" + shotArg + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";

@@ -16,6 +16,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 
@@ -79,7 +80,8 @@ protected:
         const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                                 runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --input '" +
-                                (root / "input.txt").string() + "'" + args + " > '" + (root / "log.txt").string() +
+                                (root / "input.txt").string() + "'" + args + offline::option(root / "settings.json") + " > '" +
+                                (root / "log.txt").string() +
                                 "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "log.txt";
         std::map<int, nlohmann::json> dumps;
