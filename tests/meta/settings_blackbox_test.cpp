@@ -26,7 +26,7 @@ protected:
         if (!fs::exists(runner)) GTEST_SKIP() << "no headless runner beside the tests";
         std::string tmpl = (fs::temp_directory_path() / "bv_settings_XXXXXX").string();
         root = ::mkdtemp(tmpl.data());
-        settings = offline::option(root / "settings.json");
+        settings = offline::option(root / "offline.json");  // not "settings.json": a run is named "settings"
     }
     void TearDown() override {
         std::error_code ec;
