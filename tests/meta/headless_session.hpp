@@ -29,6 +29,7 @@ protected:
     fs::path root;
     std::ostringstream input;
     std::string env;  // extra "NAME=value " words for every run
+    json settings = json::object();  // over the offline settings of every run
     std::string screen = "720x1280";
 
     void SetUp() override {
@@ -76,7 +77,7 @@ protected:
         const std::string cmd = "env " + env + "XDG_DATA_HOME='" + folder.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                                 runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen +
-                                offline::option(root / "settings.json") + " --input '" +
+                                offline::option(root / "settings.json", settings) + " --input '" +
                                 (root / "input.txt").string() + "'" + shotArg + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";
