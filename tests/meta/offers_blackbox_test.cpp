@@ -105,7 +105,7 @@ protected:
 TEST_F(OffersBlackBox, TheStarterKitBoughtFromTheMenuIsGrantedOnceAndKept) {
     savePlayer(500);
     const Tap openKit{300, "StarterKitBtn", 180, 430};
-    const Tap buy{380, "BuyBtn", 360, 988};
+    const Tap buy{380, "BuyBtn", 360, 928};
     const Tap confirm{440, "BuyBtn", 520, 1208};  // the store sheet over the popup
     auto dumps = run(700, {openKit, buy, confirm}, {690}, "offers_kit");
     expectTapTarget(dumps[openKit.frame - 1], openKit);
