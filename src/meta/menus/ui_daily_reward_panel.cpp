@@ -183,7 +183,7 @@ void UIDailyRewardPanel::OnClickAD2XGet() {
         panel->Close();
     };
     if (auto* b = AD2XGetBtn.get()) b->gameObject()->setActive(false);
-    ads.ShowVideoAds();
+    ads.ShowVideoAds({"double", 2});
 }
 
 bool UIDailyRewardPanel::Close() {

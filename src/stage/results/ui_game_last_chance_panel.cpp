@@ -102,7 +102,7 @@ void UIGameLastChancePanel::OnClickAdLastChanceBtn() {
         return;
     }
     engine::Ref<UIGameLastChancePanel> self(this);
-    ShowReward([self](bool earned) {
+    ShowReward({"continue", 0}, [self](bool earned) {
         if (!earned || !self || !self->open_) return;
         if (UserData* u = player()) {
             if (infinity())

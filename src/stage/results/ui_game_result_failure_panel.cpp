@@ -27,9 +27,7 @@ void UIGameResultFailurePanel::Open() {
     UIPopupPanel::Open();
     _retryHandled = false;
     PlaySFX(Constant::AudEffID_UIGameFail);
-    KLWorld* w = World();
-    if (StageText && w)
-        StageText->text = w->TheStageData.Text.value_or(std::to_string(w->TheStageData.DataIndex + 1));
+    ShowStageCaption(StageText.get());
 }
 
 void UIGameResultFailurePanel::OnClickRetryBtn() {

@@ -95,8 +95,7 @@ void UIGameResultSuccessPanel::Open(int clearRank, int getRankMedalCount) {
     coinsToPay_ = gm ? std::max(0, gm->CollectCoinCount) : 0;
     coinsPaid_ = false;
     if (CollectCoinText) CollectCoinText->text = "x 0";
-    KLWorld* w = World();
-    if (StageText && w) StageText->text = w->TheStageData.Text.value_or(std::to_string(w->TheStageData.DataIndex + 1));
+    ShowStageCaption(StageText.get());
 }
 
 void UIGameResultSuccessPanel::ShowStarValue(int64_t value) {
