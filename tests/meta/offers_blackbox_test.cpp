@@ -46,9 +46,9 @@ protected:
         auto* u = m.player();
         u->SetLogQuantity("SendFirstUserStage0", 1);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         u->SetCurrencyQuantity(0, gold);
-        auto& queue = u->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+        auto& queue = u->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
         queue.emplace().TheQueue.emplace();
         for (const char* id : waiting) {
             PaymentData p;

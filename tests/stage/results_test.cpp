@@ -53,7 +53,7 @@ struct Screens : Play {
         UIPopup::LastPopupStack().clear();
     }
     int64_t& stars() {
-        return (*UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency)[1]).Quantity;
+        return (*UserData::Instance()->InventoryListForTests(UnifiedInventoryItemType::Currency)[1]).Quantity;
     }
     int starRequire() { return GameSetting()->MainReward_StarRequireCount; }
     void seconds(float s) {
