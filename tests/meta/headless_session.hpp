@@ -52,7 +52,7 @@ protected:
         u->SetCurrencyQuantity(0, gold);
         u->SetLogQuantity("SendFirstUserStage0", 1);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         if (more) more(*u);
         ASSERT_TRUE(u->SaveRawData());
         engine::FileWriter::shared().flush();

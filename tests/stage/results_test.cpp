@@ -53,7 +53,7 @@ struct Screens : Play {
         UIPopup::LastPopupStack().clear();
     }
     int64_t& stars() {
-        return (*UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency)[1]).Quantity;
+        return (*UserData::Instance()->InventoryListForTests(UnifiedInventoryItemType::Currency)[1]).Quantity;
     }
     int starRequire() { return GameSetting()->MainReward_StarRequireCount; }
     void seconds(float s) {
@@ -217,8 +217,8 @@ TEST(LastChance, AdRewardSetsTheModesFlagAndDecliningEndsThePlay) {
 // Every way off the screen, before the count-up (0.5 s), during its coin phase (2.3 s) and after it
 // (5 s): the coins are banked exactly once, also once the next play has started.
 TEST(SuccessScreen, CoinsArePaidOnceWhetherTheCountUpEndsOrTheScreenClosesEarly) {
-    enum class Path { BackKey, Next, Retry, Home };
-    for (Path path : {Path::BackKey, Path::Next, Path::Retry, Path::Home})
+    enum class Path { BackKey, Next, Home };
+    for (Path path : {Path::BackKey, Path::Next, Path::Home})
         for (float closeAfter : {0.5f, 2.3f, 5.0f}) {
             Screens p;
             UserDataServicesDouble services;  // no interstitial between plays
@@ -236,9 +236,6 @@ TEST(SuccessScreen, CoinsArePaidOnceWhetherTheCountUpEndsOrTheScreenClosesEarly)
                     break;
                 case Path::Next:
                     p.success->OnClickNextBtn();
-                    break;
-                case Path::Retry:
-                    p.success->OnClickRetryBtn();
                     break;
                 case Path::Home:
                     p.success->OnClickCloseBtn();

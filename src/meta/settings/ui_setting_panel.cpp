@@ -19,7 +19,7 @@ void ShowOnOff(const std::vector<engine::Ref<engine::GameObject>>& icons, bool o
 
 std::string PlayerMuid() {
     if (UserData::IsInstanceNull()) return {};
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal && personal->MUID() ? *personal->MUID() : std::string();
 }
 
