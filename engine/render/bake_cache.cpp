@@ -323,9 +323,9 @@ void blendRow(const uint32_t* src, uint32_t* dst, int n) {
 }
 
 #ifdef __SSE2__
-// x / 255 for x below 65535, in each 16-bit lane.
+// x / 255 in each 16-bit lane, exact for every x: (x * 0x8081) >> 23.
 inline __m128i div255x8(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // `n` ARGB8888 pixels times `mod` (each byte p * m / 255, truncated) over `n` target pixels, as the
@@ -723,16 +723,12 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
         return lo | hi << 8;
     };
 #ifdef __SSE2__
-    // The same steps on four pixels at once.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), times = _mm_set1_epi16(static_cast<short>(keep));
+    // The same steps on four pixels at once (the same quotient, by a multiply).
+    const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(static_cast<short>(keep));
     const __m128i plus = _mm_setr_epi16(static_cast<short>(b8), static_cast<short>(g8), static_cast<short>(r8),
                                         static_cast<short>(a), static_cast<short>(b8), static_cast<short>(g8),
                                         static_cast<short>(r8), static_cast<short>(a));
-    auto blend4 = [&](__m128i half) {
-        half = _mm_mullo_epi16(half, times);
-        half = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(half, one), _mm_srli_epi16(half, 8)), 8);
-        return _mm_add_epi16(half, plus);
-    };
+    auto blend4 = [&](__m128i half) { return _mm_add_epi16(div255x8(_mm_mullo_epi16(half, times)), plus); };
 #endif
     for (int y = out.y; y < out.y + out.h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
