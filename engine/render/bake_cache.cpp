@@ -371,6 +371,15 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
     const SDL_Rect solid{dst.x + c.solid.x, dst.y + c.solid.y, c.solid.w, c.solid.h};
     const int solidFrom = std::clamp(solid.x, out.x, out.x + out.w);
     const int solidTo = std::clamp(solid.x + solid.w, out.x, out.x + out.w);
+    // Whole rows blend four pixels a step with no single ones left over: widened over the image's own
+    // pixels beside where it shows, which are transparent and leave the target as it is (only where the
+    // edge or the clip did not cut the row, and within the target's row).
+    int wholeFrom = out.x, wholeTo = out.x + out.w;
+    if (const int pad = (4 - out.w % 4) % 4) {
+        const int right = wholeTo == seen.x + seen.w ? std::min(pad, std::min(dst.x + c.pixels->w, t->w) - wholeTo) : 0;
+        const int left = wholeFrom == seen.x ? std::min(pad - right, wholeFrom - std::max(dst.x, 0)) : 0;
+        if (right + left == pad) wholeTo += right, wholeFrom -= left;
+    }
     for (int y = out.y; y < out.y + out.h; ++y) {
         const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
                                                              (y - dst.y) * c.pixels->pitch);
@@ -378,7 +387,7 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         // Target columns [x0, x1) from the source's columns under them.
         auto blend = [&](int x0, int x1) { blendRow(from + (x0 - dst.x), to + x0, x1 - x0); };
         if (y < solid.y || y >= solid.y + solid.h || solidFrom >= solidTo) {
-            blend(out.x, out.x + out.w);
+            blend(wholeFrom, wholeTo);
             continue;
         }
         blend(out.x, solidFrom);
