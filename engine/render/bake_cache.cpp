@@ -52,6 +52,9 @@ struct Cover {
     SDL_Rect solid{0, 0, 0, 0};
     SDL_Texture* solidTexture = nullptr;
     const SDL_Surface* pixels = nullptr;  // the texture's own ARGB8888 pixels (owned by its Source or Baked)
+    // Each row's longest run of opaque pixels, [first, last) in the texture's columns (empty when short):
+    // copied as they are when blended on the known target.
+    std::vector<std::pair<int, int>> opaqueRuns;
 };
 
 struct Baked {
@@ -129,6 +132,10 @@ uint32_t alphaAt(const SDL_Surface* p, int x, int y) {
     return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p->pixels) + y * p->pitch)[x] >> 24;
 }
 
+// A row's opaque run is copied as it is, not blended, from this many pixels on (shorter ones cost more in
+// the extra copy than the blending they save).
+constexpr int kMinOpaqueRun = 32;
+
 // Copying a solid part on its own pays off only over this many pixels (measured: on 64-pixel bricks the
 // extra copies cost more than the blending they save).
 constexpr int kMinSolidPixels = 16384;
@@ -139,14 +146,23 @@ constexpr int kMinSolidPixels = 16384;
 Cover coverOf(SDL_Renderer* r, SDL_Surface* p) {
     Cover c;
     int x0 = p->w, x1 = -1, y0 = p->h, y1 = -1;
-    for (int y = 0; y < p->h; ++y)
-        for (int x = 0; x < p->w; ++x)
-            if (alphaAt(p, x, y) != 0) {
+    c.opaqueRuns.assign(static_cast<size_t>(p->h), {0, 0});
+    for (int y = 0; y < p->h; ++y) {
+        int run = 0;
+        auto& best = c.opaqueRuns[static_cast<size_t>(y)];
+        for (int x = 0; x < p->w; ++x) {
+            const uint32_t a = alphaAt(p, x, y);
+            run = a == 255 ? run + 1 : 0;
+            if (run > best.second - best.first) best = {x + 1 - run, x + 1};
+            if (a != 0) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
+        }
+        if (best.second - best.first < kMinOpaqueRun) best = {0, 0};
+    }
     if (x1 < 0) return c;
     c.seen = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     const int mid = p->h / 2;
@@ -368,9 +384,6 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
     const SDL_Rect seen{dst.x + c.seen.x, dst.y + c.seen.y, c.seen.w, c.seen.h};
     if (!onTarget(r, seen, out)) return;
     SDL_Surface* t = st().target;
-    const SDL_Rect solid{dst.x + c.solid.x, dst.y + c.solid.y, c.solid.w, c.solid.h};
-    const int solidFrom = std::clamp(solid.x, out.x, out.x + out.w);
-    const int solidTo = std::clamp(solid.x + solid.w, out.x, out.x + out.w);
     // Whole rows blend four pixels a step with no single ones left over: widened over the image's own
     // pixels beside where it shows, which are transparent and leave the target as it is (only where the
     // edge or the clip did not cut the row, and within the target's row).
@@ -386,13 +399,20 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch);
         // Target columns [x0, x1) from the source's columns under them.
         auto blend = [&](int x0, int x1) { blendRow(from + (x0 - dst.x), to + x0, x1 - x0); };
-        if (y < solid.y || y >= solid.y + solid.h || solidFrom >= solidTo) {
+        const auto& run = c.opaqueRuns[static_cast<size_t>(y - dst.y)];
+        const int runFrom = std::clamp(dst.x + run.first, out.x, out.x + out.w);
+        const int runTo = std::clamp(dst.x + run.second, out.x, out.x + out.w);
+        if (runTo - runFrom < kMinOpaqueRun) {
             blend(wholeFrom, wholeTo);
             continue;
         }
-        blend(out.x, solidFrom);
-        std::memcpy(to + solidFrom, from + (solidFrom - dst.x), static_cast<size_t>(solidTo - solidFrom) * 4);
-        blend(solidTo, out.x + out.w);
+        // Either side of the opaque run, each widened into the run to whole steps of four (an opaque pixel
+        // blends to itself; the run is longer than both widenings).
+        static_assert(kMinOpaqueRun >= 6);
+        const int leftPad = (4 - (runFrom - out.x) % 4) % 4, rightPad = (4 - (out.x + out.w - runTo) % 4) % 4;
+        if (runFrom > out.x) blend(out.x, runFrom + leftPad);
+        std::memcpy(to + runFrom, from + (runFrom - dst.x), static_cast<size_t>(runTo - runFrom) * 4);
+        if (runTo < out.x + out.w) blend(runTo - rightPad, out.x + out.w);
     }
 }
 
