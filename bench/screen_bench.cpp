@@ -45,7 +45,7 @@ bool savePlayerPastTheFirstStages() {
     bench::SoftwareTarget h;
     if (!bench::bootGame(h.clock, [&h] { h.frame(); }, true)) return false;
     UserData* u = UserData::Instance();
-    auto& infos = u->ThePackedUserData.ThePackedUserStageInfo;
+    auto& infos = u->RecordsForTests().ThePackedUserStageInfo;
     const auto& stages = DataManager::Instance()->RawStageDataCollection.DataArray;
     infos.emplace();
     for (int i = 0; i < 3; ++i) {
@@ -56,10 +56,10 @@ bool savePlayerPastTheFirstStages() {
         rec.SetClearRank(3);
         infos->emplace_back(std::move(rec));
     }
-    u->ThePackedUserData.UpdateUserStageInfoDict();
+    u->RecordsForTests().UpdateUserStageInfoDict();
     u->SetLogQuantity("SendFirstUserStage0", 1);
     u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
-    u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+    u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
     const bool saved = u->SaveRawData();
     FileWriter::shared().flush();
     return saved;

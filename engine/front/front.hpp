@@ -46,6 +46,9 @@ std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& te
 
 // The same game without a window, one fixed-delta frame at a time; returns the exit code.
 int runHeadless(int argc, char** argv, const Boot& boot);
+// The same for a program whose shots and dumps are all it shows: without one it says so and answers 2
+// instead of drawing frames nobody sees.
+int runHeadlessShowing(int argc, char** argv, const Boot& boot);
 
 // Maps a pixel-space point of the drawing target to layout pixels (used by both fronts).
 Vec2 toLayout(const Screen& s, float px, float py);

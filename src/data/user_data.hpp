@@ -106,8 +106,16 @@ public:
 
     bool IsDirtyUserData = false;
     bool IsDirtyLocalOnlyData = false;
-    PackedUserData ThePackedUserData;
-    PackedLocalOnlyData ThePackedLocalOnlyData;
+    // The saved records, to read; only the store's methods change them.
+    const PackedUserData& ThePackedUserData() const { return ThePackedUserData_; }
+    const PackedLocalOnlyData& ThePackedLocalOnlyData() const { return ThePackedLocalOnlyData_; }
+    // The web API client's request queue in "/lod": the client keeps it itself and marks it dirty.
+    PackedLocalOnlyData& WebApiQueueRecord() { return ThePackedLocalOnlyData_; }
+    // Tests set up a player state directly.
+    PackedUserData& RecordsForTests() { return ThePackedUserData_; }
+    PackedLocalOnlyData& LocalOnlyRecordsForTests() { return ThePackedLocalOnlyData_; }
+    InventoryItemList& InventoryListForTests(UnifiedInventoryItemType type) { return MutableInventoryList(type); }
+    PackedUnifiedInventoryItem* FindLogForTests(std::string_view id) { return FindLog(id); }
 
     // Mark the saved state for the next late step; as often as callers like, one write per frame.
     void PropertyChanged() { IsDirtyUserData = true; }
@@ -140,9 +148,8 @@ public:
     // with the reason when it cannot be used.
     static bool ValidateAndComplete(PackedUserData& data, std::string* error);
 
-    // Inventory access shared by every reader.
-    InventoryItemList& InventoryList(UnifiedInventoryItemType type);
-    PackedUnifiedInventoryItem* FindLog(std::string_view id);
+    // Inventory reads shared by every reader; an empty list when there is none.
+    const InventoryItemList& InventoryList(UnifiedInventoryItemType type) const;
     std::optional<int64_t> FindLogQuantity(std::string_view id) const;
     // The player's test group ("ABTestingIndex", read as a 32-bit number): the stage-table variant, the
     // map folder and the version suffix all follow this one reading. nullopt: no entry.
@@ -173,6 +180,16 @@ public:
     // A granted game item: added to, appended first (quantity 0) when the player has none; answers
     // the entry as it now stands.
     PackedUnifiedInventoryItem GrantGameItem(std::string_view id, int64_t delta);
+    // The daily reward's day in its cycle and the stamp of the day it was last taken.
+    void SetDailyRewardDay(int32_t day);
+    void SetDailyRewardDayResetTimeStamp(int64_t ticks);
+    // The stage the menu's list centres on.
+    void SetLastPlayedStageIndex(int32_t stageIndex);
+    // Stage records at rank 1 for every stage of `stageIDs` that has none yet (a developer shortcut).
+    void AddMissingStageRecords(const std::vector<codec::Text>& stageIDs);
+    // The purchases completed while nothing could apply them ("/lod"), oldest first.
+    void QueueWaitingPurchase(PaymentData record);
+    void DropOldestWaitingPurchase();
     // The stored infinity bests ("BestScore", "BestTurn"; 0 when missing) and their one writer.
     InfinityBests InfinityBest() const;
     void SetInfinityBest(const InfinityBests& best);
@@ -243,6 +260,11 @@ public:
     };
 
 private:
+    InventoryItemList& MutableInventoryList(UnifiedInventoryItemType type);
+    PackedUnifiedInventoryItem* FindLog(std::string_view id);
+    PackedUserData ThePackedUserData_;
+    PackedLocalOnlyData ThePackedLocalOnlyData_;
+
     bool InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalOnly, std::string* error);
     void HookCallbacks();
     void StartWebApiClient();

@@ -31,7 +31,7 @@ void UserData::SetLogQuantity(std::string_view id, int64_t quantity) {
         item.ItemType = UnifiedInventoryItemType::Log;
         item.ID = std::string(id);
         item.Quantity = quantity;
-        InventoryList(UnifiedInventoryItemType::Log).push_back(item);
+        MutableInventoryList(UnifiedInventoryItemType::Log).push_back(item);
     }
     PropertyChanged();
     if (isPurchaseLog(id)) PurchasesChangedEvent().invoke();
@@ -48,7 +48,7 @@ bool UserData::AddLogQuantity(std::string_view id, int64_t delta) {
 }
 
 bool UserData::SpendGold(int64_t amount) {
-    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    auto& list = MutableInventoryList(UnifiedInventoryItemType::Currency);
     auto* gold = !list.empty() && list[0] ? &*list[0] : nullptr;
     if (!gold || amount < 0 || gold->Quantity < amount) return false;
     gold->Quantity -= amount;
@@ -58,7 +58,7 @@ bool UserData::SpendGold(int64_t amount) {
 }
 
 bool UserData::SetCurrencyQuantity(std::size_t index, int64_t quantity) {
-    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    auto& list = MutableInventoryList(UnifiedInventoryItemType::Currency);
     if (index >= list.size() || !list[index]) return false;
     list[index]->Quantity = quantity;
     PropertyChanged();
@@ -68,7 +68,7 @@ bool UserData::SetCurrencyQuantity(std::size_t index, int64_t quantity) {
 }
 
 void UserData::AddGold(int64_t delta, GoldArrival arrival) {
-    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    auto& list = MutableInventoryList(UnifiedInventoryItemType::Currency);
     if (list.size() <= kGold || !list[kGold]) return;
     list[kGold]->Quantity += delta;
     PropertyChanged();
@@ -76,7 +76,7 @@ void UserData::AddGold(int64_t delta, GoldArrival arrival) {
 }
 
 void UserData::AddStars(int64_t delta) {
-    auto& list = InventoryList(UnifiedInventoryItemType::Currency);
+    auto& list = MutableInventoryList(UnifiedInventoryItemType::Currency);
     if (list.size() <= kStar || !list[kStar]) return;
     list[kStar]->Quantity = std::max<int64_t>(0, list[kStar]->Quantity + delta);
     PropertyChanged();
@@ -84,7 +84,7 @@ void UserData::AddStars(int64_t delta) {
 }
 
 bool UserData::AddGameItem(std::string_view id, int64_t delta) {
-    auto* item = entry(InventoryList(UnifiedInventoryItemType::GameItem), id);
+    auto* item = entry(MutableInventoryList(UnifiedInventoryItemType::GameItem), id);
     if (!item) return false;
     item->Quantity += delta;
     PropertyChanged();
@@ -92,7 +92,7 @@ bool UserData::AddGameItem(std::string_view id, int64_t delta) {
 }
 
 PackedUnifiedInventoryItem UserData::GrantGameItem(std::string_view id, int64_t delta) {
-    auto& items = InventoryList(UnifiedInventoryItemType::GameItem);
+    auto& items = MutableInventoryList(UnifiedInventoryItemType::GameItem);
     auto* item = entry(items, id);
     if (!item) {
         PackedUnifiedInventoryItem added;
@@ -107,7 +107,7 @@ PackedUnifiedInventoryItem UserData::GrantGameItem(std::string_view id, int64_t 
 
 InfinityBests UserData::InfinityBest() const {
     InfinityBests best;
-    const auto& modes = ThePackedUserData.GameModeIntDict;
+    const auto& modes = ThePackedUserData_.GameModeIntDict;
     if (!modes) return best;
     auto rec = modes->find(GameModeType::Infinity);
     if (rec == modes->end() || !rec->second) return best;
@@ -117,7 +117,7 @@ InfinityBests UserData::InfinityBest() const {
 }
 
 void UserData::SetInfinityBest(const InfinityBests& best) {
-    auto& modes = ThePackedUserData.GameModeIntDict;
+    auto& modes = ThePackedUserData_.GameModeIntDict;
     if (!modes) modes.emplace();
     auto& rec = (*modes)[GameModeType::Infinity];
     if (!rec) rec.emplace();
@@ -126,8 +126,59 @@ void UserData::SetInfinityBest(const InfinityBests& best) {
     PropertyChanged();
 }
 
+void UserData::SetDailyRewardDay(int32_t day) {
+    if (auto& service = ThePackedUserData_.ThePackedServiceData) service->SetDailyRewardDay(day);
+}
+
+void UserData::SetDailyRewardDayResetTimeStamp(int64_t ticks) {
+    if (auto& service = ThePackedUserData_.ThePackedServiceData) service->SetDailyRewardDayResetTimeStamp(ticks);
+}
+
+void UserData::SetLastPlayedStageIndex(int32_t stageIndex) {
+    if (auto& personal = ThePackedUserData_.ThePackedUserPersonalData) {
+        personal->SetLastPlayedStageIndex(stageIndex);
+        StageProgressChangedEvent().invoke();
+    }
+}
+
+void UserData::AddMissingStageRecords(const std::vector<codec::Text>& stageIDs) {
+    auto& pd = ThePackedUserData_;
+    if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
+    auto& recs = *pd.ThePackedUserStageInfo;
+    for (size_t i = 0; i < stageIDs.size(); ++i) {
+        if (i < recs.size() && recs[i]) continue;
+        PackedUserStageInfo rec;
+        rec.SetStageIndex(static_cast<int>(i));
+        rec.SetStageID(stageIDs[i]);
+        rec.SetClearCount(1);
+        rec.SetClearRank(1);
+        rec.PropertyChanged = [this] { PropertyChanged(); };
+        if (i < recs.size())
+            recs[i] = std::move(rec);
+        else
+            recs.emplace_back(std::move(rec));
+    }
+    pd.UpdateUserStageInfoDict();
+    StageProgressChangedEvent().invoke();
+}
+
+void UserData::QueueWaitingPurchase(PaymentData record) {
+    auto& queue = ThePackedLocalOnlyData_.ThePackedMarketProductResultQueue;
+    if (!queue) queue.emplace();
+    if (!queue->TheQueue) queue->TheQueue.emplace();
+    queue->TheQueue->push_back(std::move(record));
+    DirtyLocalOnlyData();
+}
+
+void UserData::DropOldestWaitingPurchase() {
+    auto& queue = ThePackedLocalOnlyData_.ThePackedMarketProductResultQueue;
+    if (!queue || !queue->TheQueue || queue->TheQueue->empty()) return;
+    queue->TheQueue->pop_front();
+    DirtyLocalOnlyData();
+}
+
 bool UserData::HasBall(std::string_view id) {
-    return entry(InventoryList(UnifiedInventoryItemType::BallInventory), id) != nullptr;
+    return entry(MutableInventoryList(UnifiedInventoryItemType::BallInventory), id) != nullptr;
 }
 
 bool UserData::AddBallInventory(std::string_view id) {
@@ -135,13 +186,13 @@ bool UserData::AddBallInventory(std::string_view id) {
     PackedUnifiedInventoryItem ball;
     ball.ItemType = UnifiedInventoryItemType::BallInventory;
     ball.ID = std::string(id);
-    InventoryList(UnifiedInventoryItemType::BallInventory).push_back(ball);
+    MutableInventoryList(UnifiedInventoryItemType::BallInventory).push_back(ball);
     PropertyChanged();
     return true;
 }
 
 bool UserData::SelectBall(std::string_view id) {
-    auto& personal = ThePackedUserData.ThePackedUserPersonalData;
+    auto& personal = ThePackedUserData_.ThePackedUserPersonalData;
     if (!personal || !HasBall(id)) return false;
     personal->SetSelectedBallID(std::string(id));
     PropertyChanged();
@@ -149,7 +200,7 @@ bool UserData::SelectBall(std::string_view id) {
 }
 
 bool UserData::RaiseLastWillPlayStageIndex(int stageIndex) {
-    auto& personal = ThePackedUserData.ThePackedUserPersonalData;
+    auto& personal = ThePackedUserData_.ThePackedUserPersonalData;
     if (!personal || personal->LastWillPlayStageIndex >= stageIndex) return false;
     personal->LastWillPlayStageIndex = stageIndex;
     PropertyChanged();
@@ -158,7 +209,7 @@ bool UserData::RaiseLastWillPlayStageIndex(int stageIndex) {
 }
 
 bool UserData::ClearLastPurchaseAndGoldUseTimeStamp() {
-    auto& personal = ThePackedUserData.ThePackedUserPersonalData;
+    auto& personal = ThePackedUserData_.ThePackedUserPersonalData;
     if (!personal || personal->LastPurchaseAndGoldUseTimeStamp <= 0) return false;
     personal->LastPurchaseAndGoldUseTimeStamp = 0;
     PropertyChanged();
@@ -167,7 +218,7 @@ bool UserData::ClearLastPurchaseAndGoldUseTimeStamp() {
 
 int UserData::RecordStageClear(int stageIndex, const codec::Text& stageID, int rank,
                                const std::function<codec::Text(int)>& skippedStageID) {
-    auto& pd = ThePackedUserData;
+    auto& pd = ThePackedUserData_;
     if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
     auto& recs = *pd.ThePackedUserStageInfo;
     const int recordCount = static_cast<int>(recs.size());

@@ -104,6 +104,13 @@ void GameStageLinks::ShowNotifyLocKey(const std::string& locKey) {
         menu->ShowNotifyLocKey(locKey, engine::Color::white(), 2.5f, NotificationType::LOCTEXT, 1, 0);
 }
 
+void GameStageLinks::DoUserRewardDirector(const UserRewardInfo& info) {
+    if (auto* menu = UIMainMenuPanel::Instance())
+        menu->DoUserRewardDirector(info);
+    else
+        StageLinks::DoUserRewardDirector(info);
+}
+
 void GamePurchaseLinks::SetPreventEmpty(bool on) {
     if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(on);
 }

@@ -125,22 +125,8 @@ void GameManager::ClearAllStagesForDevelopment() {
     if (!u || DataManager::IsInstanceNull()) return;
     auto& arr = DataManager::Instance()->RawStageDataCollection.DataArray;
     if (!arr) return;
-    auto& pd = u->ThePackedUserData;
     // A stage already cleared keeps its record: the shortcut only adds the ones still missing.
-    if (!pd.ThePackedUserStageInfo) pd.ThePackedUserStageInfo.emplace();
-    auto& recs = *pd.ThePackedUserStageInfo;
-    for (size_t i = 0; i < arr->size(); ++i) {
-        if (i < recs.size() && recs[i]) continue;
-        PackedUserStageInfo rec;
-        rec.SetStageIndex(static_cast<int>(i));
-        rec.SetStageID((*arr)[i] ? (*arr)[i]->ID : std::nullopt);
-        rec.SetClearCount(1);
-        rec.SetClearRank(1);
-        rec.PropertyChanged = [u] { u->PropertyChanged(); };
-        if (i < recs.size())
-            recs[i] = std::move(rec);
-        else
-            recs.emplace_back(std::move(rec));
-    }
-    pd.UpdateUserStageInfoDict();
+    std::vector<codec::Text> ids;
+    for (const auto& row : *arr) ids.push_back(row ? row->ID : std::nullopt);
+    u->AddMissingStageRecords(ids);
 }

@@ -133,7 +133,7 @@ TEST_F(ApplicationManagerTest, TwoMarksInAFrameGiveOneWrite) {
     frame();
     EXPECT_FALSE(fs::exists(upd));  // clean: nothing written
 
-    auto& gold = *u->InventoryList(UnifiedInventoryItemType::Currency)[0];
+    auto& gold = *u->InventoryListForTests(UnifiedInventoryItemType::Currency)[0];
     gold.Quantity = 300;
     u->PropertyChanged();
     gold.Quantity = 350;
@@ -161,7 +161,7 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
     app->StartAnalyticsDependencyCheck();
     named->waitForCheck();
     auto* u = UserData::Instance();
-    u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp = 5;
+    u->RecordsForTests().ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp = 5;
     ApplicationManager::Context().GoldSpendPlace = [] { return std::string("Normal_Result"); };
     app->LogEventGoldSpend("ITM001");
     app->LogEventGoldSpend("ITM002");
@@ -170,7 +170,7 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
               (std::vector<std::string>{"GoldSpend_Total", "GoldSpend_Normal_Result",
                                         "AfterFirstGoldSpend_Total", "AfterFirstGoldSpend_Normal_Result",
                                         "GoldSpend_Total", "GoldSpend_Normal_Result"}));
-    EXPECT_EQ(u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
+    EXPECT_EQ(u->RecordsForTests().ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
     EXPECT_TRUE(u->IsDirtyUserData);
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_taps.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -22,8 +23,8 @@ using headless::Tap;
 
 // Frames of the script. The stage-0 shots clear it by ~frame 3600 (seed 7, fixed step); stage 1 then
 // loses near frame 6300 to shots at 85 degrees that the gather button calls back.
-constexpr Tap kNext{3700, "Next", 495, 1064};
-constexpr Tap kDecline{6550, "NoThanks", 360, 980};
+constexpr Tap kNext{3700, "Next", 435, 1064};
+constexpr Tap kDecline{6550, "Close", 644, 256};
 constexpr Tap kRetry{6700, "Retry", 470, 904};
 
 std::string script() {
@@ -67,7 +68,7 @@ TEST(ResultLoopBlackBox, ClearNextLoseDeclineRetry) {
     const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                             (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                             runner.string() + "' --frames 7400 --seed 7 --input '" + (root / "input.txt").string() +
-                            "'" + dumps + " --dump '" + (root / "end.json").string() + "' > '" +
+                            "'" + dumps + offline::option(root / "settings.json") + " --dump '" + (root / "end.json").string() + "' > '" +
                             (root / "log.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "log.txt";
 

@@ -17,8 +17,8 @@ protected:
     // Day 2's reward is due today, and today's membership offer has not been shown yet.
     void saveDayTwoDue(int64_t gold) {
         save(gold, [](UserData& u) {
-            u.ThePackedUserData.ThePackedServiceData->SetDailyRewardDay(1);
-            u.ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(0);
+            u.RecordsForTests().ThePackedServiceData->SetDailyRewardDay(1);
+            u.RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(0);
             u.SetLogQuantity("SubscriptionOpenTimeStamp", 0);
         });
     }

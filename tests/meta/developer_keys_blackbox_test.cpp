@@ -14,7 +14,7 @@ protected:
         std::ifstream f(data() / "brickvolley" / "upd", std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
         EXPECT_TRUE(m.player()->LoadRawDataExternal(bytes));
-        return m.player()->ThePackedUserData.ThePackedUserStageInfo.value_or(
+        return m.player()->RecordsForTests().ThePackedUserStageInfo.value_or(
             std::vector<std::optional<PackedUserStageInfo>>{});
     }
     void pressEveryKey(int from) {

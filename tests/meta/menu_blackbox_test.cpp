@@ -11,6 +11,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 
@@ -35,14 +36,14 @@ protected:
         engine::appInfo().folderName = "brickvolley";
         auto* u = m.player();
         m.clearStages(p.cleared, 3);
-        auto& infos = *u->ThePackedUserData.ThePackedUserStageInfo;
+        auto& infos = *u->RecordsForTests().ThePackedUserStageInfo;
         for (int i = 0; i < p.cleared; ++i) infos[size_t(i)]->SetClearRank(1 + i % 3);
         u->SetCurrencyQuantity(1, p.stars);
-        u->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(p.lastPlayed);
+        u->RecordsForTests().ThePackedUserPersonalData->SetLastPlayedStageIndex(p.lastPlayed);
         u->SetLogQuantity("SendFirstUserStage0", 1);
         // The reward counts as taken (and the VIP offer as seen) on a day still to come, so the menu
         // shows on its own whatever the runner's clock says.
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
         if (p.adFree) u->SetLogQuantity("RemoveADS", 1);
         ASSERT_TRUE(u->SaveRawData());
@@ -56,7 +57,8 @@ protected:
         if (const char* dir = ::getenv("BV_SHOT_DIR")) shotArg = " --shot 299:'" + (fs::path(dir) / shot).string() + "'";
         const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames 300 --screen " + screen + shotArg + " --dump '" +
+                                runner.string() + "' --frames 300 --screen " + screen + shotArg +
+                                offline::option(root / "settings.json") + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";
         std::ifstream f(root / "dump.json");

@@ -38,6 +38,7 @@
 #include "game/game_services.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
+#include "offline_settings.hpp"
 
 namespace metatest {
 
@@ -92,6 +93,7 @@ public:
 
     explicit Menu(int toastPool = 3) {
         clock = PlayerSandbox::ResetEngine();
+        offline::install();  // the shop asks the promotion server for its bonus
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });
@@ -157,15 +159,15 @@ public:
     void seconds(float s) { frame(int(s / kDt) + 1); }
 
     UserData* player() { return UserData::Instance(); }
-    PackedServiceData& service() { return *player()->ThePackedUserData.ThePackedServiceData; }
+    PackedServiceData& service() { return *player()->RecordsForTests().ThePackedServiceData; }
     int64_t itemQuantity(const std::string& id) {
-        for (auto& item : player()->InventoryList(UnifiedInventoryItemType::GameItem))
+        for (auto& item : player()->InventoryListForTests(UnifiedInventoryItemType::GameItem))
             if (item && item->ID == id) return item->Quantity;
         return 0;
     }
     // The player holds stage records for the first `count` stages, each cleared with `rank` stars.
     void clearStages(int count, int rank) {
-        auto& infos = player()->ThePackedUserData.ThePackedUserStageInfo;
+        auto& infos = player()->RecordsForTests().ThePackedUserStageInfo;
         const auto& stages = DataManager::Instance()->RawStageDataCollection.DataArray;
         infos.emplace();
         for (int i = 0; i < count; ++i) {
@@ -176,7 +178,7 @@ public:
             rec.SetClearRank(rank);
             infos->emplace_back(std::move(rec));
         }
-        player()->ThePackedUserData.UpdateUserStageInfoDict();
+        player()->RecordsForTests().UpdateUserStageInfoDict();
     }
 };
 

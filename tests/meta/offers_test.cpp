@@ -59,7 +59,7 @@ protected:
     int blockers() { return ApplicationManager::Instance()->PreventEmptyCount(); }
     int64_t log(std::string_view id, int64_t fallback = 0) { return m.player()->FindLogQuantity(id).value_or(fallback); }
     std::deque<std::optional<PaymentData>>& queue() {
-        auto& q = m.player()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+        auto& q = m.player()->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
         if (!q) q.emplace();
         if (!q->TheQueue) q->TheQueue.emplace();
         return *q->TheQueue;
@@ -204,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Offers, VipDay, testing::ValuesIn(kVipCases),
 TEST_F(Offers, BuyingALongerPeriodGrantsItsBundleNowAndStampsToday) {
     bringUpStore();
     m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1);
-    m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp, 0);
+    // Last closed yesterday: the close after the purchase is today's first, and the bundle is its gift.
+    m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp,
+                               engine::Time::todayTicks() - kDay);
     m.menu->RemoveADBtn->gameObject()->setActive(true);
     open(vip);
     const int64_t gold = m.player()->Gold();

@@ -1,6 +1,7 @@
-// The settings' switches in the real game, as drawn: a player who turned effects and reminders off
-// opens the settings and sees each switch with one knob, at the left when off and at the right when
-// on, also after switching one on by a tap. With BV_SHOT_DIR set the settings are kept as PNG.
+// The settings in the real game, as a player sees them: a player who turned effects and reminders off
+// sees each switch with one knob, at the left when off and at the right when on, also after switching
+// one on by a tap; the player's id line reads in the player's language in the settings and on the
+// support page. With BV_SHOT_DIR set the settings are kept as PNG.
 #include <memory>
 
 #include "headless_session.hpp"
@@ -76,6 +77,36 @@ TEST_F(SettingsSwitchBlackBox, EachSwitchShowsOneKnobOnTheSideOfItsState) {
         expectOneKnob(*shot, s);
     }
     EXPECT_EQ(on, 1);
+}
+
+TEST_F(SettingsSwitchBlackBox, TheIdLineIsInThePlayersLanguageInTheSettingsAndOnTheSupportPage) {
+    for (const char* language : {"ja", "th", "de"}) {
+        SCOPED_TRACE(language);
+        input.str("");
+        save(100);
+        std::ofstream(data() / "brickvolley" / "settings.json") << R"({"LASTLANGUAGE": {"s": ")" << language << R"("}})";
+        json d = run(300);
+        ASSERT_TRUE(tapFirst(300, d, "SettingBtn"));
+        d = run(380, std::string("settings_") + language + ".png");
+        auto line = [](const json& dump, const std::string& popup) {
+            for (const auto& t : dump.value("texts", json::array()))
+                if (t.value("path", "").find(popup + "/") != std::string::npos &&
+                    t.value("path", "").find("/UserID") != std::string::npos)
+                    return t;
+            return json();
+        };
+        const json shown = line(d, "SettingPopup");
+        ASSERT_FALSE(shown.is_null()) << d["texts"].dump();
+        EXPECT_EQ(shown["key"], "SETTING_18");
+        const std::string text = shown.value("text", "");
+        EXPECT_EQ(text.find("User ID"), std::string::npos) << text;
+        EXPECT_NE(text.find(" : "), std::string::npos) << text;  // the id follows
+        ASSERT_TRUE(tapFirst(380, d, "CSBtn"));
+        d = run(440, std::string("support_") + language + ".png");
+        const json support = line(d, "CSPopup");
+        ASSERT_FALSE(support.is_null()) << d["texts"].dump();
+        EXPECT_EQ(support.value("text", ""), text);
+    }
 }
 
 }  // namespace

@@ -287,9 +287,9 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     engine::setNetworkReachableForTests(true);
     DataManager::Initialize();
     user = UserData::Instance();
-    ASSERT_EQ(user->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->size(), 1u);
+    ASSERT_EQ(user->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->size(), 1u);
     ASSERT_TRUE(
-        runUntil([&] { return user->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->empty(); }));
+        runUntil([&] { return user->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->empty(); }));
     EXPECT_EQ(sent(), 1u);
     EXPECT_TRUE(user->IsDirtyLocalOnlyData);
 

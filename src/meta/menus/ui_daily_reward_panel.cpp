@@ -23,9 +23,9 @@ DailySlotState DailySlotStateFor(int slot, int today) {
 
 namespace {
 
-PackedServiceData* serviceData() {
+const PackedServiceData* serviceData() {
     if (UserData::IsInstanceNull()) return nullptr;
-    auto& service = UserData::Instance()->ThePackedUserData.ThePackedServiceData;
+    auto& service = UserData::Instance()->ThePackedUserData().ThePackedServiceData;
     return service ? &*service : nullptr;
 }
 
@@ -183,7 +183,7 @@ void UIDailyRewardPanel::OnClickAD2XGet() {
         panel->Close();
     };
     if (auto* b = AD2XGetBtn.get()) b->gameObject()->setActive(false);
-    ads.ShowVideoAds();
+    ads.ShowVideoAds({"double", 2});
 }
 
 bool UIDailyRewardPanel::Close() {
@@ -233,8 +233,8 @@ engine::Routine UIDailyRewardPanel::etorClaim() {
         menu->DoUserRewardDirector(info);
     }
     if (service) {
-        service->SetDailyRewardDay((d + 1) % kDays);
-        service->SetDailyRewardDayResetTimeStamp(engine::Time::todayTicks());
+        UserData::Instance()->SetDailyRewardDay((d + 1) % kDays);
+        UserData::Instance()->SetDailyRewardDayResetTimeStamp(engine::Time::todayTicks());
     }
     co_await engine::waitSeconds(kAfterGrantWait);
     unblock.release();

@@ -47,7 +47,7 @@ void setShown(const engine::Ref<T>& ref, bool on) {
 
 int LastPlayedStageIndex() {
     if (UserData::IsInstanceNull()) return 0;
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal ? personal->LastPlayedStageIndex() : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/link_opener.hpp"
+#include "foundation/localize_text.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
 #include "services/reminders/local_push_manager.hpp"
@@ -18,7 +19,7 @@ void ShowOnOff(const std::vector<engine::Ref<engine::GameObject>>& icons, bool o
 
 std::string PlayerMuid() {
     if (UserData::IsInstanceNull()) return {};
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal && personal->MUID() ? *personal->MUID() : std::string();
 }
 
@@ -32,8 +33,13 @@ bool OpenSettingLink(const std::string& what, const std::string& url) {
     return engine::LinkOpener::shared().open(url);
 }
 
-std::string UISettingPanel::UserIdLine(const std::string& muid) {
-    return "User ID : " + muid.substr(0, 10);
+void UISettingPanel::ShowUserIdLine(engine::ui::Text* text) {
+    if (!text) return;
+    const std::string id = PlayerMuid().substr(0, 10);
+    if (auto* loc = text->gameObject()->getComponent<LocalizeTMText>())
+        loc->ForceKeyChangeWithFormat("SETTING_18", {FormatArg(id)});
+    else
+        text->text = id;
 }
 
 UISettingPanel* UISettingPanel::Instance() {
@@ -49,9 +55,6 @@ void UISettingPanel::visitFields(engine::FieldVisitor& v) {
     v.field("HelpBtn", HelpBtn);
     v.field("SaveBtn", SaveBtn);
     v.field("LoadBtn", LoadBtn);
-    v.field("RatingBtn", RatingBtn);
-    v.field("BGMToggle", BGMToggle);
-    v.field("BGMIconOnOff", BGMIconOnOff);
     v.field("SFXToggle", SFXToggle);
     v.field("SFXIconOnOff", SFXIconOnOff);
     v.field("AlarmToggle", AlarmToggle);
@@ -89,10 +92,6 @@ void UISettingPanel::OnCreate() {
     bind(TermsBtn, [] { OpenSettingLink("privacy-policy", Constant::URL_Terms()); });
     bind(CSBtn, [this] { ActivateAndOpen(TheUICSPanel.get()); });
     bind(HelpBtn, [this] { OnClickHelp(); });
-    bind(RatingBtn, [] {
-        auto* reg = SceneInstanceManager::Instance();
-        if (!reg || !ActivateAndOpen(reg->TheUIRatingPanel.get())) engine::logInfo("settings: no rating popup in this scene");
-    });
     bind(SaveBtn, [] { UISaveLoadPanel::StartSave(); });
     bind(LoadBtn, [] { UISaveLoadPanel::StartLoad(); });
     auto bindToggle = [this](engine::Ref<engine::ui::Toggle>& ref, void (UISettingPanel::*handler)(bool)) {
@@ -100,7 +99,6 @@ void UISettingPanel::OnCreate() {
             (this->*handler)(on);
         }));
     };
-    bindToggle(BGMToggle, &UISettingPanel::OnValueChangedBGM);
     bindToggle(SFXToggle, &UISettingPanel::OnValueChangedSFX);
     bindToggle(AlarmToggle, &UISettingPanel::OnValueChangedAlarm);
     if (auto* t = VersionText.get())
@@ -113,15 +111,13 @@ void UISettingPanel::Open() {
         auto* u = UserData::Instance();
         // A switch that changes here runs its handler (the reminders are scheduled again); the icons
         // follow the stored values either way.
-        const bool bgm = u->IsBGM(), sfx = u->IsSFX(), alarm = u->IsAlarm();
-        if (auto* t = BGMToggle.get()) t->setIsOn(bgm);
+        const bool sfx = u->IsSFX(), alarm = u->IsAlarm();
         if (auto* t = SFXToggle.get()) t->setIsOn(sfx);
         if (auto* t = AlarmToggle.get()) t->setIsOn(alarm);
-        ShowOnOff(BGMIconOnOff, bgm);
         ShowOnOff(SFXIconOnOff, sfx);
         ShowOnOff(AlarmIconOnOff, alarm);
     }
-    if (auto* t = UserIDText.get()) t->text = UserIdLine(PlayerMuid());
+    ShowUserIdLine(UserIDText.get());
 }
 
 bool UISettingPanel::Close() {
@@ -132,11 +128,6 @@ void UISettingPanel::OnClickHelp() {
     // The help page brings the settings back when it closes.
     ActivateAndOpen(TheUIHelpPanel.get());
     Close();
-}
-
-void UISettingPanel::OnValueChangedBGM(bool isOn) {
-    if (!UserData::IsInstanceNull()) UserData::Instance()->SetIsBGM(isOn);
-    ShowOnOff(BGMIconOnOff, isOn);
 }
 
 void UISettingPanel::OnValueChangedSFX(bool isOn) {

@@ -27,7 +27,7 @@ bool inGame() {
 
 std::string selectedBallID() {
     if (UserData::IsInstanceNull()) return {};
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal && personal->SelectedBallID() ? *personal->SelectedBallID() : std::string();
 }
 

@@ -351,5 +351,5 @@ void UIShopPopupPanel::BuyWithAd(int32_t quantity) {
             info.FromPos = WorldPositionOf(ApplicationManager::Instance()->LastSelectedGO.get());
         menu->DoUserRewardDirector(info);
     };
-    ads.ShowVideoAds();
+    ads.ShowVideoAds({"gold", quantity});
 }

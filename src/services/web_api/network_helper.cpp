@@ -67,7 +67,7 @@ bool keyUsable(std::string_view key) {
 }  // namespace
 
 PackedLocalOnlyData& WebApiQueueStore::Data() {
-    if (!UserData::IsInstanceNull()) return UserData::Instance()->ThePackedLocalOnlyData;
+    if (!UserData::IsInstanceNull()) return UserData::Instance()->WebApiQueueRecord();
     static PackedLocalOnlyData own;
     return own;
 }

@@ -188,13 +188,7 @@ void UIGameMainPanel::Open() {
 void UIGameMainPanel::OpenInfinityMode() {
     SetManaFillNow(0);
     if (InfinityModeBestScoreText) {
-        int best = 0;
-        if (!UserData::IsInstanceNull()) {
-            auto& d = UserData::Instance()->ThePackedUserData.GameModeIntDict;
-            if (d)
-                if (auto it = d->find(GameModeType::Infinity); it != d->end() && it->second)
-                    if (auto b = it->second->find("BestScore"); b != it->second->end()) best = b->second;
-        }
+        const int best = UserData::IsInstanceNull() ? 0 : UserData::Instance()->InfinityBest().BestScore;
         InfinityModeBestScoreText->text = std::to_string(best);
     }
     if (InfinityModeScoreText) InfinityModeScoreText->text = "0";

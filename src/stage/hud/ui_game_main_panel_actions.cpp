@@ -165,7 +165,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
     if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded() || playEnded()) return;
     show(FirstChanceBtn.get(), false);
     engine::Ref<engine::GameObject> self = gameObject();
-    ads.ShowVideoAds([this, self](bool earned) {
+    ads.ShowVideoAds({"balls", Constant::GameFirstChanceAddExtraBallCount}, [this, self](bool earned) {
         if (!self) return;
         if (!earned) {
             show(FirstChanceBtn.get(), true);

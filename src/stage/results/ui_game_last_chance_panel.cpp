@@ -44,7 +44,6 @@ void UIGameLastChancePanel::awake() {
 void UIGameLastChancePanel::OnCreate() {
     buttons_.Clear();
     buttons_.Bind(CloseBtn.get(), [this] { OnClickCloseBtn(); });
-    buttons_.Bind(NoThanksBtn.get(), [this] { OnClickCloseBtn(); });
     buttons_.Bind(AdLastChanceBtn.get(), [this] { OnClickAdLastChanceBtn(); });
     buttons_.Bind(GoldDiscountLastChanceBtn.get(), [this] { OnClickGoldLastChanceBtn(); });
     buttons_.Bind(GoldLastChanceBtn.get(), [this] { OnClickGoldLastChanceBtn(); });
@@ -103,7 +102,7 @@ void UIGameLastChancePanel::OnClickAdLastChanceBtn() {
         return;
     }
     engine::Ref<UIGameLastChancePanel> self(this);
-    ShowReward([self](bool earned) {
+    ShowReward({"continue", 0}, [self](bool earned) {
         if (!earned || !self || !self->open_) return;
         if (UserData* u = player()) {
             if (infinity())
@@ -150,5 +149,4 @@ void UIGameLastChancePanel::visitFields(engine::FieldVisitor& v) {
     v.field("AdLastChanceBtn", AdLastChanceBtn);
     v.field("GoldDiscountLastChanceBtn", GoldDiscountLastChanceBtn);
     v.field("GoldLastChanceBtn", GoldLastChanceBtn);
-    v.field("NoThanksBtn", NoThanksBtn);
 }

@@ -45,7 +45,6 @@ void UIGameResultSuccessPanel::OnCreate() {
     buttons_.Clear();
     buttons_.Bind(CloseBtn.get(), [this] { OnClickCloseBtn(); });
     buttons_.Bind(NextBtn.get(), [this] { OnClickNextBtn(); });
-    buttons_.Bind(RetryBtn.get(), [this] { OnClickRetryBtn(); });
     buttons_.Bind(ADGoldBtn.get(), [this] { OnClickADGoldBtn(); });
     buttons_.Bind(CurrencyStarRewardBtn.get(), [this] { OnClickCurrencyStarRewardBtn(); });
     if (AdFreeGoldRewardText) AdFreeGoldRewardText->text = engine::cat("+", AdGoldAmount());
@@ -96,8 +95,7 @@ void UIGameResultSuccessPanel::Open(int clearRank, int getRankMedalCount) {
     coinsToPay_ = gm ? std::max(0, gm->CollectCoinCount) : 0;
     coinsPaid_ = false;
     if (CollectCoinText) CollectCoinText->text = "x 0";
-    KLWorld* w = World();
-    if (StageText && w) StageText->text = w->TheStageData.Text.value_or(std::to_string(w->TheStageData.DataIndex + 1));
+    ShowStageCaption(StageText.get());
 }
 
 void UIGameResultSuccessPanel::ShowStarValue(int64_t value) {
@@ -195,17 +193,6 @@ void UIGameResultSuccessPanel::OnClickNextBtn() {
     }, false);
 }
 
-void UIGameResultSuccessPanel::OnClickRetryBtn() {
-    if (RatingGate()) return;
-    _nextStageHandled = true;
-    Close();
-    GameManager* gm = GameManager::Instance();
-    const int index = gm ? gm->StageIndex : 0;
-    RestartThroughGate(gameObject(), [index] {
-        if (auto* g = GameManager::Instance()) g->StartStage(index);
-    }, index == 0);
-}
-
 bool UIGameResultSuccessPanel::Close() {
     if (RatingGate()) return false;
     for (auto id : pending_)
@@ -248,7 +235,6 @@ void UIGameResultSuccessPanel::visitFields(engine::FieldVisitor& v) {
     v.field("CollectCoinIconImg", CollectCoinIconImg);
     v.field("ADGoldBtn", ADGoldBtn);
     v.field("NextBtn", NextBtn);
-    v.field("RetryBtn", RetryBtn);
     v.field("CurrencyStarRewardBtn", CurrencyStarRewardBtn);
     v.field("CurrencyStarRewardOffImage", CurrencyStarRewardOffImage);
 }

@@ -15,7 +15,7 @@
 
 // The cleared-stage screen: the stars of this play light one by one, the new stars count up into the
 // star bar, the coins collected in the stage are banked (exactly once, however the screen closes),
-// free gold for an ad, the star reward once enough stars are held, and Next / Retry / Home.
+// free gold for an ad, the star reward once enough stars are held, and Next / Home.
 class UIGameResultSuccessPanel : public UIPopupPanel {
 public:
     static constexpr float kCountUpDelay = 2.0f;
@@ -30,7 +30,7 @@ public:
     std::vector<engine::Ref<engine::ui::Text>> StarRewardTexts;
     engine::Ref<engine::ui::Text> AdFreeGoldRewardText, CollectCoinText;
     engine::Ref<engine::ui::Image> CollectCoinIconImg;
-    engine::Ref<engine::ui::Button> ADGoldBtn, NextBtn, RetryBtn, CurrencyStarRewardBtn;
+    engine::Ref<engine::ui::Button> ADGoldBtn, NextBtn, CurrencyStarRewardBtn;
     engine::Ref<engine::GameObject> CurrencyStarRewardOffImage;
     bool _nextStageHandled = false;
 
@@ -43,7 +43,6 @@ public:
 
     void OnClickCloseBtn() { Close(); }
     void OnClickNextBtn();
-    void OnClickRetryBtn();
     void OnClickADGoldBtn();
     void OnClickCurrencyStarRewardBtn();
 

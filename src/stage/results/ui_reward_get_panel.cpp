@@ -63,7 +63,7 @@ void UIRewardGetPanel::OnClickAD2XGetBtn() {
     if (!RewardLoaded()) return;
     if (AD2XGetBtn) AD2XGetBtn->gameObject()->setActive(false);
     engine::Ref<UIRewardGetPanel> self(this);
-    ShowReward([self](bool earned) {
+    ShowReward({"double", 2}, [self](bool earned) {
         if (!earned || !self) return;
         self->_isRewardGoldDouble = true;
         self->Close();
