@@ -1,10 +1,14 @@
 #include "engine/front/front.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/app_info.hpp"
 #include "engine/ui/ui_dump.hpp"
 
 namespace engine::front {
@@ -38,6 +42,46 @@ nlohmann::json dumpState() {
     if (!j.contains("buttons")) j["buttons"] = ui::dumpButtons();
     if (!j.contains("texts")) j["texts"] = ui::dumpTexts();
     return j;
+}
+
+bool writeDump(const std::string& file) {
+    std::ofstream out(file);
+    out << dumpState().dump(2) << "\n";
+    if (out) return true;
+    std::fprintf(stderr, "%s: cannot write %s\n", appInfo().program.c_str(), file.c_str());
+    return false;
+}
+
+void printUsage(const std::string& error, const char* extra) {
+    const char* name = appInfo().program.c_str();
+    std::fprintf(stderr,
+                 "%s: %s\nusage: %s [--frames N] [--dt S] [--seed N] [--screen WxH] [--input FILE] "
+                 "[--shot FRAME:FILE.png]... [--dump [FRAME:]FILE.json]...%s\n",
+                 name, error.c_str(), name, extra);
+}
+
+void feedInput(Engine& e, const std::vector<ScriptedEvent>& input, size_t& next, uint64_t frame) {
+    for (; next < input.size() && input[next].frame <= frame; ++next) {
+        const auto& ev = input[next];
+        if (ev.frame < frame) continue;
+        if (ev.isKey)
+            e.input().pushKey(ev.key);
+        else
+            e.input().pushPointer(ev.pointer);
+    }
+}
+
+bool writeOutputs(const HeadlessArgs& a, uint64_t frame, const std::function<bool(const std::string&)>& save) {
+    bool ok = true;
+    for (auto& [f, file] : a.shots)
+        if (f == frame && !save(file)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", appInfo().program.c_str(), file.c_str(),
+                         SDL_GetError());
+            ok = false;
+        }
+    for (auto& [f, file] : a.dumps)
+        if (f == frame && !writeDump(file)) ok = false;
+    return ok;
 }
 
 Vec2 toLayout(const Screen& s, float px, float py) {
@@ -114,6 +158,7 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             uint64_t n;
             if (!(v = value()) || !parseUint(*v, n) || n > 100'000'000) return fail("--frames needs a count");
             a.frames = static_cast<int>(n);
+            a.framesGiven = true;
         } else if (k == "--dt") {
             if (!(v = value()) || !parseNumber(*v, a.dt) || !(a.dt > 0 && a.dt <= 1))
                 return fail("--dt needs seconds in (0, 1]");
