@@ -468,3 +468,43 @@ TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
         }
     bake::setTarget(ren, nullptr);
 }
+
+// A nine-slice image the software renderer has not baked (a new size each frame while it animates) is
+// copied in nine pieces: together they cover exactly its rectangle, wherever the slices meet, even when
+// a border slice comes out a pixel wider or narrower than its texels.
+TEST_F(DrawTest, AnUnbakedNineSliceCoversExactlyItsRectangle) {
+    struct Case {
+        const char* what;
+        float border;  // drawn border, in pixels, of a 10-texel border
+        Rect rect;     // y up from the affine's origin
+    };
+    const Case cases[] = {
+        {"borders a pixel wider", 10.6f, {20.3f, 10.2f, 60, 44}},
+        {"borders a pixel narrower", 9.4f, {20, 10, 60, 44}},
+        {"borders as drawn", 10, {20.4f, 10.4f, 60, 44}},
+    };
+    SDL_Surface* pixels = picture(40, 40, [](int, int, int, int) -> uint32_t { return 0xFF3080C0u; });
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);  // not kept: never baked
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const Affine2 m{1, 0, 0, -1, 0, 200};  // y up, as the canvases draw
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_FillRect(surface, nullptr, 0xFF000000u);
+        Painter(ren).sliced(tex, m, c.rect, Color::white(), {c.border, c.border}, {c.border, c.border},
+                            {0.25f, 0.25f}, {0.25f, 0.25f});
+        const int x0 = roundToInt(c.rect.x), x1 = roundToInt(c.rect.x + c.rect.w);
+        const int y0 = roundToInt(200 - c.rect.y - c.rect.h), y1 = roundToInt(200 - c.rect.y);
+        int holes = 0, spills = 0;
+        for (int y = y0 - 2; y < y1 + 2; ++y)
+            for (int x = x0 - 2; x < x1 + 2; ++x) {
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool painted = pixel(x, y).b > 100;
+                holes += inside && !painted;
+                spills += !inside && painted;
+            }
+        EXPECT_EQ(holes, 0);
+        EXPECT_EQ(spills, 0);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pixels);
+}
