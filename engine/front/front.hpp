@@ -28,6 +28,7 @@ struct ScriptedEvent {
     bool isKey;
     Key key;
     PointerEvent pointer;
+    int resizeW = 0, resizeH = 0;  // "FRAME screen WxH": the drawing target takes that size
 };
 
 struct HeadlessArgs {
@@ -44,12 +45,15 @@ struct HeadlessArgs {
 };
 // Parses the runner's arguments; nullopt (with the reason in *error) on bad ones.
 std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& args, std::string* error);
-// Parses an input script ("FRAME down|move|up X Y" or "FRAME key back|space|0..9" per line; '#' comments),
+// Parses an input script ("FRAME down|move|up X Y", "FRAME key back|space|0..9" or "FRAME screen WxH" per
+// line; '#' comments),
 // answering the events sorted by frame (stable).
 std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& text, std::string* error);
 
-// Queues the scripted events of `frame` (those of earlier frames that `next` skipped are dropped).
-void feedInput(Engine& e, const std::vector<ScriptedEvent>& input, size_t& next, uint64_t frame);
+// Queues the scripted events of `frame` (those of earlier frames that `next` skipped are dropped); a
+// scripted resize goes to `resize`.
+void feedInput(Engine& e, const std::vector<ScriptedEvent>& input, size_t& next, uint64_t frame,
+               const std::function<void(int, int)>& resize);
 // Writes the shots (through `save`, false on failure) and dumps due after `frame`; false when one failed.
 bool writeOutputs(const HeadlessArgs& a, uint64_t frame, const std::function<bool(const std::string&)>& save);
 bool writeDump(const std::string& file);

@@ -56,7 +56,26 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
     size_t nextInput = 0;
     for (int f = 0; f < a.frames; ++f) {
         clk->advance(a.dt);
-        feedInput(e, a.input, nextInput, static_cast<uint64_t>(f));
+        feedInput(e, a.input, nextInput, static_cast<uint64_t>(f), [&](int w, int h) {
+            // A new target of the new size; the new renderer is made before the old one goes, so that the
+            // texture caches see a different renderer and make their textures anew.
+            SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Renderer* r = t ? SDL_CreateSoftwareRenderer(t) : nullptr;
+            if (!r) {
+                std::fprintf(stderr, "%s: cannot resize the drawing surface: %s\n", appInfo().program.c_str(),
+                             SDL_GetError());
+                if (t) SDL_FreeSurface(t);
+                rc = 1;
+                return;
+            }
+            e.renderer = r;
+            bake::setTarget(r, t);
+            SDL_DestroyRenderer(ren);
+            SDL_FreeSurface(target);
+            ren = r;
+            target = t;
+            e.resizeScreen(w, h);
+        });
         e.runFrame();  // the draw clears the frame
         SDL_RenderPresent(ren);
         if (!writeOutputs(a, static_cast<uint64_t>(f),

@@ -137,7 +137,13 @@ int runWindow(int argc, char** argv, const Boot& boot) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
             if (!handleSdlEvent(e, ev, ren)) running = false;
-        feedInput(e, a.input, nextInput, f);
+        feedInput(e, a.input, nextInput, f, [&](int w, int h) {
+            // The window system answers with a size change event, handled as a player's resize is.
+            SDL_SetWindowSize(win, w, h);
+            SDL_PumpEvents();
+            while (SDL_PollEvent(&ev))
+                if (!handleSdlEvent(e, ev, ren)) running = false;
+        });
         SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
         SDL_RenderClear(ren);
         e.runFrame();
