@@ -180,7 +180,7 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
                 slice(tex, {std::min(px[i], px[i + 1]), std::min(py[j], py[j + 1]), std::abs(px[i + 1] - px[i]),
                             std::abs(py[j + 1] - py[j])},
                       tint, {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]},
-                      (px[1] < px[0] ? SDL_FLIP_HORIZONTAL : 0) | (py[1] < py[0] ? SDL_FLIP_VERTICAL : 0));
+                      (px[1] < px[0] ? SDL_FLIP_HORIZONTAL : 0) | (py[1] > py[0] ? SDL_FLIP_VERTICAL : 0));
         return;
     }
     // One mesh: neighbouring slices share their edge vertices, and the texture is sampled continuously

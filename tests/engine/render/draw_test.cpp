@@ -470,8 +470,8 @@ TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
 }
 
 // A nine-slice image the software renderer has not baked (a new size each frame while it animates) is
-// copied in nine pieces: together they cover exactly its rectangle, wherever the slices meet, even when
-// a border slice comes out a pixel wider or narrower than its texels.
+// copied in nine pieces: together they cover exactly its rectangle, the right way up, wherever the slices
+// meet, even when a border slice comes out a pixel wider or narrower than its texels.
 TEST_F(DrawTest, AnUnbakedNineSliceCoversExactlyItsRectangle) {
     struct Case {
         const char* what;
@@ -483,7 +483,10 @@ TEST_F(DrawTest, AnUnbakedNineSliceCoversExactlyItsRectangle) {
         {"borders a pixel narrower", 9.4f, {20, 10, 60, 44}},
         {"borders as drawn", 10, {20.4f, 10.4f, 60, 44}},
     };
-    SDL_Surface* pixels = picture(40, 40, [](int, int, int, int) -> uint32_t { return 0xFF3080C0u; });
+    // Red along the top edge, green along the left one, blue elsewhere: a slice turned over shows.
+    SDL_Surface* pixels = picture(40, 40, [](int x, int y, int, int) -> uint32_t {
+        return y < 5 ? 0xFFE03030u : x < 5 ? 0xFF30E030u : 0xFF3030E0u;
+    });
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);  // not kept: never baked
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     const Affine2 m{1, 0, 0, -1, 0, 200};  // y up, as the canvases draw
@@ -498,12 +501,16 @@ TEST_F(DrawTest, AnUnbakedNineSliceCoversExactlyItsRectangle) {
         for (int y = y0 - 2; y < y1 + 2; ++y)
             for (int x = x0 - 2; x < x1 + 2; ++x) {
                 const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
-                const bool painted = pixel(x, y).b > 100;
+                const SDL_Color p = pixel(x, y);
+                const bool painted = p.r > 100 || p.g > 100 || p.b > 100;
                 holes += inside && !painted;
                 spills += !inside && painted;
             }
         EXPECT_EQ(holes, 0);
         EXPECT_EQ(spills, 0);
+        EXPECT_GT(pixel((x0 + x1) / 2, y0 + 1).r, 200) << "the top edge";
+        EXPECT_GT(pixel(x0 + 1, (y0 + y1) / 2).g, 200) << "the left edge";
+        EXPECT_GT(pixel((x0 + x1) / 2, y1 - 2).b, 200) << "the bottom edge";
     }
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(pixels);
