@@ -2,7 +2,7 @@
 # The game in a window with the renderer SDL picks (OpenGL on Mesa under Xvfb) draws what the headless
 # runner draws: the same first run (title, first lesson, a volley, the success screen as it comes in and
 # once it stands, the menu's popup, the stage list, the exit popup) at three screen shapes, each window
-# shot compared with the headless shot of the same frame by shotdiff. It fails on a line of 6 or more
+# shot compared with the headless shot of the same frame by shotdiff. It fails on a line of 10 or more
 # pixels, each 12 levels darker or lighter than both neighbours across it, where the headless shot is
 # flat (a seam across a tile or a button), on a mean difference over 1.5 levels per channel, or on more
 # than 0.2% of the pixels differing by over 48 levels in a channel (`shotdiff` alone prints the bounds).
