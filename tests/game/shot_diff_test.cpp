@@ -32,6 +32,8 @@ TEST(ShotDiff, FindsTheSeamsOnlyTheTestPictureHas) {
         {"the same line in both", [](auto& t, auto& r) { row(t, 20, 3, 40, 0xFF181C20u); row(r, 20, 3, 40, 0xFF181C20u); }, 0, false},
         {"too short for a seam", [](auto& t, auto&) { row(t, 20, 3, 10, 0xFF181C20u); }, 0, false},
         {"an edge, not a line", [](auto& t, auto&) { for (int y = 20; y < 48; ++y) row(t, y, 0, 63, 0xFF181C20u); }, 0, false},
+        {"a line a pixel lower than the reference's",
+         [](auto& t, auto& r) { row(t, 21, 3, 40, 0xFF606870u); row(r, 20, 3, 40, 0xFF606870u); }, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

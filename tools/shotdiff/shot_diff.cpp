@@ -28,9 +28,15 @@ void findLines(const std::vector<int>& lt, const std::vector<int>& lr, int lines
             int sign = 0;
             if (i < along) {
                 int s = ridge(lt[at(l - 1, i)], lt[at(l, i)], lt[at(l + 1, i)], b.ridge);
-                // The reference lacks it: flat there across the line (within half the ridge).
+                // The reference lacks it: flat there across the line (within half the ridge), and no such
+                // line a pixel off either (an edge the two renderers rasterise a pixel apart is no seam).
                 int here = lr[at(l, i)], across = (lr[at(l - 1, i)] + lr[at(l + 1, i)]) / 2;
-                if (s != 0 && std::abs(here - across) * 2 < b.ridge) sign = s;
+                auto refRidge = [&](int k) {
+                    return k >= 1 && k + 1 < lines &&
+                           ridge(lr[at(k - 1, i)], lr[at(k, i)], lr[at(k + 1, i)], b.ridge / 2) == s;
+                };
+                if (s != 0 && std::abs(here - across) * 2 < b.ridge && !refRidge(l - 1) && !refRidge(l + 1))
+                    sign = s;
             }
             if (sign != runSign || i == along) {
                 if (runSign != 0 && i - runStart >= b.run)
