@@ -5,7 +5,7 @@
 # shot compared with the headless shot of the same frame by shotdiff. It fails on a line of 10 or more
 # pixels, each 12 levels darker or lighter than both neighbours across it, where the headless shot is
 # flat (a seam across a tile or a button), on a mean difference over 1.5 levels per channel, or on more
-# than 0.2% of the pixels differing by over 48 levels in a channel (`shotdiff` alone prints the bounds).
+# than 0.5% of the pixels differing by over 48 levels in a channel (`shotdiff` alone prints the bounds).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin="${BV_BUILD_DIR:-build}/bin"

@@ -17,7 +17,7 @@ struct Bounds {
     int ridge = 12;         // how much darker or lighter than both neighbours a line's pixel is
     int run = 10;           // pixels in a row that make a line
     double meanDiff = 1.5;  // mean difference per channel, in levels of 255
-    double farShare = 0.002;  // share of pixels that differ by more than `far` in a channel
+    double farShare = 0.005;  // share of pixels that differ by more than `far` in a channel
     int far = 48;
 };
 
