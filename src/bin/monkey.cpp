@@ -102,8 +102,12 @@ public:
         if (app.value("gold", 0) < 0 || app.value("stars", 0) < 0)
             return fail(f, "gold or stars below zero: " + app.dump());
         const std::string scene = app.value("scene", "");
+        // The board takes a shot: bricks placed, nothing over it but a tutorial (which a touch closes).
+        popupOpen_ = false;
+        for (const auto& p : app["popups"])
+            if (p.get<std::string>().rfind("Tuto", 0) != 0) popupOpen_ = true;
         playable_ = scene == "Game" && play.value("world", "") == "AllBallReady" && play.value("blocker", 1) == 0 &&
-                    engine::Time::timeScale() > 0;
+                    engine::Time::timeScale() > 0 && !popupOpen_;
         bool any = false;
         for (const auto& b : buttons_)
             if (b.value("reachable", false) && b.value("interactable", false)) {
@@ -117,6 +121,10 @@ public:
                                app.dump() + " " + play.value("world", "") + " blocker " +
                                std::to_string(play.value("blocker", -1)));
         if (std::string why = ballInBrick(); !why.empty()) return fail(f, why);
+        if (trace_ && f % 250 == 0)
+            std::printf("[%d] %s %s stage %d blocker %d popups %s buttons %d\n", f, scene.c_str(),
+                        play.value("world", "").c_str(), play.value("stage", -1), play.value("blocker", -1),
+                        app["popups"].dump().c_str(), any ? 1 : 0);
         return true;
     }
 
@@ -133,9 +141,9 @@ private:
         for (const auto& b : buttons_)
             if (b.value("reachable", false) && b.value("interactable", false)) targets.push_back(b);
         const int roll = pick(100);
-        if (roll < 6) {
+        if (roll < (popupOpen_ ? 20 : 5)) {
             queue_.push_back({at, "key back"});
-        } else if (playable_ && (roll < 60 || targets.empty())) {
+        } else if (playable_ && (roll < 50 || targets.empty())) {
             // A drag from the lower board toward a random point above it, released at the end.
             const float w = 720, h = 1280;  // the layout the buttons' centres are given in
             const int x0 = int(uniform(0.2f, 0.8f) * w), y0 = int(uniform(0.55f, 0.75f) * h);
@@ -223,8 +231,9 @@ private:
     std::vector<Step> queue_;
     int nextAt_ = 0;
     json buttons_ = json::array();
-    bool playable_ = false;
+    bool playable_ = false, popupOpen_ = false;
     int stuck_ = 0;
+    bool trace_ = std::getenv("BV_MONKEY_TRACE") != nullptr;
     std::string failure_;
     std::vector<std::string> last_;
 };
@@ -324,7 +333,7 @@ int manyRuns(const Options& o, const char* self) {
         r.runs = 0;
         r.seed = o.seed + i;
         r.lang = kLanguages[r.seed % std::size(kLanguages)];
-        r.screen = kScreens[(r.seed / std::size(kLanguages)) % std::size(kScreens)];
+        r.screen = kScreens[r.seed % std::size(kScreens)];
         r.out = o.out / ("run" + std::to_string(r.seed));
         std::fflush(stdout);
         const pid_t pid = ::fork();
