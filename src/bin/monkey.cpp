@@ -141,7 +141,7 @@ private:
         for (const auto& b : buttons_)
             if (b.value("reachable", false) && b.value("interactable", false)) targets.push_back(b);
         const int roll = pick(100);
-        if (roll < (popupOpen_ ? 20 : 5)) {
+        if (roll < (popupOpen_ || targets.empty() ? 25 : 5)) {
             queue_.push_back({at, "key back"});
         } else if (playable_ && (roll < 50 || targets.empty())) {
             // A drag from the lower board toward a random point above it, released at the end.
