@@ -164,7 +164,9 @@ private:
             queue_.push_back({at + 2, "up " + p});
         }
         const int last = queue_.empty() ? at : queue_.back().frame;
-        nextAt_ = last + 2 + pick(pick(4) == 0 ? 200 : 40);
+        // Mostly quick, now and then a longer look, rarely the phone put down for a while.
+        const int mood = pick(20);
+        nextAt_ = last + 2 + (mood == 0 ? 300 + pick(700) : mood < 5 ? pick(200) : pick(40));
     }
 
     // Buttons of the heads-up display and of the popups over play.
