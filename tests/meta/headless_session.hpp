@@ -29,6 +29,7 @@ protected:
     std::ostringstream input;
     std::string env;  // extra "NAME=value " words for every run
     std::string screen = "720x1280";
+    std::string args;  // extra runner arguments for every run (" --settings 'FILE'")
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "bv_session_XXXXXX").string();
@@ -74,7 +75,7 @@ protected:
             shotArg = " --shot " + std::to_string(frames - 1) + ":'" + (fs::path(dir) / shot).string() + "'";
         const std::string cmd = "env " + env + "XDG_DATA_HOME='" + folder.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen + " --input '" +
+                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen + args + " --input '" +
                                 (root / "input.txt").string() + "'" + shotArg + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";
