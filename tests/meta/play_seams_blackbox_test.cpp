@@ -187,8 +187,10 @@ TEST_P(PlaySeamsGate, HomeDuringTheWaitCancelsTheNextPlay) {
 }
 
 // A tap on the board while the new play's bricks fall in fires nothing: the first volley waits for
-// the board to be ready.
-TEST_P(PlaySeamsGate, NoShotBeforeTheBricksArePlaced) {
+// the board to be ready. (After Next the aim is still spent from the winning shot; after a Retry it
+// was live.)
+class PlaySeamsRetry : public PlaySeamsGate {};
+TEST_P(PlaySeamsRetry, NoShotBeforeTheBricksArePlaced) {
     const int appears = GetParam().appears;
     intoTheGate();
     input << appears << " down 360 700\n" << appears + 2 << " up 360 700\n";
@@ -200,6 +202,8 @@ TEST_P(PlaySeamsGate, NoShotBeforeTheBricksArePlaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, PlaySeamsGate, ::testing::ValuesIn(kGateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, PlaySeamsRetry, ::testing::Values(kGateCases[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
