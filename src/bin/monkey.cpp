@@ -44,7 +44,8 @@ using json = nlohmann::json;
 
 constexpr int kLockFrames = 2000;
 const char* const kLanguages[] = {"en", "ja", "ko", "fr", "pt", "de", "es", "ru", "it", "th", "id", "vi", "zhs", "zht"};
-const char* const kScreens[] = {"720x1280", "1080x2340", "1536x2048", "750x1334", "1440x3200", "1200x1920"};
+// Phone and tablet shapes at modest sizes: the shape moves the layout, the size only costs drawing time.
+const char* const kScreens[] = {"720x1280", "540x1170", "768x1024", "750x1334", "720x1600", "600x960"};
 
 struct Options {
     uint64_t seed = 1;
