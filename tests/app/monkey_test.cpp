@@ -25,9 +25,11 @@ void PrintTo(const Row& r, std::ostream* os) {
     *os << r.seed << " " << r.lang << " " << r.screen;
 }
 
+// The first eight seeds of a long run (brickvolley-monkey --runs). On the code before the pause
+// stepped aside for the blocker, seed 7 locked the game at frame 3939.
 const Row kRows[] = {
-    {7, "ru", "1080x2340"}, {41, "zht", "1200x1920"}, {1, "en", "720x1280"},  {2, "ja", "1536x2048"},
-    {3, "ko", "750x1334"},  {4, "de", "1440x3200"},   {5, "fr", "1200x1920"}, {6, "th", "720x1280"},
+    {1, "ja", "540x1170"}, {2, "ko", "768x1024"}, {3, "fr", "750x1334"}, {4, "pt", "720x1600"},
+    {5, "de", "600x960"},  {6, "es", "720x1280"}, {7, "ru", "540x1170"}, {8, "it", "768x1024"},
 };
 
 int framesPerRow() {
