@@ -19,23 +19,23 @@
 
 namespace bench {
 
-// A software renderer over a 720x1280 surface, as the headless runner draws; a fresh engine on a manual
-// clock draws into it.
+// A software renderer over a surface (720x1280 unless told), as the headless runner draws; a fresh engine
+// on a manual clock draws into it.
 struct SoftwareTarget {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* ren = nullptr;
     engine::ManualClock* clock = nullptr;
-    SoftwareTarget() {
+    explicit SoftwareTarget(int w = 720, int h = 1280) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         ren = SDL_CreateSoftwareRenderer(surface);
         auto c = std::make_unique<engine::ManualClock>();
         clock = c.get();
         engine::Engine::reset(std::move(c));
         engine::Engine::get().renderer = ren;
         engine::bake::setTarget(ren, surface);
-        engine::Engine::get().screen().resize(720, 1280);
+        engine::Engine::get().screen().resize(w, h);
     }
     ~SoftwareTarget() {
         engine::Engine::reset();

@@ -4,7 +4,11 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <emmintrin.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -121,10 +125,55 @@ struct EngineBoard {
     }
 };
 
+// Where the picture's sizes come from: pixels a world unit (the camera shows 12.8 units of height) and
+// screen pixels a layout pixel (the display's bar and score).
+struct PictureScale {
+    float ppu = 100, layout = 1;
+    int w = 720, h = 1280;
+    static PictureScale now() {
+        const Screen& s = Engine::get().screen();
+        return {s.pixelHeight / 12.8f, s.scale, s.pixelWidth, s.pixelHeight};
+    }
+    int px(float u) const { return static_cast<int>(std::lround(u * ppu)); }
+    int brick() const { return px(0.64f); }
+    int ball() const { return px(0.28f); }
+    int number() const { return px(0.28f); }
+    // The numbers' outline: the style's 2 pixels at 32.
+    int outline() const { return std::max(1, static_cast<int>(std::lround(2.0f * number() / 32))); }
+    int bar() const { return static_cast<int>(std::lround(kBarPx * layout)); }
+    int score() const { return static_cast<int>(std::lround(48 * layout)); }
+    int x(float wx) const { return roundToInt(w * 0.5f + wx * ppu); }
+    int y(float wy) const { return roundToInt(h * 0.5f - wy * ppu); }
+};
+
+SDL_Surface* svgSurface(const std::string& name, int px) {
+    std::ifstream in(Sprites::info(name)->path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string sized = Sprites::resizedSvg(text.str(), px, px);
+    SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size())), 1, "SVG");
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
+// A copy of an ARGB8888 surface times `c`, each byte rounded as p * c / 255.
+SDL_Surface* tintedSurface(SDL_Surface* s, Color c) {
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    const uint32_t t[4] = {c.b8(), c.g8(), c.r8(), c.a8()};
+    for (int y = 0; y < copy->h; ++y) {
+        auto* row = static_cast<uint8_t*>(copy->pixels) + y * copy->pitch;
+        for (int i = 0; i < copy->w * 4; ++i)
+            row[i] = static_cast<uint8_t>((row[i] * t[i % 4] + 127) / 255);
+    }
+    return copy;
+}
+
 // The same picture drawn by a bare SDL program: each image rasterised once at its drawn size and colour,
-// each number rendered once in its colours, everything copied 1:1.
+// each number rendered once in its colours, everything copied 1:1 by SDL's blitter.
 struct BareBoard {
     SDL_Renderer* ren;
+    PictureScale at;
     std::vector<SDL_Texture*> bricks;
     SDL_Texture* ball = nullptr;
     TTF_Font* font = nullptr;
@@ -139,46 +188,23 @@ struct BareBoard {
     std::vector<Vec2> pos, vel;
     std::string score = "0";
 
-    static SDL_Surface* svg(const std::string& name, int px) {
-        std::ifstream in(Sprites::info(name)->path);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string sized = Sprites::resizedSvg(text.str(), px, px);
-        SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size())), 1, "SVG");
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(s);
-        return argb;
-    }
-    // The surface's colours times `c`, as a texture.
-    SDL_Texture* tinted(SDL_Surface* s, Color c) {
-        SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        for (int y = 0; y < copy->h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(copy->pixels) + y * copy->pitch);
-            for (int x = 0; x < copy->w; ++x) {
-                uint32_t p = row[x];
-                uint32_t r = ((p >> 16) & 255) * c.r8() / 255, g = ((p >> 8) & 255) * c.g8() / 255,
-                         b = (p & 255) * c.b8() / 255;
-                row[x] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
-            }
-        }
-        SDL_Texture* t = SDL_CreateTextureFromSurface(ren, copy);
+    SDL_Texture* texture(SDL_Surface* s) {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(ren, s);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(copy);
+        SDL_FreeSurface(s);
         return t;
     }
-    explicit BareBoard(SDL_Renderer* r) : ren(r) {
+    explicit BareBoard(SDL_Renderer* r) : ren(r), at(PictureScale::now()) {
         TTF_Init();
-        SDL_Surface* brick = svg("game/brick", kBrickPx);
+        SDL_Surface* brick = svgSurface("game/brick", at.brick());
         for (int i = 0; i < kBricks; ++i)
-            bricks.push_back(tinted(brick, brickColour(i)));
+            bricks.push_back(texture(tintedSurface(brick, brickColour(i))));
         SDL_FreeSurface(brick);
-        SDL_Surface* b = svg("game/ball", kBallPx);
-        ball = tinted(b, Color::white());
-        SDL_FreeSurface(b);
-        font = TTF_OpenFont(BV_FONT_SANS_BOLD, kNumberPx);
-        outline = TTF_OpenFont(BV_FONT_SANS_BOLD, kNumberPx);
-        TTF_SetFontOutline(outline, 2);
-        scoreFont = TTF_OpenFont(BV_FONT_SANS_BOLD, 48);
+        ball = texture(svgSurface("game/ball", at.ball()));
+        font = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
+        outline = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
+        TTF_SetFontOutline(outline, at.outline());
+        scoreFont = TTF_OpenFont(BV_FONT_SANS_BOLD, at.score());
         for (int i = 0; i < kBricks; ++i)
             numbers.push_back(std::to_string(1 + i * 7 % 300));
         for (int i = 0; i < kBalls; ++i) {
@@ -200,9 +226,9 @@ struct BareBoard {
         auto key = std::make_pair(size, s);
         auto it = labels.find(key);
         if (it != labels.end()) return it->second;
-        const bool number = size == kNumberPx;
+        const bool number = size == at.number();
         Label l{textTexture(number ? font : scoreFont, s, Color::white()),
-                number ? textTexture(outline, s, Color(0.12f, 0.14f, 0.15f)) : nullptr};
+                number ? textTexture(outline, s, Color::fromHex("#1F2427")) : nullptr};
         return labels[key] = l;
     }
     static void copy(SDL_Renderer* r, SDL_Texture* t, int cx, int cy) {
@@ -211,41 +237,242 @@ struct BareBoard {
         SDL_Rect dst{cx - w / 2, cy - h / 2, w, h};
         SDL_RenderCopy(r, t, nullptr, &dst);
     }
-    static int px(float x) { return static_cast<int>(std::lround(360 + x * 100)); }
-    static int py(float y) { return static_cast<int>(std::lround(640 - y * 100)); }
     void frame(float dt) {
         static const Color bg = Camera().backgroundColor;  // the engine camera's clear, for a like picture
         SDL_SetRenderDrawColor(ren, bg.r8(), bg.g8(), bg.b8(), 255);
         SDL_RenderClear(ren);
         for (int i = 0; i < kBricks; ++i) {
             Vec2 p = brickAt(i);
-            copy(ren, bricks[i], px(p.x), py(p.y));
-            const Label& l = label(kNumberPx, numbers[i]);
-            copy(ren, l.edge, px(p.x), py(p.y));
-            copy(ren, l.fill, px(p.x), py(p.y));
+            copy(ren, bricks[i], at.x(p.x), at.y(p.y));
+            const Label& l = label(at.number(), numbers[i]);
+            copy(ren, l.edge, at.x(p.x), at.y(p.y));
+            copy(ren, l.fill, at.x(p.x), at.y(p.y));
         }
         for (int i = 0; i < kBalls; ++i) {
             moveBall(pos[i], vel[i], dt);
-            copy(ren, ball, px(pos[i].x), py(pos[i].y));
+            copy(ren, ball, at.x(pos[i].x), at.y(pos[i].y));
         }
         SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(ren, 0x2A, 0x30, 0x36, 255);
-        SDL_Rect bar{0, 0, 720, kBarPx};
+        SDL_Rect bar{0, 0, at.w, at.bar()};
         SDL_RenderFillRect(ren, &bar);
-        copy(ren, label(48, score).fill, 360, kBarPx / 2);
+        copy(ren, label(at.score(), score).fill, at.w / 2, at.bar() / 2);
+        SDL_RenderFlush(ren);
     }
 };
+
+// The same picture written straight to the target's pixels by the least code that draws it: a clear with
+// plain 16-byte stores, each image kept at its drawn size and colour as bare pixels (cut to where they
+// show) and blended four pixels a step with the software renderer's arithmetic, opaque runs copied as
+// they are. No objects, no sorting, no lookups but the numbers' labels.
+struct DirectBoard {
+    struct Image {
+        SDL_Surface* s = nullptr;
+        SDL_Rect seen{0, 0, 0, 0};  // where any pixel shows
+    };
+    SDL_Surface* target;
+    PictureScale at;
+    std::vector<Image> bricks;
+    Image ball;
+    TTF_Font* font = nullptr;
+    TTF_Font* outline = nullptr;
+    TTF_Font* scoreFont = nullptr;
+    struct Label {
+        Image fill, edge;
+    };
+    std::map<std::pair<int, std::string>, Label> labels;
+    std::vector<std::string> numbers;
+    std::vector<Vec2> pos, vel;
+    std::string score = "0";
+
+    static Image image(SDL_Surface* s) {
+        Image im{s, {0, 0, 0, 0}};
+        int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] >> 24) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        if (x1 >= 0) im.seen = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return im;
+    }
+    DirectBoard(SDL_Surface* t) : target(t), at(PictureScale::now()) {
+        TTF_Init();
+        SDL_Surface* brick = svgSurface("game/brick", at.brick());
+        for (int i = 0; i < kBricks; ++i)
+            bricks.push_back(image(tintedSurface(brick, brickColour(i))));
+        SDL_FreeSurface(brick);
+        ball = image(svgSurface("game/ball", at.ball()));
+        font = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
+        outline = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
+        TTF_SetFontOutline(outline, at.outline());
+        scoreFont = TTF_OpenFont(BV_FONT_SANS_BOLD, at.score());
+        for (int i = 0; i < kBricks; ++i)
+            numbers.push_back(std::to_string(1 + i * 7 % 300));
+        for (int i = 0; i < kBalls; ++i) {
+            pos.push_back(ballStart(i));
+            vel.push_back(ballVelocity(i));
+        }
+    }
+    ~DirectBoard() {
+        for (auto& b : bricks)
+            SDL_FreeSurface(b.s);
+        SDL_FreeSurface(ball.s);
+        for (auto& [k, l] : labels) {
+            SDL_FreeSurface(l.fill.s);
+            SDL_FreeSurface(l.edge.s);
+        }
+        for (auto* f : {font, outline, scoreFont})
+            if (f) TTF_CloseFont(f);
+    }
+    static Image text(TTF_Font* f, const std::string& s, Color c) {
+        SDL_Surface* white = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* argb = tintedSurface(white, c);
+        SDL_FreeSurface(white);
+        return image(argb);
+    }
+    const Label& label(int size, const std::string& s) {
+        auto key = std::make_pair(size, s);
+        auto it = labels.find(key);
+        if (it != labels.end()) return it->second;
+        const bool number = size == at.number();
+        Label l{text(number ? font : scoreFont, s, Color::white()),
+                number ? text(outline, s, Color::fromHex("#1F2427")) : Image{}};
+        return labels[key] = l;
+    }
+    uint32_t* row(int y) const {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
+    }
+    // Rows [y0, y1) of the target set to one opaque colour with plain 16-byte stores.
+    void fill(int y0, int y1, uint32_t colour) const {
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* p = row(y);
+            int x = 0;
+            for (; x + 4 <= target->w; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), c);
+            for (; x < target->w; ++x)
+                p[x] = colour;
+        }
+    }
+    // One image centred on (cx, cy), as SDL blends a copy: each byte s * a / 256 + d * (255 - a) / 256,
+    // the source's alpha byte counted as 255; transparent pixels keep the target, opaque ones replace it.
+    void blend(const Image& im, int cx, int cy) const {
+        if (!im.s) return;
+        const int ox = cx - im.s->w / 2, oy = cy - im.s->h / 2;
+        const int x0 = std::max(0, ox + im.seen.x), x1 = std::min(target->w, ox + im.seen.x + im.seen.w);
+        const int y0 = std::max(0, oy + im.seen.y), y1 = std::min(target->h, oy + im.seen.y + im.seen.h);
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), top = _mm_set1_epi32(-16777216);
+        const __m128i alphaTimes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255), keepColour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* s = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(im.s->pixels) + (y - oy) * im.s->pitch) - ox;
+            uint32_t* d = row(y);
+            int x = x0;
+            for (; x + 4 <= x1; x += 4) {
+                const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                const __m128i a = _mm_and_si128(sp, top);
+                const __m128i isOpaque = _mm_cmpeq_epi32(a, top), isClear = _mm_cmpeq_epi32(a, zero);
+                if (_mm_movemask_epi8(isClear) == 0xFFFF) continue;
+                if (_mm_movemask_epi8(isOpaque) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
+                    continue;
+                }
+                const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+                __m128i out[2];
+                for (int h = 0; h < 2; ++h) {
+                    const __m128i s16 = h ? _mm_unpackhi_epi8(sp, zero) : _mm_unpacklo_epi8(sp, zero);
+                    const __m128i d16 = h ? _mm_unpackhi_epi8(dp, zero) : _mm_unpacklo_epi8(dp, zero);
+                    const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+                    const __m128i sm = _mm_or_si128(_mm_and_si128(a16, keepColour), alphaTimes);
+                    out[h] = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sm), 8),
+                                           _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)), 8));
+                }
+                const __m128i mixed = _mm_packus_epi16(out[0], out[1]);
+                const __m128i keep = _mm_or_si128(_mm_and_si128(isOpaque, sp), _mm_and_si128(isClear, dp));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                                 _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isOpaque, isClear), mixed), keep));
+            }
+            for (; x < x1; ++x) {
+                const uint32_t p = s[x], q = d[x], a = p >> 24;
+                if (a == 0) continue;
+                if (a == 255) {
+                    d[x] = p;
+                    continue;
+                }
+                uint32_t o = ((a * 255) >> 8) + (((q >> 24) * (255 - a)) >> 8);
+                for (int sh = 16; sh >= 0; sh -= 8)
+                    o = o << 8 | (((((p >> sh) & 255) * a) >> 8) + ((((q >> sh) & 255) * (255 - a)) >> 8));
+                d[x] = o;
+            }
+        }
+    }
+    void frame(float dt) {
+        static const Color bg = Camera().backgroundColor;
+        fill(0, target->h, 0xFF000000u | bg.r8() << 16 | bg.g8() << 8 | bg.b8());
+        for (int i = 0; i < kBricks; ++i) {
+            const Vec2 p = brickAt(i);
+            const int x = at.x(p.x), y = at.y(p.y);
+            blend(bricks[i], x, y);
+            const Label& l = label(at.number(), numbers[i]);
+            blend(l.edge, x, y);
+            blend(l.fill, x, y);
+        }
+        for (int i = 0; i < kBalls; ++i) {
+            moveBall(pos[i], vel[i], dt);
+            blend(ball, at.x(pos[i].x), at.y(pos[i].y));
+        }
+        fill(0, at.bar(), 0xFF2A3036u);
+        blend(label(at.score(), score).fill, at.w / 2, at.bar() / 2);
+    }
+};
+
+// The largest difference of any channel between two ARGB8888 pictures of one size, and how many pixels
+// differ at all.
+std::pair<int, int> pictureDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int most = 0, pixels = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        ++pixels;
+        for (int sh = 0; sh < 32; sh += 8)
+            most = std::max(most, std::abs(static_cast<int>(a[i] >> sh & 255) - static_cast<int>(b[i] >> sh & 255)));
+    }
+    return {most, pixels};
+}
+
+std::vector<uint32_t> pixelsOf(SDL_Surface* s) {
+    std::vector<uint32_t> out(static_cast<size_t>(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * s->w, static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    return out;
+}
 
 // Three bricks are hit per frame: their numbers go down, the score up.
 std::string hitNumber(const std::string& n) {
     return std::to_string(std::max(1, std::stoi(n) - 1));
 }
 
-// Both drawings on the same renderer in the same process, frame for frame in turns, so that a busy
-// machine slows both alike. Time is the engine's frame; "bare_ms" the bare one; "ratio" their quotient;
-// "draw_ms" the part of the engine's frame spent in its draw (the rest updates its 1,300 objects).
-void BM_GameFrameVsBareSdl(benchmark::State& state) {
-    bench::SoftwareTarget h;
+// Each side's frame on its own, not inlined, so that callgrind counts each apart.
+[[gnu::noinline]] void engineFrame(bench::SoftwareTarget& h) {
+    h.frame();
+    SDL_RenderFlush(h.ren);
+}
+[[gnu::noinline]] void bareFrame(BareBoard& b) {
+    b.frame(1.0f / 70);
+}
+[[gnu::noinline]] void directFrame(DirectBoard& d) {
+    d.frame(1.0f / 70);
+}
+
+// The three drawings on the same target in the same process, frame for frame in turns, so that a busy
+// machine slows all alike. Time is the engine's frame; "direct_ms" and "bare_ms" the others; "ratio" the
+// engine's over the direct one, "bare_ratio" over the bare one; "draw_ms" the part of the engine's frame
+// spent in its draw (the rest updates its 1,300 objects). "max_diff" is the largest channel difference
+// between the engine's picture and the direct one, "diff_px" how many pixels differ. With BV_BENCH_SHOTS
+// set to a folder, both pictures are written there as PNG.
+void BM_GameFrameVsDirect(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), hgt = static_cast<int>(state.range(1));
+    bench::SoftwareTarget h(w, hgt);
     // Stamps around the engine's own draw hook: what of its frame is drawing, what the update of its objects.
     using Clock = std::chrono::steady_clock;
     Clock::time_point drawStart;
@@ -255,37 +482,57 @@ void BM_GameFrameVsBareSdl(benchmark::State& state) {
     Engine::get().addHook(Phase::Draw,
                           [&] { drawSeconds += std::chrono::duration<double>(Clock::now() - drawStart).count(); });
     BareBoard bare(h.ren);
+    DirectBoard direct(h.surface);
     for (int i = 0; i < 5; ++i) {
-        h.frame();
-        bare.frame(1.0f / 70);
+        engineFrame(h);
+        bareFrame(bare);
+        directFrame(direct);
+    }
+    {
+        engineFrame(h);
+        const std::vector<uint32_t> drawn = pixelsOf(h.surface);
+        const std::string shots = std::getenv("BV_BENCH_SHOTS") ? std::getenv("BV_BENCH_SHOTS") : "";
+        const std::string size = std::to_string(w) + "x" + std::to_string(hgt);
+        if (!shots.empty()) IMG_SavePNG(h.surface, (shots + "/engine-" + size + ".png").c_str());
+        bareFrame(bare);
+        directFrame(direct);
+        if (!shots.empty()) IMG_SavePNG(h.surface, (shots + "/direct-" + size + ".png").c_str());
+        auto [most, pixels] = pictureDifference(drawn, pixelsOf(h.surface));
+        state.counters["max_diff"] = most;
+        state.counters["diff_px"] = pixels;
     }
     drawSeconds = 0;
-    double gameSeconds = 0, bareSeconds = 0;
+    double gameSeconds = 0, bareSeconds = 0, directSeconds = 0;
     int hit = 0;
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) {
             const int b = (hit * 3 + k) % kBricks;
             game.numbers[b]->text = hitNumber(game.numbers[b]->text);
-            bare.numbers[b] = hitNumber(bare.numbers[b]);
+            bare.numbers[b] = direct.numbers[b] = hitNumber(bare.numbers[b]);
         }
-        bare.score = game.score->text = std::to_string(++hit);
+        bare.score = direct.score = game.score->text = std::to_string(++hit);
         auto t0 = Clock::now();
-        h.frame();
+        engineFrame(h);
         auto t1 = Clock::now();
-        bare.frame(1.0f / 70);
+        bareFrame(bare);
         auto t2 = Clock::now();
+        directFrame(direct);
+        auto t3 = Clock::now();
         const double g = std::chrono::duration<double>(t1 - t0).count();
         gameSeconds += g;
         bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        directSeconds += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(g);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["bare_ms"] = bareSeconds / n * 1000;
+    state.counters["direct_ms"] = directSeconds / n * 1000;
     state.counters["draw_ms"] = drawSeconds / n * 1000;
-    state.counters["ratio"] = bareSeconds > 0 ? gameSeconds / bareSeconds : 0;
+    state.counters["ratio"] = directSeconds > 0 ? gameSeconds / directSeconds : 0;
+    state.counters["bare_ratio"] = bareSeconds > 0 ? gameSeconds / bareSeconds : 0;
     state.counters["items"] = render::lastItemCount();
 }
-BENCHMARK(BM_GameFrameVsBareSdl)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameVsDirect)->Args({720, 1280})->Args({1080, 2340})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The real game on the headless runner's target: the title card, and the main scene with stage 0 of a
 // new player.

@@ -38,7 +38,7 @@ void UserDataSave1000Stages(benchmark::State& state) {
     engine::setLogSink([](engine::LogLevel, std::string_view) {});
     DataManager::Initialize();
     auto* u = UserData::Instance();
-    auto& stages = *u->ThePackedUserData.ThePackedUserStageInfo;
+    auto& stages = *u->RecordsForTests().ThePackedUserStageInfo;
     for (int i = 0; i < 1000; ++i) {
         PackedUserStageInfo s;
         s.SetStageIndex(i);
@@ -48,7 +48,7 @@ void UserDataSave1000Stages(benchmark::State& state) {
         s.SetHighScore(12000 + i);
         stages.push_back(s);
     }
-    u->ThePackedUserData.UpdateUserStageInfoDict();
+    u->RecordsForTests().UpdateUserStageInfoDict();
     for (auto _ : state) {
         u->PropertyChanged();
         u->CheckDirtyUserData();

@@ -42,3 +42,21 @@ bv_layer(bv_stage src/stage bv_app bv_board)
 bv_layer(bv_meta src/meta bv_stage)
 # The front door: creates and connects everything below; the programs, tests and benchmarks link it.
 bv_layer(bv_game src/game bv_meta)
+
+# The same rule at link level: each layer's whole library links against the layers below it alone, so a
+# hand-written declaration of a higher layer's function (which the include roots cannot see) fails here
+# as an undefined reference. Not part of the default build; scripts/ci.d/layers.sh builds bv_layer_links.
+add_custom_target(bv_layer_links)
+# The linker writes into the folder but does not make it.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/layer_links)
+foreach(layer IN ITEMS bv_engine bv_foundation bv_data bv_services bv_app bv_board bv_stage bv_meta bv_game)
+  get_target_property(kind ${layer} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    add_executable(${layer}_links EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/layer_links/main.cpp)
+    target_link_libraries(${layer}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
+    # Only the link matters: keep the programs small.
+    target_link_options(${layer}_links PRIVATE -s)
+    set_target_properties(${layer}_links PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer_links)
+    add_dependencies(bv_layer_links ${layer}_links)
+  endif()
+endforeach()

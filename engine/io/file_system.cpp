@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -179,6 +179,59 @@ bool writeAll(const fs::path& path, std::string_view bytes) {
     return true;
 }
 
+bool appendAll(const fs::path& path, std::string_view bytes) {
+    if (path.empty()) {
+        logError("files: append to an empty path");
+        return false;
+    }
+    int fd = faultAt(WriteFault::Open)
+                 ? -1
+                 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logError("files: cannot open ", path.string(), " to append: ", std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    const bool ok = writeFully(fd, bytes);
+    const int err = errno;
+    if (!ok && before >= 0 && ::ftruncate(fd, before) != 0)
+        logError("files: cannot cut ", path.string(), " back after a failed append: ", std::strerror(errno));
+    ::close(fd);
+    if (!ok) logError("files: append to ", path.string(), " failed: ", std::strerror(err));
+    return ok;
+}
+
+bool dropTornLastLine(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // Back from the end, a block at a time, to the last newline.
+    constexpr std::uintmax_t kBlock = 4096;
+    std::string block;
+    for (std::uintmax_t end = size; end > 0;) {
+        const std::uintmax_t start = end > kBlock ? end - kBlock : 0;
+        block.resize(static_cast<std::size_t>(end - start));
+        in.seekg(static_cast<std::streamoff>(start));
+        if (!in.read(block.data(), static_cast<std::streamsize>(block.size()))) return false;
+        if (end == size && block.back() == '\n') return true;
+        const auto nl = block.rfind('\n');
+        if (nl != std::string::npos) {
+            end = start + nl + 1;
+            fs::resize_file(path, end, ec);
+            if (ec) return false;
+            logWarning("files: dropped a torn last line of ", path.filename().string());
+            return true;
+        }
+        end = start;
+    }
+    fs::resize_file(path, 0, ec);
+    if (!ec) logWarning("files: dropped a torn last line of ", path.filename().string());
+    return !ec;
+}
+
 bool fileExists(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -225,6 +278,36 @@ std::vector<fs::path> brokenCopies(const fs::path& base) {
     }
     std::sort(out.begin(), out.end());  // the names sort by time, then by their number
     return out;
+}
+
+std::optional<std::string> readStateFile(const fs::path& path, const fs::path& base, std::string_view who,
+                                         bool* readFailed, std::size_t maxBytes) {
+    *readFailed = false;
+    switch (pathKind(path)) {
+        case PathKind::Missing:
+            return std::nullopt;
+        case PathKind::Other:
+            logError(who, ": ", path.filename().string(), " is not a file; moving it aside");
+            keepBrokenCopy(path, base);
+            return std::nullopt;
+        case PathKind::File:
+            break;
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        logError(who, ": ", path.filename().string(), " is ", size,
+                 " bytes, too big to be ours; moving it aside");
+        keepBrokenCopy(path, base);
+        return std::nullopt;
+    }
+    auto text = readAll(path, maxBytes);
+    if (!text) {
+        logError(who, ": ", path.filename().string(),
+                 " exists but cannot be read; it is kept as it is and this run does not write it");
+        *readFailed = true;
+    }
+    return text;
 }
 
 fs::path keepBrokenCopy(const fs::path& path, const fs::path& base, int keep) {

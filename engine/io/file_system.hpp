@@ -9,9 +9,9 @@
 namespace engine {
 
 // The two folders the program keeps files in, after XDG: $XDG_DATA_HOME/<name> and
-// $XDG_CACHE_HOME/<name> with the name of appInfo().folderName, falling back to ~/.local/share and ~/.cache. Looked up on each call
-// (so a test can point them elsewhere) and created on demand; an empty path when neither the
-// variable nor HOME is usable or the folder cannot be made.
+// $XDG_CACHE_HOME/<name> with the name of appInfo().folderName, falling back to ~/.local/share and ~/.cache.
+// Looked up on each call (so a test can point them elsewhere) and created on demand; an empty path when
+// neither the variable nor HOME is usable or the folder cannot be made.
 std::filesystem::path dataFolder();
 std::filesystem::path cacheFolder();
 
@@ -41,12 +41,27 @@ PathKind pathKind(const std::filesystem::path& path);
 // progress. The new name, or empty (logged) when it could not be moved.
 std::filesystem::path keepBrokenCopy(const std::filesystem::path& path, const std::filesystem::path& base,
                                      int keep = 5);
+// Reads a file a component keeps its state in, telling "nothing usable there" from "there but
+// unreadable". The bytes when read whole. nullopt with *readFailed false: no file yet, or something
+// not the caller's in its place (not a file, or over maxBytes), kept aside with keepBrokenCopy under
+// `base`. nullopt with *readFailed true: the file could not be read (permissions, I/O); it is left as
+// it is, and the caller must not write over it this run. `who` starts the logged lines.
+std::optional<std::string> readStateFile(const std::filesystem::path& path, const std::filesystem::path& base,
+                                         std::string_view who, bool* readFailed,
+                                         std::size_t maxBytes = kMaxReadBytes);
 // The kept copies of `base`, oldest first.
 std::vector<std::filesystem::path> brokenCopies(const std::filesystem::path& base);
 
 // Removes the temporaries writeAll leaves when the process is killed mid-write ("<name>.tmpXXXXXX")
 // from `folder`; call at start, before anything writes there. Answers how many went.
 int removeStaleTemporaries(const std::filesystem::path& folder);
+
+// Appends a record to a file, creating it. On any failure (a full disk) the file is cut back to
+// its length before the call, so no torn record is left behind; false (logged) then.
+bool appendAll(const std::filesystem::path& path, std::string_view bytes);
+// Cuts a torn last line (no newline at its end, left by a crash) off a file of one record a line.
+// True when the file ends with a newline afterwards, is empty or missing.
+bool dropTornLastLine(const std::filesystem::path& path);
 
 // True when the file is gone afterwards (also when it never existed).
 bool deleteFile(const std::filesystem::path& path);
@@ -55,7 +70,8 @@ bool deleteFile(const std::filesystem::path& path);
 // destroying what may still be recovered by hand. True when moved.
 bool moveAside(const std::filesystem::path& path);
 
-// Test seam: makes the next writeAll fail at the given step, as a full disk or a crash would.
+// Test seam: makes the next writeAll (or appendAll: Open, MidWrite) fail at the given step, as a
+// full disk or a crash would.
 enum class WriteFault { None, Open, MidWrite, Flush, Rename };
 void injectWriteFaultForTests(WriteFault fault);
 // Test seam: makes the next readAll fail as an I/O error would (root reads every file, so a test

@@ -23,13 +23,12 @@ KeyValueStore& KeyValueStore::shared() {
 }
 
 void KeyValueStore::load() {
-    if (!fileExists(file_)) return;
-    auto bytes = readAll(file_, kMaxStoreBytes);
-    nlohmann::json doc;
-    if (bytes) doc = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!bytes || doc.is_discarded() || !doc.is_object()) {
-        logError("settings store: ", file_.string(), " is unreadable; starting empty");
-        moveAside(file_);
+    auto bytes = readStateFile(file_, file_, "settings store", &saveBlocked_, kMaxStoreBytes);
+    if (!bytes) return;
+    nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        logError("settings store: ", file_.string(), " is not a settings file; starting empty");
+        keepBrokenCopy(file_, file_);
         return;
     }
     for (auto& [key, v] : doc.items()) {
@@ -110,11 +109,12 @@ void KeyValueStore::deleteAll() {
 
 void KeyValueStore::changed() {
     dirty_ = true;
-    if (autoSave_) save();
+    if (autoSave_ && !saveBlocked_) save();
 }
 
 bool KeyValueStore::save() {
     if (!dirty_) return true;
+    if (saveBlocked_) return false;  // the file we could not read may still hold the settings
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, v] : values_) {
         if (const int* i = std::get_if<int>(&v)) {

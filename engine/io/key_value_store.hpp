@@ -14,8 +14,10 @@ namespace engine {
 // Main thread only.
 class KeyValueStore {
 public:
-    // Loads the file when it exists. An unreadable file is moved aside (kept for inspection) and
-    // the store starts empty. With autoSave off, changes wait for save().
+    // Loads the file when it exists. A file that is not a settings file is kept aside (a few such
+    // copies, newest kept) and the store starts empty. A file that cannot be read is left alone: the
+    // store starts empty and writes nothing this run, so it cannot destroy settings it failed to
+    // read. With autoSave off, changes wait for save().
     explicit KeyValueStore(std::filesystem::path file, bool autoSave = true);
 
     // The store in the data folder ("settings.json"); the game's one instance.
@@ -34,6 +36,8 @@ public:
     // Writes pending changes; true when the file is up to date afterwards.
     bool save();
     bool dirty() const { return dirty_; }
+    // The file could not be read at load; nothing is written this run.
+    bool saveBlocked() const { return saveBlocked_; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -44,6 +48,7 @@ private:
     std::map<std::string, Value> values_;
     bool autoSave_;
     bool dirty_ = false;
+    bool saveBlocked_ = false;
 };
 
 }  // namespace engine

@@ -56,31 +56,25 @@ void CellGrid::build(const std::vector<Box>& boxes) {
         std::sort(large_.begin(), large_.end());
         return;
     }
-    auto range = [&](const Box& b, int& cx0, int& cy0, int& cx1, int& cy1) {
-        cx0 = std::clamp(static_cast<int>(std::floor((b.minX - margin_ - x0_) / cell_)), 0, nx_ - 1);
-        cx1 = std::clamp(static_cast<int>(std::floor((b.maxX + margin_ - x0_) / cell_)), 0, nx_ - 1);
-        cy0 = std::clamp(static_cast<int>(std::floor((b.minY - margin_ - y0_) / cell_)), 0, ny_ - 1);
-        cy1 = std::clamp(static_cast<int>(std::floor((b.maxY + margin_ - y0_) / cell_)), 0, ny_ - 1);
-    };
-    start_.assign(static_cast<size_t>(nx_) * ny_ + 1, 0);
-    for (uint32_t i : small) {
-        int cx0, cy0, cx1, cy1;
-        range(boxes[i], cx0, cy0, cx1, cy1);
+    // Every cell a box's bounds, grown by the margin, overlap; counted first, then filled.
+    auto eachCell = [&](const Box& b, auto&& fn) {
+        const int cx0 = std::clamp(static_cast<int>(std::floor((b.minX - margin_ - x0_) / cell_)), 0, nx_ - 1);
+        const int cx1 = std::clamp(static_cast<int>(std::floor((b.maxX + margin_ - x0_) / cell_)), 0, nx_ - 1);
+        const int cy0 = std::clamp(static_cast<int>(std::floor((b.minY - margin_ - y0_) / cell_)), 0, ny_ - 1);
+        const int cy1 = std::clamp(static_cast<int>(std::floor((b.maxY + margin_ - y0_) / cell_)), 0, ny_ - 1);
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                ++start_[static_cast<size_t>(cy) * nx_ + cx + 1];
-    }
+                fn(static_cast<size_t>(cy) * nx_ + cx);
+    };
+    start_.assign(static_cast<size_t>(nx_) * ny_ + 1, 0);
+    for (uint32_t i : small)
+        eachCell(boxes[i], [&](size_t c) { ++start_[c + 1]; });
     for (size_t c = 1; c < start_.size(); ++c)
         start_[c] += start_[c - 1];
     items_.resize(start_.back());
     std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-    for (uint32_t i : small) {
-        int cx0, cy0, cx1, cy1;
-        range(boxes[i], cx0, cy0, cx1, cy1);
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                items_[fill[static_cast<size_t>(cy) * nx_ + cx]++] = i;
-    }
+    for (uint32_t i : small)
+        eachCell(boxes[i], [&](size_t c) { items_[fill[c]++] = i; });
 }
 
 }  // namespace engine::physics

@@ -99,14 +99,14 @@ bool AdsStandIn::canShow(AdHandle ad) const {
 }
 
 void AdsStandIn::showInterstitial(AdHandle ad) {
-    show(ad, AdKind::Interstitial, nullptr);
+    show(ad, AdKind::Interstitial, nullptr, {});
 }
 
-void AdsStandIn::showRewarded(AdHandle ad, std::function<void()> onEarnedReward) {
-    show(ad, AdKind::Rewarded, std::move(onEarnedReward));
+void AdsStandIn::showRewarded(AdHandle ad, std::function<void()> onEarnedReward, Reward reward) {
+    show(ad, AdKind::Rewarded, std::move(onEarnedReward), std::move(reward));
 }
 
-void AdsStandIn::show(AdHandle ad, AdKind kind, std::function<void()> onEarned) {
+void AdsStandIn::show(AdHandle ad, AdKind kind, std::function<void()> onEarned, Reward reward) {
     auto it = ads_.find(ad);
     if (it == ads_.end() || it->second.kind != kind) {
         logError("ads: show of an unknown ad ignored");
@@ -124,7 +124,7 @@ void AdsStandIn::show(AdHandle ad, AdKind kind, std::function<void()> onEarned) 
         return;
     }
     a.onEarned = std::move(onEarned);
-    card_ = AdCard{kind, a.unitId, script_.adSeconds, script_.adSeconds};
+    card_ = AdCard{kind, a.unitId, script_.adSeconds, script_.adSeconds, std::move(reward)};
     cardAd_ = ad;
     deliverEvent(ad, [](FullScreenCallbacks& c) {
         if (c.opened) c.opened();

@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// What a rewarded ad pays, as its card tells the player: a kind the game names ("gold", "balls",
+// ...) and an amount; empty when the caller did not say.
+struct AdReward {
+    std::string type;
+    int amount = 0;
+};
+
 // Local stand-in for a phone ads SDK with mediation: a top banner, interstitials and rewarded
 // videos. Full-screen ads show as an ad card that closes itself after a few seconds or by its
 // close button; a rewarded ad pays only when its card ran to the end. Every callback reaches the
@@ -59,9 +66,12 @@ public:
     // errorCode 0 and a non-zero handle on success.
     using LoadCallback = std::function<void(AdHandle ad, int errorCode)>;
 
+    using Reward = AdReward;
+
     // What is on screen. A renderer draws the banner as a strip across the top, heightDp tall,
     // while `visible` and `loaded`; and while a card exists, a full-screen card labelled by kind
-    // with a countdown of remainingSeconds and a close button in a corner (calling closeCard()).
+    // with a countdown of remainingSeconds, a rewarded ad's reward, and a close button in a corner
+    // (calling closeCard()).
     struct BannerState {
         std::string unitId;
         bool loaded = false;
@@ -73,6 +83,7 @@ public:
         std::string unitId;
         double remainingSeconds;
         double totalSeconds;
+        Reward reward;
     };
 
     explicit AdsStandIn(MainThreadQueue& queue = MainThreadQueue::shared());
@@ -109,7 +120,7 @@ public:
     void clearCallbacks(AdHandle ad);
     bool canShow(AdHandle ad) const;  // loaded and not shown yet
     void showInterstitial(AdHandle ad);
-    void showRewarded(AdHandle ad, std::function<void()> onEarnedReward);
+    void showRewarded(AdHandle ad, std::function<void()> onEarnedReward, Reward reward = {});
 
     const std::optional<AdCard>& card() const { return card_; }
     void closeCard();  // the card's close button
@@ -128,7 +139,7 @@ private:
         std::function<void()> onEarned;
     };
     void load(AdKind kind, const std::string& unitId, LoadCallback done);
-    void show(AdHandle ad, AdKind kind, std::function<void()> onEarned);
+    void show(AdHandle ad, AdKind kind, std::function<void()> onEarned, Reward reward);
     void finishCard(bool watchedToEnd);
     // Runs one of the ad's callbacks, looked up when it is delivered (it may have been detached).
     void deliverEvent(AdHandle ad, std::function<void(FullScreenCallbacks&)> pick);

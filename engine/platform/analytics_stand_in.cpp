@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
@@ -36,6 +35,8 @@ AnalyticsLog& AnalyticsLog::shared() {
 void AnalyticsLog::append(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_.empty()) return;  // no data folder; already logged
+    // A line torn by an earlier run's crash would glue itself to this one.
+    if (!tailChecked_) tailChecked_ = dropTornLastLine(file_);
     std::error_code ec;
     auto size = std::filesystem::file_size(file_, ec);
     if (!ec && size + text.size() + 1 > maxBytes_) {
@@ -43,10 +44,8 @@ void AnalyticsLog::append(const std::string& text) {
         old += ".1";
         std::filesystem::rename(file_, old, ec);
     }
-    std::ofstream out(file_, std::ios::app | std::ios::binary);
-    out << text << '\n';
-    out.flush();
-    if (!out) logError("analytics: cannot append to ", file_.string());
+    // Whole or not at all: a full disk must not leave half an event.
+    if (!appendAll(file_, text + '\n')) logError("analytics: event not written to ", file_.string());
 }
 
 NamedEventAnalytics::NamedEventAnalytics(AnalyticsLog& log) : log_(log) {}

@@ -13,7 +13,8 @@
 namespace engine {
 
 // Where both analytics stand-ins write: one JSON object per line, appended, flushed per event.
-// Safe to use from any thread. Past the size cap the file is rolled over to "<name>.1".
+// Safe to use from any thread. Past the size cap the file is rolled over to "<name>.1". An event is
+// written whole or not at all, and a torn last line left by a crash is dropped before the first.
 class AnalyticsLog {
 public:
     explicit AnalyticsLog(std::filesystem::path file, std::uintmax_t maxBytes = 4u << 20);
@@ -25,6 +26,7 @@ public:
 private:
     std::filesystem::path file_;
     std::uintmax_t maxBytes_;
+    bool tailChecked_ = false;
     std::mutex mutex_;
 };
 

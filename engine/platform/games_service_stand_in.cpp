@@ -71,9 +71,14 @@ GamesServiceStandIn::GamesServiceStandIn(std::filesystem::path folder, MainThrea
 
 void GamesServiceStandIn::answer(const char* what, GamesStatus status, std::function<void()> fn) {
     delivery_.schedule(script_.delivery, [this, what, status, fn = std::move(fn)] {
+        // The note's id: "games.signed_in", "games.saved_failed", ...
+        std::string id = cat("games.", what);
+        std::replace(id.begin(), id.end(), ' ', '_');
+        if (status != GamesStatus::Success) id += "_failed";
         notes_.show(status == GamesStatus::Success
                         ? cat("Games service: ", what)
-                        : cat("Games service: ", what, " failed (", toString(status), ")"));
+                        : cat("Games service: ", what, " failed (", toString(status), ")"),
+                    3.0, std::move(id));
         fn();
     });
 }

@@ -50,7 +50,7 @@ bool LinkOpener::open(const std::string& url) {
             return false;
         case LinkKind::Store:
             logInfo("links: store page ", url);
-            notes_.show("Store page: " + url);
+            notes_.show("Store page: " + url, 3.0, "store_page", {url});
             return true;
         case LinkKind::Web:
         case LinkKind::Mail:
@@ -63,7 +63,7 @@ bool LinkOpener::open(const std::string& url) {
 
 void LinkOpener::share(const std::string& subject, const std::string& text, const std::string& chooserTitle) {
     logInfo("links: share (", chooserTitle, ") \"", subject, "\": ", text);
-    notes_.show("Shared: " + subject);
+    notes_.show("Shared: " + subject, 3.0, "shared", {subject});
 }
 
 }  // namespace engine

@@ -7,8 +7,8 @@ NoteBoard& NoteBoard::shared() {
     return board;
 }
 
-void NoteBoard::show(std::string text, double seconds) {
-    note_ = Note{std::move(text), seconds};
+void NoteBoard::show(std::string text, double seconds, std::string id, std::vector<std::string> args) {
+    note_ = Note{std::move(text), seconds, std::move(id), std::move(args)};
 }
 
 void NoteBoard::step(double seconds) {

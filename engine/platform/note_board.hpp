@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -11,14 +12,18 @@ class NoteBoard {
 public:
     // A renderer draws `text` in a small rounded box near the bottom of the screen while a note
     // exists, fading it out over its last half second.
+    // `id` names the message for a front end that words it itself (in the player's language, with
+    // `args` filled in); `text` is the plain English form.
     struct Note {
         std::string text;
         double remainingSeconds = 0.0;
+        std::string id;
+        std::vector<std::string> args;
     };
 
     static NoteBoard& shared();
 
-    void show(std::string text, double seconds = 3.0);
+    void show(std::string text, double seconds = 3.0, std::string id = {}, std::vector<std::string> args = {});
     // Called once a frame with the frame's real delta.
     void step(double seconds);
     const std::optional<Note>& current() const { return note_; }

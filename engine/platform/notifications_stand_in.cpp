@@ -45,12 +45,12 @@ NotificationsStandIn& NotificationsStandIn::shared() {
 }
 
 void NotificationsStandIn::load() {
-    if (!fileExists(file_)) return;
-    auto text = readAll(file_, 1u << 20);
-    Json doc = text ? Json::parse(*text, nullptr, false) : Json();
+    auto text = readStateFile(file_, file_, "notifications", &saveBlocked_, 1u << 20);
+    if (!text) return;
+    Json doc = Json::parse(*text, nullptr, false);
     if (!doc.is_object()) {
-        logError("notifications: ", file_.string(), " is unreadable; starting empty");
-        moveAside(file_);
+        logError("notifications: ", file_.string(), " is not a schedule; starting empty");
+        keepBrokenCopy(file_, file_);
         return;
     }
     for (const auto& c : doc.value("channels", Json::array())) {
@@ -76,6 +76,7 @@ void NotificationsStandIn::load() {
 
 void NotificationsStandIn::save() {
     dirty_ = true;
+    if (saveBlocked_) return;  // the file we could not read may still hold the schedule
     Json doc{{"channels", Json::array()}, {"scheduled", Json::array()}, {"shown", Json::array()}};
     for (const auto& c : channels_) {
         doc["channels"].push_back(

@@ -26,7 +26,9 @@ struct LocalNotification {
 
 // Local stand-in for the phone's local notifications. Channels, the schedule and the shown list
 // are kept in one file in the data folder, written atomically after every change; a failed write
-// is retried at the next change. Scheduling with an id already scheduled replaces it.
+// is retried at the next change. Scheduling with an id already scheduled replaces it. A file that
+// is not a schedule is kept aside (a few such copies, newest kept); one that cannot be read is left
+// alone and not written this run.
 class NotificationsStandIn {
 public:
     explicit NotificationsStandIn(std::filesystem::path file, NoteBoard& notes = NoteBoard::shared());
@@ -60,6 +62,7 @@ private:
     std::vector<LocalNotification> scheduled_;
     std::vector<LocalNotification> shown_;
     bool dirty_ = false;
+    bool saveBlocked_ = false;
 };
 
 }  // namespace engine

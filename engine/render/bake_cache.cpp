@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <list>
 #include <cstdint>
@@ -321,6 +322,45 @@ void blendRow(const uint32_t* src, uint32_t* dst, int n) {
         dst[x] = blendPixel(src[x], dst[x]);
 }
 
+#ifdef __SSE2__
+// x / 255 for x below 65535, in each 16-bit lane.
+inline __m128i div255x8(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// `n` ARGB8888 pixels times `mod` (each byte p * m / 255, truncated) over `n` target pixels, as the
+// software renderer's modulated copy does: blended, each byte s * a / 255 (colours only) plus
+// d * (255 - a) / 255, truncated; else replaced. `from` gives the source pixel of each target column.
+template <class From>
+void modulatedRow(From from, uint32_t* dst, int n, __m128i mod, bool blend) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto two = [&](__m128i s, __m128i d) {
+        s = div255x8(_mm_mullo_epi16(s, mod));
+        if (!blend) return s;
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        s = div255x8(_mm_mullo_epi16(s, _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane)));
+        return _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_setr_epi32(static_cast<int>(from(x)), static_cast<int>(from(x + 1)),
+                                         static_cast<int>(from(x + 2)), static_cast<int>(from(x + 3)));
+        auto* at = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                              two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero))));
+    }
+    for (; x < n; ++x) {
+        const __m128i s = _mm_cvtsi32_si128(static_cast<int>(from(x)));
+        const __m128i d = _mm_cvtsi32_si128(static_cast<int>(dst[x]));
+        dst[x] = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)), zero)));
+    }
+}
+#endif
+
 // A kept or baked texture blended 1:1 at `dst` straight on the known target, with the renderer's own
 // arithmetic: SDL's blended copy does one pixel a step, this four. Its solid rows are plain copies.
 void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
@@ -347,7 +387,229 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
     }
 }
 
+// One triangle of a turned quad, as the software renderer rasterises it: corners in half pixels (whole
+// pixels doubled), pixel centres at odd half pixels, the top-left rule by a bias of -1 on edges that are
+// not top or left, and the texel the barycentric weights pick, truncated. The texel corners at the
+// triangle's largest x or y are moved in by one, as the renderer does.
+struct TexelTriangle {
+    int64_t x[3], y[3];  // half pixels
+    int64_t s[3], t[3];  // texels
+};
+
+inline uint32_t div255(uint32_t v) {
+    return (v + 1 + (v >> 8)) >> 8;  // v / 255 for every v below 65535
+}
+
+void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* dst, const SDL_Rect& clip,
+                       uint32_t mod, bool blend) {
+    auto cross = [&](int a, int b, int64_t px, int64_t py) {
+        return (tr.x[b] - tr.x[a]) * (py - tr.y[a]) - (tr.y[b] - tr.y[a]) * (px - tr.x[a]);
+    };
+    int64_t area = cross(0, 1, tr.x[2], tr.y[2]);
+    if (area == 0) return;
+    const bool cw = area > 0;
+    const int64_t sign = cw ? 1 : -1;
+    area = cw ? area : -area;
+    auto topLeft = [&](int a, int b) {
+        if (cw) return (tr.y[a] == tr.y[b] && tr.x[b] < tr.x[a]) || tr.y[b] < tr.y[a];
+        return (tr.y[a] == tr.y[b] && tr.x[a] < tr.x[b]) || tr.y[a] < tr.y[b];
+    };
+    // Weight k belongs to corner k: the edge across from it.
+    const int from[3] = {1, 2, 0}, to[3] = {2, 0, 1};
+    int64_t bias[3];
+    for (int k = 0; k < 3; ++k)
+        bias[k] = topLeft(from[k], to[k]) ? 0 : -1;
+    const int64_t sMax = std::max({tr.s[0], tr.s[1], tr.s[2]}), sMin = std::min({tr.s[0], tr.s[1], tr.s[2]});
+    const int64_t tMax = std::max({tr.t[0], tr.t[1], tr.t[2]}), tMin = std::min({tr.t[0], tr.t[1], tr.t[2]});
+    for (int k = 0; k < 3; ++k) {
+        if (sMax > sMin && tr.s[k] == sMax) --tr.s[k];
+        if (tMax > tMin && tr.t[k] == tMax) --tr.t[k];
+        // Never outside the texture, whatever the coordinates (where the renderer would read past it).
+        tr.s[k] = std::clamp<int64_t>(tr.s[k], 0, src->w - 1);
+        tr.t[k] = std::clamp<int64_t>(tr.t[k], 0, src->h - 1);
+    }
+    const int64_t minX = std::min({tr.x[0], tr.x[1], tr.x[2]}), maxX = std::max({tr.x[0], tr.x[1], tr.x[2]});
+    const int64_t minY = std::min({tr.y[0], tr.y[1], tr.y[2]}), maxY = std::max({tr.y[0], tr.y[1], tr.y[2]});
+    // The renderer's box: [min, max) in whole pixels, cut to the clip.
+    const int64_t bx0 = std::max<int64_t>(minX >> 1, clip.x), bx1 = std::min<int64_t>((minX >> 1) + ((maxX - minX) >> 1), clip.x + clip.w);
+    const int64_t by0 = std::max<int64_t>(minY >> 1, clip.y), by1 = std::min<int64_t>((minY >> 1) + ((maxY - minY) >> 1), clip.y + clip.h);
+    if (bx0 >= bx1 || by0 >= by1) return;
+    // Each weight steps by a constant along x (a pixel is two half pixels).
+    int64_t dx[3];
+    for (int k = 0; k < 3; ++k)
+        dx[k] = -sign * (tr.y[to[k]] - tr.y[from[k]]) * 2;
+    const int64_t dS = dx[0] * tr.s[0] + dx[1] * tr.s[1] + dx[2] * tr.s[2];
+    const int64_t dT = dx[0] * tr.t[0] + dx[1] * tr.t[1] + dx[2] * tr.t[2];
+    auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    const int64_t stepS = floorDiv(dS, area), restS = dS - stepS * area;
+    const int64_t stepT = floorDiv(dT, area), restT = dT - stepT * area;
+    const uint32_t mr = mod >> 16 & 255, mg = mod >> 8 & 255, mb = mod & 255, ma = mod >> 24;
+    for (int64_t y = by0; y < by1; ++y) {
+        const int64_t py = 2 * y + 1, px = 2 * bx0 + 1;
+        int64_t w[3];
+        for (int k = 0; k < 3; ++k)
+            w[k] = sign * cross(from[k], to[k], px, py);
+        // The run of x where every weight (with its bias) is at least zero.
+        int64_t lo = bx0, hi = bx1;
+        for (int k = 0; k < 3; ++k) {
+            const int64_t v = w[k] + bias[k];  // at x = bx0, growing by dx[k] a pixel
+            if (dx[k] == 0) {
+                if (v < 0) hi = lo;
+            } else if (dx[k] > 0) {
+                if (v < 0) lo = std::max(lo, bx0 + (-v + dx[k] - 1) / dx[k]);
+            } else {
+                hi = std::min(hi, v < 0 ? bx0 : bx0 + v / -dx[k] + 1);
+            }
+        }
+        if (lo >= hi) continue;
+        for (int k = 0; k < 3; ++k)
+            w[k] += dx[k] * (lo - bx0);
+        const int64_t ns = w[0] * tr.s[0] + w[1] * tr.s[1] + w[2] * tr.s[2];
+        const int64_t nt = w[0] * tr.t[0] + w[1] * tr.t[1] + w[2] * tr.t[2];
+        int64_t qs = ns / area, rs = ns - qs * area, qt = nt / area, rt = nt - qt * area;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
+        for (int64_t x = lo; x < hi; ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                                 qt * src->pitch)[qs];
+            uint32_t sa = div255((p >> 24) * ma), sr = div255((p >> 16 & 255) * mr);
+            uint32_t sg = div255((p >> 8 & 255) * mg), sb = div255((p & 255) * mb);
+            if (!blend) {
+                out[x] = sa << 24 | sr << 16 | sg << 8 | sb;
+            } else if (sa == 255) {
+                out[x] = 0xFF000000u | sr << 16 | sg << 8 | sb;
+            } else if (sa != 0) {
+                sr = div255(sr * sa), sg = div255(sg * sa), sb = div255(sb * sa);
+                const uint32_t d = out[x], keep = 255 - sa;
+                out[x] = (sa + div255((d >> 24) * keep)) << 24 | (sr + div255((d >> 16 & 255) * keep)) << 16 |
+                         (sg + div255((d >> 8 & 255) * keep)) << 8 | (sb + div255((d & 255) * keep));
+            }
+            qs += stepS, rs += restS;
+            if (rs >= area) ++qs, rs -= area;
+            qt += stepT, rt += restT;
+            if (rt >= area) ++qt, rt -= area;
+        }
+    }
+}
+
 }  // namespace
+
+bool turnedQuad(SDL_Renderer* r, SDL_Texture* tex, const Vec2 (&xy)[4], const Vec2 (&uv)[4], Color tint) {
+    if (!tex || !enabled(r) || !st().target) return false;
+    const Source* source = sourceOf(tex);
+    SDL_BlendMode mode;
+    if (!source || SDL_GetTextureBlendMode(tex, &mode) != 0 || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE))
+        return false;
+    // An edge along an axis: the renderer may take the quad for a rectangle and copy it.
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 d = xy[(i + 1) % 4] - xy[i];
+        if (std::fabs(d.x) < 1e-3f || std::fabs(d.y) < 1e-3f) return false;
+        if (!(std::fabs(xy[i].x) < 1e6f && std::fabs(xy[i].y) < 1e6f)) return false;
+    }
+    SDL_Rect view;
+    SDL_RenderGetViewport(r, &view);
+    SDL_Surface* t = st().target;
+    if (view.x != 0 || view.y != 0) return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r, &sx, &sy);
+    if (sx != 1 || sy != 1) return false;
+    SDL_Rect clip;
+    if (!onTarget(r, SDL_Rect{0, 0, t->w, t->h}, clip)) return true;
+    const SDL_Surface* from = source->pixels;
+    const uint32_t mod = static_cast<uint32_t>(tint.a8()) << 24 | tint.r8() << 16 | tint.g8() << 8 | tint.b8();
+    static const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& tri : corners) {
+        TexelTriangle tr;
+        for (int k = 0; k < 3; ++k) {
+            const int i = tri[k];
+            tr.x[k] = int64_t{static_cast<int>(xy[i].x)} * 2;
+            tr.y[k] = int64_t{static_cast<int>(xy[i].y)} * 2;
+            tr.s[k] = static_cast<int>(uv[i].x * from->w);
+            tr.t[k] = static_cast<int>(uv[i].y * from->h);
+        }
+        drawTexelTriangle(tr, from, t, clip, mod, mode == SDL_BLENDMODE_BLEND);
+    }
+    return true;
+}
+
+bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
+#ifndef __SSE2__
+    return false;
+#else
+    if (!tex || !enabled(r) || !st().target || dst.w <= 0 || dst.h <= 0) return false;
+    const Source* source = sourceOf(tex);
+    SDL_BlendMode mode;
+    SDL_ScaleMode scaleMode;
+    if (!source || SDL_GetTextureBlendMode(tex, &mode) != 0 || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) ||
+        SDL_GetTextureScaleMode(tex, &scaleMode) != 0)
+        return false;
+    const SDL_Surface* from = source->pixels;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > from->w || src.y + src.h > from->h)
+        return false;
+    SDL_Surface* t = st().target;
+    SDL_Rect area{0, 0, t->w, t->h}, view;
+    SDL_RenderGetViewport(r, &view);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r, &sx, &sy);
+    if (view.x != 0 || view.y != 0 || sx != 1 || sy != 1) return false;
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&area, &dst, &in)) return true;
+    const bool scaled = dst.w != src.w || dst.h != src.h;
+    // The renderer scales a copy cut by the target's edge or its clip through a surface of its own, with
+    // steps of its own: left to it.
+    if (scaled && (in.w != dst.w || in.h != dst.h)) return false;
+    SDL_RenderFlush(r);
+    const bool blend = mode == SDL_BLENDMODE_BLEND;
+    const bool white = (tint.r8() & tint.g8() & tint.b8() & tint.a8()) == 255;
+    const __m128i mod = _mm_setr_epi16(tint.b8(), tint.g8(), tint.r8(), tint.a8(), tint.b8(), tint.g8(), tint.r8(), tint.a8());
+    auto rowOf = [](const SDL_Surface* s, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    };
+    auto targetRow = [t](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch); };
+    // 1:1 from `s` (its top-left at the target's (ox, oy)): an untinted blend is the renderer's plain blended
+    // copy, with its own arithmetic; anything tinted its modulated one.
+    auto unscaled = [&](const SDL_Surface* s, int sx0, int sy0, int ox, int oy) {
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            const uint32_t* row = rowOf(s, sy0 + y - oy) + sx0 + (in.x - ox);
+            uint32_t* to = targetRow(y) + in.x;
+            if (white && blend)
+                blendRow(row, to, in.w);
+            else if (white)
+                std::memcpy(to, row, static_cast<size_t>(in.w) * 4);
+            else
+                modulatedRow([row](int x) { return row[x]; }, to, in.w, mod, blend);
+        }
+    };
+    if (!scaled) {
+        unscaled(from, src.x, src.y, dst.x, dst.y);
+        return true;
+    }
+    if (scaleMode != SDL_ScaleModeNearest) {
+        // Stretched smoothly to its drawn size first, then copied 1:1 as the renderer does.
+        static std::vector<uint32_t> scratch;
+        scratch.resize(static_cast<size_t>(dst.w) * dst.h);
+        SDL_Surface* tmp =
+            SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), dst.w, dst.h, 32, dst.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect part = src;
+        const bool ok = tmp && SDL_SoftStretchLinear(const_cast<SDL_Surface*>(from), &part, tmp, nullptr) == 0;
+        if (ok) unscaled(tmp, 0, 0, dst.x, dst.y);
+        if (tmp) SDL_FreeSurface(tmp);
+        return ok;
+    }
+    // Nearest texels, stepped in 16.16 from the middle of the first step, as the renderer's scaled copy.
+    const int stepX = (src.w << 16) / dst.w, stepY = (src.h << 16) / dst.h;
+    for (int y = 0; y < dst.h; ++y) {
+        const uint32_t* row = rowOf(from, src.y + ((stepY / 2 + y * stepY) >> 16)) + src.x;
+        modulatedRow([row, stepX](int x) { return row[(stepX / 2 + x * stepX) >> 16]; }, targetRow(dst.y + y) + dst.x,
+                     dst.w, mod, blend);
+    }
+    return true;
+#endif
+}
 
 bool enabled(SDL_Renderer* r) {
     adopt(r);
@@ -506,7 +768,21 @@ bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
     const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
     for (int y = out.y; y < out.y + out.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
-        std::fill(row, row + out.w, colour);
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels a store: at -O2 the compiler leaves the plain loop at one a store, a fifth of a frame.
+        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+        for (; x + 16 <= out.w; x += 16) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at, four);
+            _mm_storeu_si128(at + 1, four);
+            _mm_storeu_si128(at + 2, four);
+            _mm_storeu_si128(at + 3, four);
+        }
+        for (; x + 4 <= out.w; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+        std::fill(row + x, row + out.w, colour);
     }
     return true;
 }

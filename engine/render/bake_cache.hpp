@@ -47,6 +47,20 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
 // renderer's clip. SDL's fill streams its stores past the cache, so every blend over it next reads the
 // target back from memory. False when the target is not known (then nothing is drawn).
 bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c);
+// A kept texture over a turned quad (`xy` the screen corners, `uv` their texture coordinates, in 0..1)
+// straight on the target's pixels, as the software renderer's two triangles (0, 1, 2) and (0, 2, 3)
+// would draw it, pixel for pixel: the same corners cut to whole pixels, the same fill rule, the same
+// nearest texel and the same arithmetic, without its division per pixel. False (nothing drawn) when the
+// target or the texture's pixels are not known, its blend mode is neither none nor blended, or the quad
+// is axis-aligned (the renderer copies those as rectangles).
+bool turnedQuad(SDL_Renderer* r, SDL_Texture* tex, const Vec2 (&xy)[4], const Vec2 (&uv)[4], Color tint);
+// `src` of a kept texture copied at `dst` times `tint` straight on the target's pixels, as the software
+// renderer's own copy would paint it, byte for byte: its scaling steps (nearest, or smooth where the
+// texture asks), its modulation and its blend, with four pixels a step. For what is drawn before it is
+// baked (sizes and colours in a tween, a text's first frames). False (nothing drawn) where the target or
+// the pixels are not known, the blend mode is neither none nor blended, or a scaled copy is cut by the
+// target's edge or the clip (the renderer rescales those through a surface of its own).
+bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color tint);
 // Baked textures held now (a test seam).
 size_t count();
 

@@ -70,6 +70,8 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
         return true;
     }
     SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Not baked (yet): on the software target, the renderer's own copy written straight on its pixels.
+    if (flip == 0 && bake::modulatedCopy(r_, tex, src, dst, tint)) return true;
     SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
     SDL_SetTextureAlphaMod(tex, tint.a8());
     if (flip == 0)
@@ -110,6 +112,10 @@ void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     if (blit(tex, m, rect, tint, uv)) return;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y + rect.h});
     Vec2 p2 = m.apply({rect.x + rect.w, rect.y}), p3 = m.apply({rect.x, rect.y});
+    // Turned: on the software target, the renderer's own triangles written straight on its pixels.
+    if (bake::turnedQuad(r_, tex, {p0, p1, p2, p3},
+                         {Vec2{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}}, tint))
+        return;
     SDL_Vertex v[4] = {vtx(p0, tint, {uv.x, uv.y}), vtx(p1, tint, {uv.x + uv.w, uv.y}),
                        vtx(p2, tint, {uv.x + uv.w, uv.y + uv.h}), vtx(p3, tint, {uv.x, uv.y + uv.h})};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};

@@ -41,6 +41,10 @@ void GridLayout::layout() {
         k->anchorMin = k->anchorMax = {0, 1};
         k->sizeDelta = cellSize;
         float left = x0 + col * (cellSize.x + spacing.x);
+        if (spread) {
+            const float share = (r.w - paddingLeft - paddingRight) / float(cols);
+            left = paddingLeft + share * (col + 0.5f) - cellSize.x * 0.5f;
+        }
         float top = paddingTop + row * (cellSize.y + spacing.y);
         k->anchoredPosition = {left + cellSize.x * k->pivot.x, -top - cellSize.y * (1 - k->pivot.y)};
     }

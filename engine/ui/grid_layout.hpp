@@ -12,6 +12,7 @@ public:
     float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
     int columns = 0;          // 0: as many as fit the width
     bool centerRows = false;  // centre the grid horizontally
+    bool spread = false;      // the columns share the width equally, each cell centred in its share
     bool fitHeight = false;   // grow the rectangle to fit the rows (content of a scroll view)
 
     void layout();
@@ -26,6 +27,7 @@ public:
         v.field("paddingBottom", paddingBottom);
         v.field("columns", columns);
         v.field("centerRows", centerRows);
+        v.field("spread", spread);
         v.field("fitHeight", fitHeight);
     }
 };

@@ -8,6 +8,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/toggle.hpp"
 
 namespace engine::ui {
 
@@ -51,18 +52,23 @@ std::string objectPath(const GameObject* o) {
 nlohmann::json dumpButtons() {
     nlohmann::json out = nlohmann::json::array();
     eachObject([&](GameObject* o) {
-        auto* b = o->getComponent<Button>();
+        // Every widget a tap works: buttons and toggles (switches, tabs); a toggle also says its state.
+        Selectable* b = o->getComponent<Button>();
+        auto* toggle = b ? nullptr : o->getComponent<Toggle>();
+        if (toggle) b = toggle;
         if (!b || !b->isActiveAndEnabled() || !shown(o)) return;
         RectTransform* rt = o->getComponent<RectTransform>();
         Rect r = rt->canvasBounds();
         Vec2 c = canvasToLayout({r.x + r.w / 2, r.y + r.h / 2});
         // Reachable: a tap at the centre lands on this button, not on something drawn over it.
         Graphic* hit = EventSystem::raycastAll(c);
-        out.push_back({{"name", o->name()},
-                       {"path", objectPath(o)},
-                       {"interactable", b->isInteractable()},
-                       {"reachable", hit && isUnder(hit->gameObject(), o)},
-                       {"center", {c.x, c.y}}});
+        nlohmann::json entry = {{"name", o->name()},
+                                {"path", objectPath(o)},
+                                {"interactable", b->isInteractable()},
+                                {"reachable", hit && isUnder(hit->gameObject(), o)},
+                                {"center", {c.x, c.y}}};
+        if (toggle) entry["on"] = toggle->isOn();
+        out.push_back(std::move(entry));
     });
     return out;
 }

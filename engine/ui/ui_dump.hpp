@@ -19,8 +19,9 @@ public:
 std::string objectPath(const GameObject* o);
 
 // The visible buttons and texts of every loaded scene, in hierarchy order, for the headless dump:
-// buttons as {"name", "path", "interactable", "reachable", "center": [x, y]} in layout pixels (the
-// space of scripted input), texts as {"path", "text", "key"} (key null when the text has none).
+// buttons (and toggles, which add "on") as {"name", "path", "interactable", "reachable", "center":
+// [x, y]} in layout pixels (the space of scripted input), texts as {"path", "text", "key"} (key null
+// when the text has none).
 nlohmann::json dumpButtons();
 nlohmann::json dumpTexts();
 

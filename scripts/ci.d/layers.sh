@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails on an include that climbs a layer (docs/ARCHITECTURE.md). The build enforces the same through
 # each layer's include root; this names every offender at once, also in headers no .cpp includes yet.
+# Then, given a build, links each layer alone against the layers below it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 declare -A below=(
@@ -36,3 +37,19 @@ if [ "$bad" -ne 0 ]; then
   exit 1
 fi
 echo "layers: every include stays in its layer or below"
+# A hand-written declaration climbs past the include roots; linking each layer alone with the layers
+# below it catches that as an undefined reference (cmake/layers.cmake).
+dir="${BV_BUILD_DIR:-build}"
+if [ -f "$dir/CMakeCache.txt" ]; then
+  log="$(mktemp)"
+  if ! cmake --build "$dir" --target bv_layer_links -j "${BV_JOBS:-$(nproc)}" >"$log" 2>&1; then
+    grep -E "undefined reference|error" "$log" | head -40
+    rm -f "$log"
+    echo "layers: a layer calls into one above it; see docs/ARCHITECTURE.md"
+    exit 1
+  fi
+  rm -f "$log"
+  echo "layers: every layer links with the layers below it alone"
+else
+  echo "layers: no build in $dir, link check skipped"
+fi

@@ -284,28 +284,6 @@ void ApplicationManager::LogEventService(const std::string& key, const std::stri
     StringMapLogEvent("Service", FlurryLogDict);
 }
 
-void ApplicationManager::LogEventLevelEnd(GameModeType modeType, bool isSuccess, bool isFirstTouch,
-                                          int value) {
-    FlurryLogDict.clear();
-    if (modeType == GameModeType::Infinity) return;
-    const std::string g = StageGroup(value);
-    const std::string stage = std::to_string(value + 1);
-    auto both = [&](const std::string& key, const std::string& event) {
-        FlurryLogDict[key] = stage;
-        FBaseLogEvent("GameEnd" + g + "_" + event, {{"Stage", stage}});
-    };
-    if (isFirstTouch) {
-        both("StageTotal_First", "StageTotalFirst");
-        if (isSuccess) both("StageWin_First", "StageWinFirst");
-    }
-    both("StageTotal", "StageTotal");
-    if (isSuccess) {
-        both("StageWin", "StageWin");
-        FlurryLogDict["StageScore"] = std::to_string(Context().WorldScore ? Context().WorldScore() : 0);
-    }
-    StringMapLogEvent("GameEnd" + g, FlurryLogDict);
-}
-
 void ApplicationManager::LogEventLevelItem(int value) {
     const std::string g = StageGroup(value);
     const std::string stage = std::to_string(value + 1);

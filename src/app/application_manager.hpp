@@ -23,8 +23,6 @@ public:
     struct AnalyticsContext {
         // Where gold is spent: "Main", or in play the mode name with "_Result" over a result screen.
         std::function<std::string()> GoldSpendPlace;
-        // The world's score, for the stage-end event.
-        std::function<int()> WorldScore;
     };
 
     // Made by the game (CreateGame in src/game), else on first use.
@@ -63,7 +61,6 @@ public:
     void LogEventLevelStart(GameModeType modeType, int value);
     void LogEventGoldSpend(const std::string& dataID);
     void LogEventService(const std::string& key, const std::string& value);
-    void LogEventLevelEnd(GameModeType modeType, bool isSuccess, bool isFirstTouch, int value);
     void LogEventLevelItem(int value);
     void LogInGameFlowEvent(const std::string& key, const std::string& value);
     // The string-map SDK, for the events other screens send to it directly.

@@ -9,6 +9,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/developer_keys.hpp"
 #include "foundation/upward.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
@@ -117,7 +118,7 @@ void SceneStateManager::actEnterMainState(const std::optional<std::string>& open
         if (!UserData::IsInstanceNull()) {
             auto* u = UserData::Instance();
             const int64_t today = engine::Time::todayTicks();
-            const auto& service = u->ThePackedUserData.ThePackedServiceData;
+            const auto& service = u->ThePackedUserData().ThePackedServiceData;
             const int64_t vipSeen =
                 u->FindLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp).value_or(0);
             if (service && service->DailyRewardDayResetTimeStamp() < today) {
@@ -133,7 +134,7 @@ void SceneStateManager::actEnterMainState(const std::optional<std::string>& open
     BannerManager::Instance()->RequestBannerInternal();
     AdsManager::Instance().CheckAds();
     if (!UserData::IsInstanceNull()) {
-        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData().ThePackedMarketProductResultQueue;
         if (queue && queue->TheQueue && !queue->TheQueue->empty() && reg)
             activateAndOpen(reg->TheUIRestorePurchasePanel);
     }
@@ -218,7 +219,7 @@ void SceneStateManager::UpdateCameraBGColor() {
     if (!reg || !reg->TheCamera) return;
     int32_t skin = 0;
     if (!UserData::IsInstanceNull()) {
-        const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+        const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
         if (personal) skin = personal->SelectedSkinIndex();
     }
     engine::Color c = engine::Color::fromHex("#FFFFFF");
@@ -243,6 +244,7 @@ engine::Routine SceneStateManager::etorCheckUserRewardInfoQueue() {
 }
 
 void SceneStateManager::CheckDeveloperKeys() {
+    if (!DeveloperKeysAsked()) return;
     const auto& input = engine::Engine::get().input();
     auto& services = Services();
     auto* reg = registry();
@@ -258,8 +260,7 @@ void SceneStateManager::CheckDeveloperKeys() {
             break;
         case 2:
             if (!UserData::IsInstanceNull()) {
-                auto& service = UserData::Instance()->ThePackedUserData.ThePackedServiceData;
-                if (service) service->SetDailyRewardDayResetTimeStamp(engine::Time::todayTicks() - 1);
+                UserData::Instance()->SetDailyRewardDayResetTimeStamp(engine::Time::todayTicks() - 1);
             }
             if (reg) activateAndOpen(reg->TheUIDailyRewardPanel);
             break;

@@ -60,7 +60,7 @@ void TitleSceneEntry::ReportFirstRun() {
         {
             LevelReport r;
             r.BundleID = engine::DeviceIdentity::shared().appId();
-            const auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
+            const auto& personal = u->ThePackedUserData().ThePackedUserPersonalData;
             r.MUID = personal && personal->MUID() ? *personal->MUID() : std::string();
             r.Version = u->GetAppFullVersion();
             r.Level = 0;

@@ -2,7 +2,7 @@
 // bouncing by circle casts in a walled room. Same arguments as brickvolley-headless, e.g.
 //   brickvolley-first-play --frames 400 --shot 399:first_play.png --dump balls.json
 // The dump lists every ball with its position and direction.
-#include "board/legacy/ball_move_test.hpp"
+#include "board/legacy/prototype_ball_move.hpp"
 #include "board/legacy/first_play_scene.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"

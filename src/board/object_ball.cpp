@@ -188,7 +188,6 @@ int ObjectBall::ChooseHit(int n, bool needStuckCalc, bool& restarted) {
             Direction = (h.normal + prev.normal).normalized();
             setPos(h.centroid);
             restarted = true;
-            CastBricks(true);
             return -1;
         }
         return i;
@@ -210,40 +209,50 @@ int ObjectBall::Look(Vec2 origin, bool needStuckCalc, bool& restarted) {
 }
 
 void ObjectBall::CastBricks(bool needStuckCalc) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (std::fabs(Direction.x) < 1e-6f && std::fabs(Direction.y) < 1e-6f) Direction = {0, 1};
-        Vec2 origin = pos2();
+    // A wedge restarts the look from its point along the bisector; a ball pinched where that bisector
+    // finds the same wedge again would restart for ever, so the restarts are bounded like the misses.
+    for (int wedge = 0; wedge <= kMaxWedgeRestarts; ++wedge) {
         bool restarted = false;
-        int idx = Look(origin, needStuckCalc, restarted);
-        if (restarted) return;
-        if (idx >= 0) {
-            const auto& h = _castHitCache[static_cast<size_t>(idx)];
-            _lastHitCollider = h.collider;
-            MoveTargetPoint = h.centroid;
-            ReflectDir = Vec2::reflect(Direction, h.normal).normalized();
-            int layer = h.collider->gameObject()->layer();
-            bool randomBall = TheBallData.TheBallReflectType == BallReflectType::Random;
-            if (!randomBall || layer == Constant::LayerSideUpBound) {
-                float c = Vec2::cross(h.normal, ReflectDir);
-                ReflectDir = ReflectDir.rotated(c >= 0 ? Constant::ReflectThresholdsAngle
-                                                       : -Constant::ReflectThresholdsAngle);
-            } else {
-                float angle = world_ ? world_->TheBTBallShootingParam.ReflectRandomAngle : 0.0f;
-                ReflectDir = ReflectDir.rotated(angle);
+        for (int attempt = 0; attempt < 2 && !restarted; ++attempt) {
+            if (std::fabs(Direction.x) < 1e-6f && std::fabs(Direction.y) < 1e-6f) Direction = {0, 1};
+            Vec2 origin = pos2();
+            int idx = Look(origin, needStuckCalc, restarted);
+            if (restarted) break;
+            if (idx >= 0) {
+                TakeHit(_castHitCache[static_cast<size_t>(idx)]);
+                return;
             }
-            // Signed angle from up to the normal: its sign is that of -normal.x.
-            RotateVelocity =
-                -h.normal.x >= 0 ? Constant::ReflectRotateVelocity : -Constant::ReflectRotateVelocity;
-            failedCasts_ = 0;
-            return;
+            engine::logError("ball at (", origin.x, ", ", origin.y, ") dir (", Direction.x, ", ", Direction.y,
+                             ")\n'-1 == foundHitIndex'");
+            _lastHitCollider.reset();
+            needStuckCalc = false;
         }
-        engine::logError("ball at (", origin.x, ", ", origin.y, ") dir (", Direction.x, ", ", Direction.y,
-                         ")\n'-1 == foundHitIndex'");
-        _lastHitCollider.reset();
-        needStuckCalc = false;
+        if (!restarted) break;
+        if (wedge == kMaxWedgeRestarts)
+            engine::logWarning("ball pinched in a wedge at (", pos2().x, ", ", pos2().y, "): recalled");
+        needStuckCalc = true;
     }
-    // Nothing to fly to even after a retry: recall the ball so the volley still ends.
+    // Nothing to fly to even after the retries: recall the ball so the volley still ends.
     ChangeGatherState();
+}
+
+void ObjectBall::TakeHit(const engine::RaycastHit2D& h) {
+    _lastHitCollider = h.collider;
+    MoveTargetPoint = h.centroid;
+    ReflectDir = Vec2::reflect(Direction, h.normal).normalized();
+    int layer = h.collider->gameObject()->layer();
+    bool randomBall = TheBallData.TheBallReflectType == BallReflectType::Random;
+    if (!randomBall || layer == Constant::LayerSideUpBound) {
+        float c = Vec2::cross(h.normal, ReflectDir);
+        ReflectDir =
+            ReflectDir.rotated(c >= 0 ? Constant::ReflectThresholdsAngle : -Constant::ReflectThresholdsAngle);
+    } else {
+        float angle = world_ ? world_->TheBTBallShootingParam.ReflectRandomAngle : 0.0f;
+        ReflectDir = ReflectDir.rotated(angle);
+    }
+    // Signed angle from up to the normal: its sign is that of -normal.x.
+    RotateVelocity = -h.normal.x >= 0 ? Constant::ReflectRotateVelocity : -Constant::ReflectRotateVelocity;
+    failedCasts_ = 0;
 }
 
 Status ObjectBall::actShooting(float dt) {

@@ -24,6 +24,8 @@ public:
     // Hits a look ahead collects first; the first or second nearly always decides, and a cast that
     // stops at them walks few cells.
     static constexpr size_t kFewHits = 2;
+    // Looks restarted from a wedge within one cast before the ball is recalled.
+    static constexpr int kMaxWedgeRestarts = 2;
     static constexpr float kImpactPolyDuration = 0.08f;
     static constexpr float kImpactPolyThreshold = 0.4f;
 
@@ -88,10 +90,13 @@ private:
     void SetTrailEmitting(bool on);
     void setPos(engine::Vec2 p);
     void setAlpha(float a);
-    // Picks the hit of the look ahead; -1 when none is usable. May restart the look for a wedge.
+    // Picks the hit of the look ahead; -1 when none is usable. At a wedge it turns the ball along the
+    // bisector and asks for a new look (restarted).
     int ChooseHit(int n, bool needStuckCalc, bool& restarted);
     // Casts ahead and chooses, collecting a few hits first and all only when those few did not decide.
     int Look(engine::Vec2 origin, bool needStuckCalc, bool& restarted);
+    // Makes the chosen hit the ball's next contact and works out how it leaves it.
+    void TakeHit(const engine::RaycastHit2D& h);
 
     KLWorld* world_ = nullptr;
     // One root per tree type (the main one): the tree every ball shares, from Init on.

@@ -130,8 +130,19 @@ void ObjectBrick::ChangeUndoState() {
     UpdateColorize();
     p.BeginColors.clear();
     p.EndColors.clear();
-    for (auto& r : TheRenderers) {
+    // The flash overlay is no part of the brick's look: it stays off and clear through the fade
+    // (the set-up switched it on with the rest, and an opaque overlay would stay drawn).
+    engine::Color clear = TheRenderers.size() > 1 && TheRenderers[1] ? TheRenderers[1]->color : engine::Color::white();
+    clear.a = 0;
+    SetOverlay(false, clear, 1);
+    for (size_t i = 0; i < TheRenderers.size(); ++i) {
+        auto* r = TheRenderers[i].get();
         engine::Color c = r ? r->color : engine::Color::white();
+        if (i == 1) {
+            p.EndColors.push_back(c);
+            p.BeginColors.push_back(c);
+            continue;
+        }
         c.a = 1;
         p.EndColors.push_back(c);
         p.BeginColors.push_back(TheBlockData.IsColorize ? engine::Color::white() : c);

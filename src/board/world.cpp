@@ -157,11 +157,8 @@ ObjectBrick* KLWorld::CreateBrick(const BlockData& data, int hp, int gridIndex, 
     return brick;
 }
 
-void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const StageData& aStageData,
-                                  int clearRank) {
-    LastGameModeType = GameModeType::Normal;
-    TheStageMapData = aStageMapData;
-    TheStageData = aStageData;
+void KLWorld::ResetPlay(GameModeType mode, int turnCount, int clearRank) {
+    LastGameModeType = mode;
     AllBalls.clear();
     AllBricks.clear();
     WillRemoveBricks.clear();
@@ -169,9 +166,16 @@ void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const Stage
     _actionTypeBlockCacheList.clear();
     pendingCollect_ = undoTurnPending_ = PlayEnded = false;
     Score = 0;
-    TurnCount = 0;
+    TurnCount = turnCount;
     LastStageClearRank = clearRank;
     TheBTCollectBallParam = {};
+}
+
+void KLWorld::InitWithNormalStage(const StageMapData& aStageMapData, const StageData& aStageData,
+                                  int clearRank) {
+    TheStageMapData = aStageMapData;
+    TheStageData = aStageData;
+    ResetPlay(GameModeType::Normal, 0, clearRank);
     BuildTree();
 
     // Entering the appearance.

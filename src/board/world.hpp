@@ -189,6 +189,8 @@ public:
     std::vector<GridCoordinate> LaserTargets(int itemType, int x, int y) const;
 
 private:
+    // What every start clears: the objects of the last play, its flags, score, turn and collect state.
+    void ResetPlay(GameModeType mode, int turnCount, int clearRank);
     void BuildTree();
     void actEnterAllBallReadyState();
     engine::bt::Status actStageAppearance(float dt);

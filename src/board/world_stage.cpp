@@ -83,18 +83,8 @@ void KLWorld::NoteMapBrick(int x, int y, ObjectBrick* brick) {
 }
 
 void KLWorld::InitWithInfinityStage() {
-    LastGameModeType = GameModeType::Infinity;
-    AllBalls.clear();
-    AllBricks.clear();
-    WillRemoveBricks.clear();
-    ExtraBallWaitingBricks.clear();
-    _actionTypeBlockCacheList.clear();
-    pendingCollect_ = undoTurnPending_ = PlayEnded = false;
-    TurnCount = -1;
+    ResetPlay(GameModeType::Infinity, -1, 0);
     InfinityBlockHP = 1;
-    Score = 0;
-    LastStageClearRank = 0;
-    TheBTCollectBallParam = {};
     // Nothing of the last normal stage (objectives, warps, health statistics) carries over.
     TheBTStageAppearanceParam = StageAppearanceParam{};
     BuildTree();

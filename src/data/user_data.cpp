@@ -130,6 +130,27 @@ UserDataDevice& UserData::Device() {
     return d;
 }
 
+engine::Event<int64_t, GoldArrival>& UserData::GoldChangedEvent() {
+    static engine::Event<int64_t, GoldArrival> e;
+    return e;
+}
+engine::Event<int64_t>& UserData::StarsChangedEvent() {
+    static engine::Event<int64_t> e;
+    return e;
+}
+engine::Event<int32_t>& UserData::LanguageChangedEvent() {
+    static engine::Event<int32_t> e;
+    return e;
+}
+engine::Event<>& UserData::PurchasesChangedEvent() {
+    static engine::Event<> e;
+    return e;
+}
+engine::Event<>& UserData::StageProgressChangedEvent() {
+    static engine::Event<> e;
+    return e;
+}
+
 engine::Event<>& UserData::DataLoadedEvent() {
     static engine::Event<> e;
     return e;
@@ -177,28 +198,40 @@ engine::KeyValueStore& UserData::Settings() const {
     return s ? *s : engine::KeyValueStore::shared();
 }
 
-InventoryItemList& UserData::InventoryList(UnifiedInventoryItemType type) {
-    return listOf(ThePackedUserData, type);
+InventoryItemList& UserData::MutableInventoryList(UnifiedInventoryItemType type) {
+    return listOf(ThePackedUserData_, type);
+}
+
+const InventoryItemList& UserData::InventoryList(UnifiedInventoryItemType type) const {
+    static const InventoryItemList none;
+    const auto* list = constListOf(ThePackedUserData_, type);
+    return list ? *list : none;
 }
 
 PackedUnifiedInventoryItem* UserData::FindLog(std::string_view id) {
-    return findIn(InventoryList(UnifiedInventoryItemType::Log), id);
+    return findIn(MutableInventoryList(UnifiedInventoryItemType::Log), id);
 }
 
 std::optional<int64_t> UserData::FindLogQuantity(std::string_view id) const {
-    if (const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Log))
+    if (const auto* list = constListOf(ThePackedUserData_, UnifiedInventoryItemType::Log))
         for (const auto& item : *list)
             if (item && item->ID && *item->ID == id) return item->Quantity;
     return std::nullopt;
 }
 
 int64_t UserData::Gold() const {
-    const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Currency);
+    const auto* list = constListOf(ThePackedUserData_, UnifiedInventoryItemType::Currency);
     return list && !list->empty() && (*list)[0] ? (*list)[0]->Quantity : 0;
 }
 
+std::optional<PackedUnifiedInventoryItem> UserData::GoldEntry() const {
+    const auto* list = constListOf(ThePackedUserData_, UnifiedInventoryItemType::Currency);
+    if (!list || list->empty() || !(*list)[0]) return std::nullopt;
+    return *(*list)[0];
+}
+
 int64_t UserData::Stars() const {
-    const auto* list = constListOf(ThePackedUserData, UnifiedInventoryItemType::Currency);
+    const auto* list = constListOf(ThePackedUserData_, UnifiedInventoryItemType::Currency);
     return list && list->size() > 1 && (*list)[1] ? (*list)[1]->Quantity : 0;
 }
 
@@ -256,7 +289,7 @@ bool UserData::ValidateAndComplete(PackedUserData& data, std::string* error) {
 
 void UserData::HookCallbacks() {
     auto changed = [this] { PropertyChanged(); };
-    auto& data = ThePackedUserData;
+    auto& data = ThePackedUserData_;
     if (data.ThePackedUserStageInfo)
         for (auto& s : *data.ThePackedUserStageInfo)
             if (s) s->PropertyChanged = changed;
@@ -296,7 +329,7 @@ bool UserData::InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalO
     UpgradeByDataVersion(candidate);  // every load is written back, upgraded or not
     if (!ValidateAndComplete(candidate, error)) return false;
 
-    ThePackedUserData = std::move(candidate);
+    ThePackedUserData_ = std::move(candidate);
     HookCallbacks();
     if (readLocalOnly) LoadLocalOnlyRawData();
     StartWebApiClient();
@@ -326,7 +359,7 @@ bool UserData::CheckRawCompressDataExternal(std::span<const uint8_t> bytes) cons
 }
 
 std::vector<uint8_t> UserData::GetThePackedUserData() const {
-    return codec::encodeLz4(ThePackedUserData);
+    return codec::encodeLz4(ThePackedUserData_);
 }
 
 void UserData::LoadRawData() {
@@ -361,14 +394,14 @@ void UserData::LoadLocalOnlyRawData() {
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
     auto decoded = codec::decodePlain<PackedLocalOnlyData>(bytes);
     if (decoded.ok() && decoded.value) {
-        ThePackedLocalOnlyData = std::move(*decoded.value);
-        if (!ThePackedLocalOnlyData.TheWebAPIRequestQueue)
-            ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace();
-        if (!ThePackedLocalOnlyData.ThePackedMarketProductResultQueue)
-            ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace();
-        if (ThePackedLocalOnlyData.DataVersion != 3) {
-            if (ThePackedLocalOnlyData.DataVersion == 1 || ThePackedLocalOnlyData.DataVersion == 2)
-                ThePackedLocalOnlyData.DataVersion = 3;
+        ThePackedLocalOnlyData_ = std::move(*decoded.value);
+        if (!ThePackedLocalOnlyData_.TheWebAPIRequestQueue)
+            ThePackedLocalOnlyData_.TheWebAPIRequestQueue.emplace();
+        if (!ThePackedLocalOnlyData_.ThePackedMarketProductResultQueue)
+            ThePackedLocalOnlyData_.ThePackedMarketProductResultQueue.emplace();
+        if (ThePackedLocalOnlyData_.DataVersion != 3) {
+            if (ThePackedLocalOnlyData_.DataVersion == 1 || ThePackedLocalOnlyData_.DataVersion == 2)
+                ThePackedLocalOnlyData_.DataVersion = 3;
             IsDirtyLocalOnlyData = true;
         }
         return;
@@ -380,9 +413,9 @@ void UserData::LoadLocalOnlyRawData() {
 }
 
 void UserData::CreateDefaultLocalOnlyData() {
-    ThePackedLocalOnlyData = PackedLocalOnlyData{};
-    ThePackedLocalOnlyData.TheWebAPIRequestQueue.emplace().TheQueue.emplace();
-    ThePackedLocalOnlyData.ThePackedMarketProductResultQueue.emplace().TheQueue.emplace();
+    ThePackedLocalOnlyData_ = PackedLocalOnlyData{};
+    ThePackedLocalOnlyData_.TheWebAPIRequestQueue.emplace().TheQueue.emplace();
+    ThePackedLocalOnlyData_.ThePackedMarketProductResultQueue.emplace().TheQueue.emplace();
     IsDirtyLocalOnlyData = true;
 }
 
@@ -438,11 +471,11 @@ void UserData::CreateDefaultData() {
     data.ThePackedUserStageInfo.emplace();
     fillModeMaps(data);
 
-    ThePackedUserData = std::move(data);
+    ThePackedUserData_ = std::move(data);
     HookCallbacks();
     LoadLocalOnlyRawData();
 
-    auto& cur = InventoryList(UnifiedInventoryItemType::Currency);
+    auto& cur = MutableInventoryList(UnifiedInventoryItemType::Currency);
     cur[0]->Quantity = Constant::AppStartGoldQuantity;
     cur[1]->Quantity = Constant::AppStartStarQuantity;
 

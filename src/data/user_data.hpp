@@ -59,6 +59,15 @@ public:
     virtual std::optional<int32_t> DeviceLanguage() { return std::nullopt; }
 };
 
+// The endless mode's records.
+struct InfinityBests {
+    int BestScore = 0, BestTurn = 0;
+};
+
+// How a gold gain reaches the counters: at once, or when the first icon of its fly-out lands (the
+// fly-out's arrival shows it, with the "+n" label).
+enum class GoldArrival { AtOnce, ByFlyOut };
+
 // Which engine stores the store uses: not calls upward, so not installed at boot. Tests point them at
 // their own.
 struct UserDataDevice {
@@ -80,6 +89,14 @@ public:
 
     // Fired after every successful load (start-up or cloud) and after default data is made.
     static engine::Event<>& DataLoadedEvent();
+    // Typed changes of the saved state, raised by the store's own methods: the counters, bars,
+    // buttons and texts listen to them instead of being refreshed by hand. Static, so a listener's
+    // token stays valid when tests make a new store.
+    static engine::Event<int64_t, GoldArrival>& GoldChangedEvent();  // the new gold
+    static engine::Event<int64_t>& StarsChangedEvent();              // the new stars
+    static engine::Event<int32_t>& LanguageChangedEvent();           // the new language
+    static engine::Event<>& PurchasesChangedEvent();  // ad removal, starter kit, subscription
+    static engine::Event<>& StageProgressChangedEvent();
 
     // Files in the persistent data folder, looked up on each call.
     static std::filesystem::path kRawDataPath();
@@ -89,8 +106,16 @@ public:
 
     bool IsDirtyUserData = false;
     bool IsDirtyLocalOnlyData = false;
-    PackedUserData ThePackedUserData;
-    PackedLocalOnlyData ThePackedLocalOnlyData;
+    // The saved records, to read; only the store's methods change them.
+    const PackedUserData& ThePackedUserData() const { return ThePackedUserData_; }
+    const PackedLocalOnlyData& ThePackedLocalOnlyData() const { return ThePackedLocalOnlyData_; }
+    // The web API client's request queue in "/lod": the client keeps it itself and marks it dirty.
+    PackedLocalOnlyData& WebApiQueueRecord() { return ThePackedLocalOnlyData_; }
+    // Tests set up a player state directly.
+    PackedUserData& RecordsForTests() { return ThePackedUserData_; }
+    PackedLocalOnlyData& LocalOnlyRecordsForTests() { return ThePackedLocalOnlyData_; }
+    InventoryItemList& InventoryListForTests(UnifiedInventoryItemType type) { return MutableInventoryList(type); }
+    PackedUnifiedInventoryItem* FindLogForTests(std::string_view id) { return FindLog(id); }
 
     // Mark the saved state for the next late step; as often as callers like, one write per frame.
     void PropertyChanged() { IsDirtyUserData = true; }
@@ -123,9 +148,8 @@ public:
     // with the reason when it cannot be used.
     static bool ValidateAndComplete(PackedUserData& data, std::string* error);
 
-    // Inventory access shared by every reader.
-    InventoryItemList& InventoryList(UnifiedInventoryItemType type);
-    PackedUnifiedInventoryItem* FindLog(std::string_view id);
+    // Inventory reads shared by every reader; an empty list when there is none.
+    const InventoryItemList& InventoryList(UnifiedInventoryItemType type) const;
     std::optional<int64_t> FindLogQuantity(std::string_view id) const;
     // The player's test group ("ABTestingIndex", read as a 32-bit number): the stage-table variant, the
     // map folder and the version suffix all follow this one reading. nullopt: no entry.
@@ -135,6 +159,8 @@ public:
     }
     int64_t Gold() const;
     int64_t Stars() const;
+    // The gold entry as it stands (what a gold fly-out shows); none without one.
+    std::optional<PackedUnifiedInventoryItem> GoldEntry() const;
 
     // Changes to the saved state go through these; each marks the state dirty itself.
     // Sets a log entry's quantity, adding the entry when it is missing.
@@ -143,10 +169,30 @@ public:
     bool AddLogQuantity(std::string_view id, int64_t delta);
     // Takes gold; false (nothing changed) when there is not enough.
     bool SpendGold(int64_t amount);
+    // Adds gold (a negative delta takes it); nothing without a gold entry.
+    void AddGold(int64_t delta, GoldArrival arrival = GoldArrival::AtOnce);
+    // Adds stars, never below 0; nothing without a star entry.
+    void AddStars(int64_t delta);
     // Sets the quantity of the currency at `index` of the currency list; false when it has no entry.
     bool SetCurrencyQuantity(std::size_t index, int64_t quantity);
     // Adds to a game item's quantity; false (nothing changed) without such an item.
     bool AddGameItem(std::string_view id, int64_t delta);
+    // A granted game item: added to, appended first (quantity 0) when the player has none; answers
+    // the entry as it now stands.
+    PackedUnifiedInventoryItem GrantGameItem(std::string_view id, int64_t delta);
+    // The daily reward's day in its cycle and the stamp of the day it was last taken.
+    void SetDailyRewardDay(int32_t day);
+    void SetDailyRewardDayResetTimeStamp(int64_t ticks);
+    // The stage the menu's list centres on.
+    void SetLastPlayedStageIndex(int32_t stageIndex);
+    // Stage records at rank 1 for every stage of `stageIDs` that has none yet (a developer shortcut).
+    void AddMissingStageRecords(const std::vector<codec::Text>& stageIDs);
+    // The purchases completed while nothing could apply them ("/lod"), oldest first.
+    void QueueWaitingPurchase(PaymentData record);
+    void DropOldestWaitingPurchase();
+    // The stored infinity bests ("BestScore", "BestTurn"; 0 when missing) and their one writer.
+    InfinityBests InfinityBest() const;
+    void SetInfinityBest(const InfinityBests& best);
     // Whether the player owns the ball with this ID.
     bool HasBall(std::string_view id);
     // Adds the ball to the owned balls (once); false when it was owned already.
@@ -214,6 +260,11 @@ public:
     };
 
 private:
+    InventoryItemList& MutableInventoryList(UnifiedInventoryItemType type);
+    PackedUnifiedInventoryItem* FindLog(std::string_view id);
+    PackedUserData ThePackedUserData_;
+    PackedLocalOnlyData ThePackedLocalOnlyData_;
+
     bool InstallPlayerData(std::span<const uint8_t> bytes, bool readLocalOnly, std::string* error);
     void HookCallbacks();
     void StartWebApiClient();

@@ -32,11 +32,11 @@ bool lastWriteFailed(const std::filesystem::path& path, const char* what) {
 }  // namespace
 
 bool UserData::SaveRawData() {
-    return queueSave(ThePackedUserData, kRawDataPath(), "player data");
+    return queueSave(ThePackedUserData_, kRawDataPath(), "player data");
 }
 
 bool UserData::SaveLocalOnlyRawData() {
-    return queueSave(ThePackedLocalOnlyData, kRawLocalOnlyDataPath(), "local-only data");
+    return queueSave(ThePackedLocalOnlyData_, kRawLocalOnlyDataPath(), "local-only data");
 }
 
 namespace {

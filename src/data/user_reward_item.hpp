@@ -31,6 +31,7 @@ public:
     int StateNumber() const { return _stateNumber; }
     bool Flying() const { return flying_; }
     engine::Vec3 SimulatedPosition() const { return _position; }
+    engine::Vec3 TargetPosition() const { return _targetPosition; }
 
     void onEnable() override;
     void fixedUpdate() override;

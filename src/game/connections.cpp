@@ -99,12 +99,16 @@ void GameStageLinks::OpenShopGold() {
 void GameStageLinks::OpenShopBall() {
     OpenShopPopup(ShopTab::Ball);
 }
-void GameStageLinks::OnForceCurrencyGold() {
-    if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
-}
 void GameStageLinks::ShowNotifyLocKey(const std::string& locKey) {
     if (auto* menu = UIMainMenuPanel::Instance())
         menu->ShowNotifyLocKey(locKey, engine::Color::white(), 2.5f, NotificationType::LOCTEXT, 1, 0);
+}
+
+void GameStageLinks::DoUserRewardDirector(const UserRewardInfo& info) {
+    if (auto* menu = UIMainMenuPanel::Instance())
+        menu->DoUserRewardDirector(info);
+    else
+        StageLinks::DoUserRewardDirector(info);
 }
 
 void GamePurchaseLinks::SetPreventEmpty(bool on) {

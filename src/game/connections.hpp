@@ -41,8 +41,8 @@ class GameStageLinks : public StageLinks {
 public:
     void OpenShopGold() override;
     void OpenShopBall() override;
-    void OnForceCurrencyGold() override;
     void ShowNotifyLocKey(const std::string& locKey) override;
+    void DoUserRewardDirector(const UserRewardInfo& info) override;
 };
 
 // The purchase listener's: it lowers the blocker a purchase start raised; the menu's refreshes after ad

@@ -25,6 +25,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/developer_keys.hpp"
 #include "foundation/engine_helper.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
@@ -115,8 +116,8 @@ const StageData* GameManager::StageRow(int index) const {
 
 void GameManager::update() {
     if (TheWorld) TheWorld->Update(engine::Time::deltaTime());
-    // Developer shortcut of the game.
-    if (engine::Engine::get().input().keyDown(engine::Key::Space)) ClearAllStagesForDevelopment();
+    if (DeveloperKeysAsked() && engine::Engine::get().input().keyDown(engine::Key::Space))
+        ClearAllStagesForDevelopment();
 }
 
 void GameManager::ClearAllStagesForDevelopment() {
@@ -124,16 +125,8 @@ void GameManager::ClearAllStagesForDevelopment() {
     if (!u || DataManager::IsInstanceNull()) return;
     auto& arr = DataManager::Instance()->RawStageDataCollection.DataArray;
     if (!arr) return;
-    auto& pd = u->ThePackedUserData;
-    pd.ThePackedUserStageInfo.emplace();
-    for (size_t i = 0; i < arr->size(); ++i) {
-        PackedUserStageInfo rec;
-        rec.SetStageIndex(static_cast<int>(i));
-        rec.SetStageID((*arr)[i] ? (*arr)[i]->ID : std::nullopt);
-        rec.SetClearCount(1);
-        rec.SetClearRank(1);
-        rec.PropertyChanged = [u] { u->PropertyChanged(); };
-        pd.ThePackedUserStageInfo->emplace_back(std::move(rec));
-    }
-    pd.UpdateUserStageInfoDict();
+    // A stage already cleared keeps its record: the shortcut only adds the ones still missing.
+    std::vector<codec::Text> ids;
+    for (const auto& row : *arr) ids.push_back(row ? row->ID : std::nullopt);
+    u->AddMissingStageRecords(ids);
 }

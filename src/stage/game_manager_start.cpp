@@ -89,9 +89,9 @@ engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<
     });
     popupHooked_ = true;
     std::string ballId = "BAL001";
-    if (UserData* u = player(); u && u->ThePackedUserData.ThePackedUserPersonalData &&
-                                u->ThePackedUserData.ThePackedUserPersonalData->SelectedBallID())
-        ballId = *u->ThePackedUserData.ThePackedUserPersonalData->SelectedBallID();
+    if (UserData* u = player(); u && u->ThePackedUserData().ThePackedUserPersonalData &&
+                                u->ThePackedUserData().ThePackedUserPersonalData->SelectedBallID())
+        ballId = *u->ThePackedUserData().ThePackedUserPersonalData->SelectedBallID();
     ChangeSelectBall(ballId);
     StageIndex = stageIndex;
     const StageData* row = StageRow(stageIndex);
@@ -148,8 +148,8 @@ void GameManager::StartWithMap(const StageMapData& map, int stageIndex,
     CollectCoinCount = 0;
     SetBallCountLabel();
     int clearRank = 0;
-    if (UserData* u = player(); u && u->ThePackedUserData.ThePackedUserStageInfo) {
-        auto& recs = *u->ThePackedUserData.ThePackedUserStageInfo;
+    if (UserData* u = player(); u && u->ThePackedUserData().ThePackedUserStageInfo) {
+        auto& recs = *u->ThePackedUserData().ThePackedUserStageInfo;
         if (stageRow.DataIndex >= 0 && stageRow.DataIndex < static_cast<int>(recs.size()) &&
             recs[stageRow.DataIndex])
             clearRank = recs[stageRow.DataIndex]->ClearRank();
@@ -171,9 +171,9 @@ void GameManager::StartGameModeInfinity() {
     SingleTurnBallCount = 0;
     CollectCoinCount = 0;
     std::string ballId = "BAL001";
-    if (UserData* u = player(); u && u->ThePackedUserData.ThePackedUserPersonalData &&
-                                u->ThePackedUserData.ThePackedUserPersonalData->SelectedBallID())
-        ballId = *u->ThePackedUserData.ThePackedUserPersonalData->SelectedBallID();
+    if (UserData* u = player(); u && u->ThePackedUserData().ThePackedUserPersonalData &&
+                                u->ThePackedUserData().ThePackedUserPersonalData->SelectedBallID())
+        ballId = *u->ThePackedUserData().ThePackedUserPersonalData->SelectedBallID();
     ChangeSelectBall(ballId);
     BallCount = 1;
     SetBallCountLabel();

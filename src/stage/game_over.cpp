@@ -49,8 +49,8 @@ void sendLevelReport(const GameManager& gm, bool isSuccess, int stageIndex, cons
     UserData* u = player();
     LevelReport r;
     r.BundleID = engine::DeviceIdentity::shared().appId();
-    if (u && u->ThePackedUserData.ThePackedUserPersonalData && u->ThePackedUserData.ThePackedUserPersonalData->MUID())
-        r.MUID = *u->ThePackedUserData.ThePackedUserPersonalData->MUID();
+    if (u && u->ThePackedUserData().ThePackedUserPersonalData && u->ThePackedUserData().ThePackedUserPersonalData->MUID())
+        r.MUID = *u->ThePackedUserData().ThePackedUserPersonalData->MUID();
     r.Version = u ? u->GetAppFullVersion() : std::string();
     r.Level = stageIndex + 1;
     r.IsSuccess = isSuccess && rec.LastChanceCount < 1;
@@ -74,8 +74,8 @@ void sendLevelReport(const GameManager& gm, bool isSuccess, int stageIndex, cons
 bool touchStageFirstTime(int stageIndex) {
     UserData* u = player();
     if (!u) return false;
-    PackedUnifiedInventoryItem* touch = u->FindLog(Constant::InventoryItemLogID_StageLastTouchIndex);
-    if (!touch || touch->Quantity >= stageIndex) return false;
+    const auto touch = u->FindLogQuantity(Constant::InventoryItemLogID_StageLastTouchIndex);
+    if (!touch || *touch >= stageIndex) return false;
     u->AddLogQuantity(Constant::InventoryItemLogID_StageLastTouchIndex, 1);
     return true;
 }

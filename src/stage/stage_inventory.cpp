@@ -8,17 +8,17 @@ namespace {
 UserData* player() {
     return UserData::IsInstanceNull() ? nullptr : UserData::Instance();
 }
-PackedUnifiedInventoryItem* entry(UnifiedInventoryItemType type, std::string_view id) {
+const PackedUnifiedInventoryItem* entry(UnifiedInventoryItemType type, std::string_view id) {
     UserData* u = player();
     if (!u) return nullptr;
-    for (auto& item : u->InventoryList(type))
+    for (const auto& item : u->InventoryList(type))
         if (item && item->ID && *item->ID == id) return &*item;
     return nullptr;
 }
-PackedUnifiedInventoryItem* goldEntry() {
+const PackedUnifiedInventoryItem* goldEntry() {
     UserData* u = player();
     if (!u) return nullptr;
-    auto& list = u->InventoryList(UnifiedInventoryItemType::Currency);
+    const auto& list = u->InventoryList(UnifiedInventoryItemType::Currency);
     return !list.empty() && list[0] ? &*list[0] : nullptr;
 }
 }  // namespace

@@ -14,6 +14,10 @@ StageLinks& StageLinks::Get() {
     return Upward<StageLinks>::Get();
 }
 
+void StageLinks::DoUserRewardDirector(const UserRewardInfo& info) {
+    if (!SceneStateManager::IsInstanceNull()) SceneStateManager::Instance()->UserRewardInfoQueue.push_back(info);
+}
+
 void StageLinks::SetPreventEmpty(bool on) {
     if (!ApplicationManager::IsInstanceNull())
         ApplicationManager::Instance()->SetPreventEmpty(on);

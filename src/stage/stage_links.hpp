@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/input_blocker.hpp"
+#include "app/scene_state_manager.hpp"
 
 // What play calls in the layers above it (the menu's gold counter and toasts, the shops), and the play
 // screens a test may stand in for. Each body is the unconnected default; src/game installs the game's
@@ -19,9 +20,11 @@ public:
     // The shops of the meta screens; unconnected: nothing opens.
     virtual void OpenShopGold() {}
     virtual void OpenShopBall() {}
-    // Gold counters refreshed at once; a toast by localisation key.
-    virtual void OnForceCurrencyGold() {}
+    // A toast by localisation key.
     virtual void ShowNotifyLocKey(const std::string& /*locKey*/) {}
+    // A reward fly-out through the menu's director, which aims it at the gold counter; unconnected it
+    // is queued on the screen flow as it is.
+    virtual void DoUserRewardDirector(const UserRewardInfo& info);
 
     // The installed links, else the unconnected defaults.
     static StageLinks& Get();

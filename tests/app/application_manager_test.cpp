@@ -133,7 +133,7 @@ TEST_F(ApplicationManagerTest, TwoMarksInAFrameGiveOneWrite) {
     frame();
     EXPECT_FALSE(fs::exists(upd));  // clean: nothing written
 
-    auto& gold = *u->InventoryList(UnifiedInventoryItemType::Currency)[0];
+    auto& gold = *u->InventoryListForTests(UnifiedInventoryItemType::Currency)[0];
     gold.Quantity = 300;
     u->PropertyChanged();
     gold.Quantity = 350;
@@ -161,7 +161,7 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
     app->StartAnalyticsDependencyCheck();
     named->waitForCheck();
     auto* u = UserData::Instance();
-    u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp = 5;
+    u->RecordsForTests().ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp = 5;
     ApplicationManager::Context().GoldSpendPlace = [] { return std::string("Normal_Result"); };
     app->LogEventGoldSpend("ITM001");
     app->LogEventGoldSpend("ITM002");
@@ -170,7 +170,7 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
               (std::vector<std::string>{"GoldSpend_Total", "GoldSpend_Normal_Result",
                                         "AfterFirstGoldSpend_Total", "AfterFirstGoldSpend_Normal_Result",
                                         "GoldSpend_Total", "GoldSpend_Normal_Result"}));
-    EXPECT_EQ(u->ThePackedUserData.ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
+    EXPECT_EQ(u->RecordsForTests().ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
     EXPECT_TRUE(u->IsDirtyUserData);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ApplicationManagerTest, LastSelectedSkipsEmptyAndPreventUITags) {
     engine::ui::EventSystem::setSelected(nullptr);
 }
 
-TEST_F(ApplicationManagerTest, StageEventsByModeAndGroup) {
+TEST_F(ApplicationManagerTest, StageStartEventsByModeAndGroup) {
     CreateGame();
     auto* app = ApplicationManager::Instance();
     stringMap->start("ABCDEFGHIJ0123456789", false, false);
@@ -198,21 +198,12 @@ TEST_F(ApplicationManagerTest, StageEventsByModeAndGroup) {
     named->waitForCheck();
     app->LogEventLevelStart(GameModeType::Infinity, 3);
     app->LogEventLevelStart(GameModeType::Normal, 1200);
-    app->LogEventLevelEnd(GameModeType::Infinity, true, true, 3);
-    ApplicationManager::Context().WorldScore = [] { return 4321; };
-    app->LogEventLevelEnd(GameModeType::Normal, true, true, 299);
-    ApplicationManager::Context() = {};
     std::vector<nlohmann::json> maps;
     for (const auto& e : readEvents(log->file()))
         if (e.value("sdk", "") == "map" && e.value("event", "") != "(start)") maps.push_back(e);
-    ASSERT_EQ(maps.size(), 2u);
+    ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ(maps[0]["event"], "GameStart");
     EXPECT_EQ(maps[0]["params"]["StageStart_First"], "1201");
-    EXPECT_EQ(maps[1]["event"], "GameEnd1");
-    EXPECT_EQ(maps[1]["params"]["StageWin_First"], "300");
-    EXPECT_EQ(maps[1]["params"]["StageScore"], "4321");
-    EXPECT_EQ(named_(), (std::vector<std::string>{"GameEnd1_StageTotalFirst", "GameEnd1_StageWinFirst",
-                                                  "GameEnd1_StageTotal", "GameEnd1_StageWin"}));
 }
 
 TEST_F(ApplicationManagerTest, StageGroupsAndLayout) {

@@ -181,7 +181,7 @@ TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByName
         f += 700;
     }
     const int homeAt = 2700;
-    script += std::to_string(homeAt) + " down 140 1064\n" + std::to_string(homeAt + 2) + " up 140 1064\n";
+    script += std::to_string(homeAt) + " down 210 1064\n" + std::to_string(homeAt + 2) + " up 210 1064\n";
     const auto home = run(homeAt + 300, "home", script,
                           " --dump 1000:'" + (root / "playing.json").string() + "' --dump " +
                               std::to_string(homeAt - 1) + ":'" + (root / "cleared.json").string() + "'");
@@ -194,7 +194,7 @@ TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByName
     const auto homeBtn = button(cleared, "Home", true);
     ASSERT_FALSE(homeBtn.is_null()) << cleared["buttons"].dump();
     EXPECT_TRUE(homeBtn.value("reachable", false));
-    EXPECT_NEAR(homeBtn["center"][0].get<float>(), 140, 2);
+    EXPECT_NEAR(homeBtn["center"][0].get<float>(), 210, 2);
     EXPECT_NEAR(homeBtn["center"][1].get<float>(), 1064, 2);
 
     EXPECT_EQ(home.value("scene", ""), "Main");

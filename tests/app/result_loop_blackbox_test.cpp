@@ -22,8 +22,8 @@ using headless::Tap;
 
 // Frames of the script. The stage-0 shots clear it by ~frame 3600 (seed 7, fixed step); stage 1 then
 // loses near frame 6300 to shots at 85 degrees that the gather button calls back.
-constexpr Tap kNext{3700, "Next", 495, 1064};
-constexpr Tap kDecline{6550, "NoThanks", 360, 980};
+constexpr Tap kNext{3700, "Next", 435, 1064};
+constexpr Tap kDecline{6550, "Close", 644, 256};
 constexpr Tap kRetry{6700, "Retry", 470, 904};
 
 std::string script() {

@@ -127,9 +127,9 @@ protected:
     }
     void setStamps(int64_t daily, int64_t vip) {
         auto* u = UserData::Instance();
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(daily);
-        u->FindLog(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->TimeStamp = 0;
-        u->FindLog(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->Quantity = vip;
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(daily);
+        u->FindLogForTests(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->TimeStamp = 0;
+        u->FindLogForTests(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->Quantity = vip;
     }
     int count(const std::string& call) const {
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -208,7 +208,7 @@ TEST_F(SceneFlowTest, LaterMainEntriesShowTheBackInterstitialUnlessAskedNotTo) {
 }
 
 TEST_F(SceneFlowTest, RestorePopupOpensOnEveryMainEntryWhilePurchasesWait) {
-    auto& q = UserData::Instance()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+    auto& q = UserData::Instance()->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
     q.emplace();
     q->TheQueue.emplace();
     q->TheQueue->push_back(PaymentData{});
@@ -300,10 +300,12 @@ TEST_F(SceneFlowTest, DeveloperKeyTwoMakesTheDailyRewardDueAndOpensIt) {
     setStamps(today, today);  // taken today: the first entry opens nothing
     enterMain();
     ASSERT_EQ(daily->opens, 0);
+    ::setenv("BV_DEV_KEYS", "1", 1);
     engine::Engine::get().input().pushKey(engine::digitKey(2));
     frame();
+    ::unsetenv("BV_DEV_KEYS");
     EXPECT_EQ(daily->opens, 1);
-    EXPECT_EQ(UserData::Instance()->ThePackedUserData.ThePackedServiceData->DailyRewardDayResetTimeStamp(), today - 1);
+    EXPECT_EQ(UserData::Instance()->RecordsForTests().ThePackedServiceData->DailyRewardDayResetTimeStamp(), today - 1);
 }
 
 TEST_F(SceneFlowTest, GoldSpendPlaceFollowsTheStateAndTheResultScreens) {

@@ -108,7 +108,7 @@ protected:
     // The level reports queued for the web API, as the bodies that will be sent.
     std::vector<nlohmann::json> reports() const {
         std::vector<nlohmann::json> out;
-        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue;
+        const auto& queue = UserData::Instance()->LocalOnlyRecordsForTests().TheWebAPIRequestQueue;
         if (!queue || !queue->TheQueue) return out;
         for (const auto& item : *queue->TheQueue)
             if (item && item->URL && *item->URL == NetworkHelper::API_LevelSet)
@@ -192,7 +192,7 @@ TEST_F(TitleBootTest, FirstRunReportsLevelZeroAndStartsStageZeroThenTheNextRunGo
     EXPECT_EQ(SceneStateManager::Instance()->TheState, SceneState::Game);
     EXPECT_EQ(UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_SendFirstUserStage0), 1);
     // The report leaves the queue (as if sent); the late step saves the flag.
-    UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue.reset();
+    UserData::Instance()->LocalOnlyRecordsForTests().TheWebAPIRequestQueue.reset();
     UserData::Instance()->DirtyLocalOnlyData();
     runFrames(30);
 

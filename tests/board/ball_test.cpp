@@ -51,6 +51,18 @@ TEST(BallMotion, AWedgeBetweenTwoBricksLeavesAlongTheBisector) {
     EXPECT_NEAR(ball->Direction.y, -std::sqrt(0.5f), 0.01f);
 }
 
+// Pinched between a box below and a ceiling just a ball's width above, with nothing beyond: the
+// wedge's bisector is no direction, and every look from there finds the same wedge again.
+TEST(BallMotion, ABallPinchedInAWedgeItCannotLeaveIsRecalled) {
+    Board b(false);
+    b.wall(0, -0.62f, 1, 1, 9);
+    b.wall(0, 0.62f, 1, 1, 9);
+    b.frame();
+    ObjectBall* ball = launch(b, {0, 0}, {0, 1});
+    EXPECT_EQ(ball->TheState, ObjectBall::State::Gather);
+    EXPECT_TRUE(b.until([&] { return b.hud.common == 1; }, 200));
+}
+
 TEST(BallMotion, AContactSwitchedOffSinceTheLookAheadIsFlownThrough) {
     Board b;
     engine::GameObject* box = b.wall(0, 2, 1, 0.6f, 9);
@@ -79,7 +91,8 @@ TEST(BallMotion, AWallTheBallIsLeavingIsNoContact) {
         for (int i = 0; i < 10; ++i) {
             b.frame();
             const Vec2 p = ball->transform().position().xy();
-            EXPECT_NEAR((p - last).length(), Constant::DefaultBallSpeed * Board::kDt, 1e-3f) << c.wall << " " << i;
+            EXPECT_NEAR((p - last).length(), Constant::DefaultBallSpeed * Board::kDt, 1e-3f)
+                << c.wall << " " << i;
             EXPECT_GT(Vec2::dot(ball->Direction, c.dir.normalized()), 0.999f) << c.wall << " " << i;
             last = p;
         }

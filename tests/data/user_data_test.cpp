@@ -218,7 +218,7 @@ TEST_F(UserDataTest, OldVersionsAreUpgradedAndRewritten) {
         SCOPED_TRACE(c.version);
         writeBytes(upd(), codec::encodePlain(savedState(c.version, c.log)));
         auto* u = load();
-        EXPECT_EQ(u->ThePackedUserData.DataVersion, 3);
+        EXPECT_EQ(u->RecordsForTests().DataVersion, 3);
         EXPECT_EQ(u->FindLogQuantity("ABTestingIndex"), c.abTesting);
         EXPECT_EQ(u->FindLogQuantity("RemoveADS"), 0);
         EXPECT_EQ(u->FindLogQuantity("HaveStarterKit"), 0);
@@ -227,7 +227,7 @@ TEST_F(UserDataTest, OldVersionsAreUpgradedAndRewritten) {
         EXPECT_EQ(u->FindLogQuantity("SendFirstUserStage0"), 1);   // kept
         EXPECT_EQ(u->FindLogQuantity("StageLastTouchIndex"), -1);  // defaulted, was missing
         EXPECT_EQ(u->Gold(), 1234);
-        EXPECT_EQ(u->ThePackedUserData.UserStageInfoDict.at("stage0001")->HighScore(), 900);
+        EXPECT_EQ(u->RecordsForTests().UserStageInfoDict.at("stage0001")->HighScore(), 900);
         EXPECT_EQ(loadedEvents, 1);
         EXPECT_FALSE(fs::exists(folder / "updbroken"));
         lateStep(u);
@@ -268,8 +268,8 @@ TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
         EXPECT_EQ(u->Gold(), 200);  // default data
         EXPECT_EQ(loadedEvents, 1);
         EXPECT_EQ(services.webApiStarts, 1);
-        ASSERT_TRUE(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue);
-        EXPECT_EQ(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->size(), 1u);
+        ASSERT_TRUE(u->LocalOnlyRecordsForTests().TheWebAPIRequestQueue);
+        EXPECT_EQ(u->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->size(), 1u);
         const auto kept = engine::brokenCopies(folder / "updbroken");
         ASSERT_FALSE(kept.empty());
         EXPECT_EQ(readBytes(kept.back()), bytes);  // the newest broken copy
@@ -291,7 +291,7 @@ TEST_F(UserDataTest, AnUnreadableLocalOnlyFileIsKeptAside) {
     const auto kept = engine::brokenCopies(folder / "lodbroken");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(readBytes(kept[0]), (std::vector<uint8_t>{0x92, 0x03}));
-    EXPECT_TRUE(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->empty());
+    EXPECT_TRUE(u->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->empty());
     EXPECT_TRUE(u->IsDirtyLocalOnlyData);
 }
 
@@ -301,7 +301,7 @@ TEST_F(UserDataTest, AnInterruptedSaveKeepsThePreviousFileAndStaysDirty) {
     auto* u = load();
     lateStep(u);
     for (auto fault : faults) {
-        (*u->InventoryList(UnifiedInventoryItemType::Currency)[0]).Quantity += 10;
+        (*u->InventoryListForTests(UnifiedInventoryItemType::Currency)[0]).Quantity += 10;
         u->PropertyChanged();
         const auto gold = u->Gold();
         engine::injectWriteFaultForTests(fault);
@@ -394,7 +394,7 @@ TEST_F(UserDataTest, AnUnreadableSaveIsKeptInPlaceAndBrokenCopiesAccumulate) {
     auto* u = load();
     EXPECT_EQ(u->Gold(), 200);  // plays on in memory
     EXPECT_TRUE(engine::brokenCopies(folder / "updbroken").empty());
-    (*u->InventoryList(UnifiedInventoryItemType::Currency)[0]).Quantity += 10;
+    (*u->InventoryListForTests(UnifiedInventoryItemType::Currency)[0]).Quantity += 10;
     u->PropertyChanged();
     clock->advance(5);
     lateStep(u);
@@ -449,7 +449,7 @@ TEST_F(UserDataTest, TheStageVariantFollowsEveryLoad) {
 TEST_F(UserDataTest, CloudRestoreSwapsOnlyValidData) {
     auto* u = load();
     lateStep(u);
-    auto before = codec::encodePlain(u->ThePackedUserData);
+    auto before = codec::encodePlain(u->RecordsForTests());
     PackedUserData noService = savedState(3, {});
     noService.ThePackedServiceData.reset();
     const std::vector<uint8_t> bad[] = {{0xc1}, codec::encodeLz4(noService), {}};
@@ -457,7 +457,7 @@ TEST_F(UserDataTest, CloudRestoreSwapsOnlyValidData) {
         std::string error;
         EXPECT_FALSE(u->LoadRawDataExternal(bytes, &error));
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(codec::encodePlain(u->ThePackedUserData), before);
+        EXPECT_EQ(codec::encodePlain(u->RecordsForTests()), before);
         EXPECT_FALSE(u->IsDirtyUserData);
     }
     EXPECT_EQ(loadedEvents, 1);
@@ -466,8 +466,8 @@ TEST_F(UserDataTest, CloudRestoreSwapsOnlyValidData) {
     writeBytes(lod(), codec::encodePlain(queuedRequest()));
     EXPECT_TRUE(u->LoadRawDataExternal(codec::encodeLz4(savedState(2, {}))));
     EXPECT_EQ(u->Gold(), 1234);
-    EXPECT_EQ(u->ThePackedUserData.DataVersion, 3);
-    EXPECT_TRUE(u->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->empty());
+    EXPECT_EQ(u->RecordsForTests().DataVersion, 3);
+    EXPECT_TRUE(u->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->empty());
     EXPECT_TRUE(u->IsDirtyUserData);
     EXPECT_EQ(loadedEvents, 2);
     // The blob the cloud save stores reads back the same.
@@ -480,7 +480,7 @@ TEST_F(UserDataTest, SettersMarkTheStateDirty) {
     writeBytes(upd(), codec::encodePlain(savedState(3, {})));
     auto* u = load();
     lateStep(u);
-    auto& data = u->ThePackedUserData;
+    auto& data = u->RecordsForTests();
     data.UserStageInfoDict.at("stage0001")->SetClearCount(2);
     EXPECT_TRUE(u->IsDirtyUserData);
     lateStep(u);
@@ -503,8 +503,8 @@ TEST_F(UserDataTest, AdsAreRemovedByPurchaseOrARunningSubscription) {
     };
     auto* u = load();
     for (const auto& c : cases) {
-        u->FindLog("RemoveADS")->Quantity = c.removeAds;
-        u->FindLog("SubscriptionExpireTimeStamp")->Quantity =
+        u->FindLogForTests("RemoveADS")->Quantity = c.removeAds;
+        u->FindLogForTests("SubscriptionExpireTimeStamp")->Quantity =
             c.absolute ? c.expiry : engine::Time::nowTicks() + c.expiry * engine::kTicksPerSecond;
         EXPECT_EQ(u->IsRemoveAD(), c.removed) << c.removeAds << " " << c.expiry;
         EXPECT_EQ(u->IsSubscriptionActive(), c.removed && c.removeAds == 0);
@@ -559,7 +559,7 @@ TEST_F(UserDataTest, GatePassesWithoutAnAdAndKeepsItsCount) {
     ads.loaded = true;
     u->CheckAdsPlay([&] { ++closed; }, false);
     EXPECT_EQ(ads.shown, 1);
-    u->FindLog("RemoveADS")->Quantity = 1;
+    u->FindLogForTests("RemoveADS")->Quantity = 1;
     ++u->GamePlayCount;
     u->CheckAdsPlay([&] { ++closed; }, false);
     EXPECT_EQ(ads.shown, 1);
@@ -609,7 +609,7 @@ TEST_F(UserDataTest, StoredSettings) {
 TEST_F(UserDataTest, ReportedVersionCarriesTheStageVariant) {
     auto* u = load();
     EXPECT_EQ(u->GetAppFullVersion().substr(u->GetAppFullVersion().size() - 2), "_A");
-    u->FindLog("ABTestingIndex")->Quantity = 1;
+    u->FindLogForTests("ABTestingIndex")->Quantity = 1;
     EXPECT_EQ(u->GetAppFullVersion().substr(u->GetAppFullVersion().size() - 2), "_B");
 }
 

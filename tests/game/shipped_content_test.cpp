@@ -35,14 +35,20 @@ using engine::Component;
 using engine::GameObject;
 using engine::Ref;
 
-// Collects the button references a component's fields leave empty.
+// Collects the button references a component's fields leave empty, and the references to a screen's
+// panels and popups (the game screen's bindings to the popups it opens).
 class UnboundButtons final : public engine::FieldVisitor {
 public:
     std::vector<std::string> missing;
+    std::vector<std::string> missingPanels;
     std::string where;
 
     void componentRef(const char* name, Ref<Component>& v, const std::type_info& type) override {
         if (type == typeid(engine::ui::Button) && !v) missing.push_back(where + " " + name);
+        // The registry's own screens are listed by the test: its menu screens are the main scene's alone.
+        if (!v && engine::content::typeName(type).find("Panel") != std::string::npos &&
+            where.find(":SceneInstanceManager") == std::string::npos)
+            missingPanels.push_back(where + " " + name + " (" + engine::content::typeName(type) + ")");
     }
     void componentRefs(const char* name, std::vector<Ref<Component>>& v, const std::type_info& type) override {
         if (type != typeid(engine::ui::Button)) return;
@@ -131,8 +137,8 @@ TEST_F(ShippedContentTest, EveryTemplateAndSceneBuildsWithEveryReferenceResolved
     }
 }
 
-// The game screen is one template; both scenes that place it must leave the board and display bound
-// and every button the code listens to in place.
+// The game screen is one template; both scenes that place it must leave the board and display bound,
+// the screen tied to every popup it opens and every button the code listens to in place.
 TEST_F(ShippedContentTest, ScenesPlacingTheGameScreenBindItsRegistryAndEveryButton) {
     for (const char* rel : {"ui/scenes/main.json", "ui/scenes/game.json"}) {
         SCOPED_TRACE(rel);
@@ -160,12 +166,19 @@ TEST_F(ShippedContentTest, ScenesPlacingTheGameScreenBindItsRegistryAndEveryButt
                  Binding{"ReflectBallRenderer", bool(reg->ReflectBallRenderer)},
                  Binding{"CollectCoinTargetTransform", bool(reg->Board.CollectCoinTargetObject)},
                  Binding{"PreventEmptyTrans", bool(reg->PreventEmptyTrans)},
+                 Binding{"TheUIGameResultSuccessPanel", bool(reg->TheUIGameResultSuccessPanel)},
+                 Binding{"TheUIGameResultFailurePanel", bool(reg->TheUIGameResultFailurePanel)},
+                 Binding{"TheUIGameInfinityResultPanel", bool(reg->TheUIGameInfinityResultPanel)},
+                 Binding{"TheUIGamePausePopupPanel", bool(reg->TheUIGamePausePopupPanel)},
+                 Binding{"TheUIGameTemplatePopupPanel", bool(reg->TheUIGameTemplatePopupPanel)},
+                 Binding{"TheUIRewardGetPanel", bool(reg->TheUIRewardGetPanel)},
              })
             EXPECT_TRUE(bound) << name;
         UnboundButtons buttons;
         for (GameObject* r : roots)
             visitAll(r, r->name(), buttons);
         EXPECT_TRUE(buttons.missing.empty()) << joined(buttons.missing);
+        EXPECT_TRUE(buttons.missingPanels.empty()) << joined(buttons.missingPanels);
     }
 }
 

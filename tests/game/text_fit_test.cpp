@@ -1,5 +1,6 @@
 // Every one-line localized label of the shipped templates and scenes reads in every language, measured in
-// its language's font: a label too wide for its box is drawn smaller, but never below 70 % of its size.
+// its language's font: a label too wide for its box is drawn smaller, but never below 70 % of its size;
+// and its box keeps clear of the buttons beside it, so a long text never runs into one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/gallery/gallery_components.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "foundation/async_loader.hpp"
 #include "foundation/localization_keyword_mapper.hpp"
 #include "foundation/localize_text.hpp"
@@ -106,6 +109,48 @@ TEST_F(TextFitTest, OneLineLabelsNeedToShrinkLittleInEveryLanguage) {
     for (const auto& o : overflowing)
         report += "\n  " + o;
     EXPECT_TRUE(overflowing.empty()) << overflowing.size() << " labels would shrink below 70 %:" << report;
+}
+
+// The rectangle of `rt` in its parent's space.
+engine::Rect inParent(const engine::ui::RectTransform* rt) {
+    const engine::Rect r = rt->rect();
+    const engine::Affine2 m = rt->localToParent();
+    const engine::Vec2 a = m.apply({r.x, r.y}), b = m.apply({r.x + r.w, r.y + r.h});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+TEST_F(TextFitTest, OneLineLabelsKeepClearOfTheButtonsBesideThem) {
+    std::vector<std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(fs::path(library.root()) / "ui"))
+        if (e.is_regular_file() && e.path().extension() == ".json")
+            files.push_back(fs::relative(e.path(), library.root()).generic_string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> touching;
+    for (const auto& rel : files) {
+        std::vector<std::string> errors;
+        std::vector<Label> labels;
+        for (GameObject* root : library.buildFile(rel, holder, &errors))
+            collect(root, rel + ":" + root->name(), labels);
+        for (const Label& l : labels) {
+            GameObject* parent = l.text->gameObject()->parent();
+            if (!parent) continue;
+            const engine::Rect box = inParent(l.text->rectTransform());
+            for (size_t i = 0; i < parent->childCount(); ++i) {
+                GameObject* sibling = parent->child(i);
+                auto* rt = sibling->getComponent<engine::ui::RectTransform>();
+                if (sibling == l.text->gameObject() || !rt || !sibling->getComponent<engine::ui::Button>()) continue;
+                const engine::Rect b = inParent(rt);
+                const float w = std::min(box.x + box.w, b.x + b.w) - std::max(box.x, b.x);
+                const float h = std::min(box.y + box.h, b.y + b.h) - std::max(box.y, b.y);
+                if (w > 0 && h > 0)
+                    touching.push_back(l.where + " runs " + std::to_string(int(w)) + " px into " + sibling->name());
+            }
+        }
+    }
+    std::string report;
+    for (const auto& t : touching)
+        report += "\n  " + t;
+    EXPECT_TRUE(touching.empty()) << report;
 }
 
 }  // namespace

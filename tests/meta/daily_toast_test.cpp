@@ -125,7 +125,7 @@ TEST_F(DailyReward, BackKeyDuringTheClaimDoesNothingAndTheBlockerHolds) {
 
 TEST_F(DailyReward, VipOfferOpensOneFrameAfterTheBoardClosesWhenNotSeenToday) {
     m.service().SetDailyRewardDay(0);
-    m.player()->FindLog(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->Quantity = engine::Time::todayTicks() - 1;
+    m.player()->FindLogForTests(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp)->Quantity = engine::Time::todayTicks() - 1;
     open();
     board->Close();
     while (board->gameObject()->activeSelf()) m.frame();

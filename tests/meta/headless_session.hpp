@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -29,7 +30,7 @@ protected:
     std::ostringstream input;
     std::string env;  // extra "NAME=value " words for every run
     std::string screen = "720x1280";
-    std::string args;  // extra runner arguments for every run (" --settings 'FILE'")
+    std::string extraArgs;  // more runner options, as they go on the command line
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "bv_session_XXXXXX").string();
@@ -40,7 +41,8 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    void save(int64_t gold) {
+    // `more` changes the saved player before it is written (a reward due, a language...).
+    void save(int64_t gold, const std::function<void(UserData&)>& more = {}) {
         Menu m;
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         const std::string folder = engine::appInfo().folderName;
@@ -50,7 +52,8 @@ protected:
         u->SetCurrencyQuantity(0, gold);
         u->SetLogQuantity("SendFirstUserStage0", 1);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        if (more) more(*u);
         ASSERT_TRUE(u->SaveRawData());
         engine::FileWriter::shared().flush();
         engine::appInfo().folderName = folder;
@@ -75,8 +78,8 @@ protected:
             shotArg = " --shot " + std::to_string(frames - 1) + ":'" + (fs::path(dir) / shot).string() + "'";
         const std::string cmd = "env " + env + "XDG_DATA_HOME='" + folder.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen + args + " --input '" +
-                                (root / "input.txt").string() + "'" + shotArg + " --dump '" +
+                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen + " --input '" +
+                                (root / "input.txt").string() + "'" + shotArg + extraArgs + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";
         std::ifstream f(root / "dump.json");

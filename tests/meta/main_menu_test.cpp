@@ -95,7 +95,7 @@ TEST(MainMenuFlyOut, IconsLeaveOneIntervalApartAndGoldLandingShowsTheLabelOnce) 
     m.menu->Open();
     m.frame();
     const int64_t before = m.player()->Gold();
-    AddGold(250);
+    m.player()->AddGold(250, GoldArrival::ByFlyOut);
     UserRewardInfo info;
     info.InventoryItem = *GoldEntry();
     info.Quantity = 250;
@@ -124,7 +124,7 @@ TEST(MainMenuFlyOut, PooledIconsFlyToTheCounterWhichCatchesUpOnTheFirstLanding) 
     m.menu->Open();
     m.frame();
     const std::string shown = m.menu->GoldQuantityText->text;
-    AddGold(1000);
+    m.player()->AddGold(1000, GoldArrival::ByFlyOut);
     UserRewardInfo info;
     info.InventoryItem = *GoldEntry();
     info.Quantity = 1000;
@@ -162,7 +162,7 @@ TEST(MainMenuFlyOut, WithoutAnIconPoolTheRewardLandsAtOnce) {
     m.menu->gameObject()->setActive(true);
     m.menu->Open();
     m.frame();
-    AddGold(100);
+    m.player()->AddGold(100, GoldArrival::ByFlyOut);
     UserRewardInfo info;
     info.InventoryItem = *GoldEntry();
     info.Quantity = 100;
@@ -207,7 +207,7 @@ TEST(StageButtons, StateAroundTheRecordCount) {
 TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
     Menu m;
     m.clearStages(3, 2);
-    (*m.player()->ThePackedUserData.ThePackedUserStageInfo)[1].value().SetClearRank(3);
+    (*m.player()->RecordsForTests().ThePackedUserStageInfo)[1].value().SetClearRank(3);
     auto* cell = m.menu->GetCellView(0, nullptr);
     ASSERT_NE(cell, nullptr);
     auto* row = cell->getComponent<UIStageSelectCellViewItemPanel>();
@@ -231,7 +231,7 @@ TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
     row->TheUIStageSelectItemPanels[2]->SelectBtn->onClick.invoke();
     row->TheUIStageSelectItemPanels[4]->SelectBtn->onClick.invoke();  // locked: nothing
     m.frame(2);
-    EXPECT_EQ(m.player()->ThePackedUserData.ThePackedUserPersonalData->LastPlayedStageIndex(), 2);
+    EXPECT_EQ(m.player()->RecordsForTests().ThePackedUserPersonalData->LastPlayedStageIndex(), 2);
     EXPECT_EQ(started, std::vector<int>{2});
 }
 
@@ -266,7 +266,7 @@ TEST(StageButtons, ListRowsDropATrailingPartialGroupAndAFarRecordShowsTheLastRow
     rows->resize(rows->size() - rows->size() % 5 - 2);
     m.menu->OnCreate();
     EXPECT_EQ(m.menu->GetNumberOfCells(), int(rows->size()) / 5);
-    m.player()->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(int(rows->size()) + 400);
+    m.player()->RecordsForTests().ThePackedUserPersonalData->SetLastPlayedStageIndex(int(rows->size()) + 400);
     m.menu->gameObject()->setActive(true);
     m.menu->Open();
     m.frame(2);
@@ -352,7 +352,7 @@ TEST(StarRewardBar, FillsAsFloatsAndAZeroRequirementReadsFull) {
     Menu m;
     auto& setting = DataManager::Instance()->RawGameSettingDataCollection.DataSingle;
     ASSERT_TRUE(setting.has_value());
-    auto& stars = m.player()->InventoryList(UnifiedInventoryItemType::Currency)[1]->Quantity;
+    auto& stars = m.player()->InventoryListForTests(UnifiedInventoryItemType::Currency)[1]->Quantity;
     struct Case {
         int64_t held;
         int required;

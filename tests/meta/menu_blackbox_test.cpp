@@ -35,14 +35,14 @@ protected:
         engine::appInfo().folderName = "brickvolley";
         auto* u = m.player();
         m.clearStages(p.cleared, 3);
-        auto& infos = *u->ThePackedUserData.ThePackedUserStageInfo;
+        auto& infos = *u->RecordsForTests().ThePackedUserStageInfo;
         for (int i = 0; i < p.cleared; ++i) infos[size_t(i)]->SetClearRank(1 + i % 3);
         u->SetCurrencyQuantity(1, p.stars);
-        u->ThePackedUserData.ThePackedUserPersonalData->SetLastPlayedStageIndex(p.lastPlayed);
+        u->RecordsForTests().ThePackedUserPersonalData->SetLastPlayedStageIndex(p.lastPlayed);
         u->SetLogQuantity("SendFirstUserStage0", 1);
         // The reward counts as taken (and the VIP offer as seen) on a day still to come, so the menu
         // shows on its own whatever the runner's clock says.
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
         if (p.adFree) u->SetLogQuantity("RemoveADS", 1);
         ASSERT_TRUE(u->SaveRawData());

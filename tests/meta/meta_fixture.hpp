@@ -157,15 +157,15 @@ public:
     void seconds(float s) { frame(int(s / kDt) + 1); }
 
     UserData* player() { return UserData::Instance(); }
-    PackedServiceData& service() { return *player()->ThePackedUserData.ThePackedServiceData; }
+    PackedServiceData& service() { return *player()->RecordsForTests().ThePackedServiceData; }
     int64_t itemQuantity(const std::string& id) {
-        for (auto& item : player()->InventoryList(UnifiedInventoryItemType::GameItem))
+        for (auto& item : player()->InventoryListForTests(UnifiedInventoryItemType::GameItem))
             if (item && item->ID == id) return item->Quantity;
         return 0;
     }
     // The player holds stage records for the first `count` stages, each cleared with `rank` stars.
     void clearStages(int count, int rank) {
-        auto& infos = player()->ThePackedUserData.ThePackedUserStageInfo;
+        auto& infos = player()->RecordsForTests().ThePackedUserStageInfo;
         const auto& stages = DataManager::Instance()->RawStageDataCollection.DataArray;
         infos.emplace();
         for (int i = 0; i < count; ++i) {
@@ -176,7 +176,7 @@ public:
             rec.SetClearRank(rank);
             infos->emplace_back(std::move(rec));
         }
-        player()->ThePackedUserData.UpdateUserStageInfoDict();
+        player()->RecordsForTests().UpdateUserStageInfoDict();
     }
 };
 

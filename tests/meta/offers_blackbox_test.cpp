@@ -46,9 +46,9 @@ protected:
         auto* u = m.player();
         u->SetLogQuantity("SendFirstUserStage0", 1);
         u->SetLogQuantity("SubscriptionOpenTimeStamp", INT64_MAX / 2);
-        u->ThePackedUserData.ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
+        u->RecordsForTests().ThePackedServiceData->SetDailyRewardDayResetTimeStamp(INT64_MAX / 2);
         u->SetCurrencyQuantity(0, gold);
-        auto& queue = u->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+        auto& queue = u->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
         queue.emplace().TheQueue.emplace();
         for (const char* id : waiting) {
             PaymentData p;
@@ -105,7 +105,7 @@ protected:
 TEST_F(OffersBlackBox, TheStarterKitBoughtFromTheMenuIsGrantedOnceAndKept) {
     savePlayer(500);
     const Tap openKit{300, "StarterKitBtn", 180, 430};
-    const Tap buy{380, "BuyBtn", 360, 988};
+    const Tap buy{380, "BuyBtn", 360, 928};
     const Tap confirm{440, "BuyBtn", 520, 1208};  // the store sheet over the popup
     auto dumps = run(700, {openKit, buy, confirm}, {690}, "offers_kit");
     expectTapTarget(dumps[openKit.frame - 1], openKit);

@@ -59,7 +59,7 @@ protected:
     int blockers() { return ApplicationManager::Instance()->PreventEmptyCount(); }
     int64_t log(std::string_view id, int64_t fallback = 0) { return m.player()->FindLogQuantity(id).value_or(fallback); }
     std::deque<std::optional<PaymentData>>& queue() {
-        auto& q = m.player()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+        auto& q = m.player()->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
         if (!q) q.emplace();
         if (!q->TheQueue) q->TheQueue.emplace();
         return *q->TheQueue;

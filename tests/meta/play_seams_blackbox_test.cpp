@@ -69,8 +69,8 @@ protected:
             headless::writeTap(input, t);
             at.push_back(t.frame - 1);
         }
-        args = " --settings '" + (root / "settings.json").string() + "'";
-        for (int f : at) args += " --dump " + std::to_string(f) + ":'" + (root / ("at" + std::to_string(f) + ".json")).string() + "'";
+        extraArgs = " --settings '" + (root / "settings.json").string() + "'";
+        for (int f : at) extraArgs += " --dump " + std::to_string(f) + ":'" + (root / ("at" + std::to_string(f) + ".json")).string() + "'";
         std::map<int, json> out;
         out[-1] = run(frames);
         for (int f : at) {

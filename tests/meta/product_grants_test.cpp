@@ -75,7 +75,7 @@ TEST(ProductGrant, PackageDuringPlayGrantsGoldAndItemsAndAppendsAnItemNeverHeld)
     m.menu->Open();
     m.frame();
     SceneStateManager::Instance()->TheState = SceneState::Game;
-    auto& items = m.player()->InventoryList(UnifiedInventoryItemType::GameItem);
+    auto& items = m.player()->InventoryListForTests(UnifiedInventoryItemType::GameItem);
     std::erase_if(items, [](const auto& it) { return it && it->ID == "ITM004"; });
     const int64_t gold = m.player()->Gold();
     const int64_t bombs = m.itemQuantity("ITM002");

@@ -70,7 +70,7 @@ protected:
         OpenSettingPopup();
         m.frame();
     }
-    void setMuid(const std::string& muid) { m.player()->ThePackedUserData.ThePackedUserPersonalData->SetMUID(muid); }
+    void setMuid(const std::string& muid) { m.player()->RecordsForTests().ThePackedUserPersonalData->SetMUID(muid); }
     std::vector<engine::GameObject*> languageButtons() {
         std::vector<engine::GameObject*> out;
         auto* grid = language->TheGridLayoutGroup->gameObject();
@@ -282,7 +282,7 @@ protected:
     }
     std::size_t reports() const {
         std::size_t n = 0;
-        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue;
+        const auto& queue = UserData::Instance()->LocalOnlyRecordsForTests().TheWebAPIRequestQueue;
         if (queue && queue->TheQueue)
             for (const auto& item : *queue->TheQueue)
                 if (item && item->URL && *item->URL == NetworkHelper::API_LevelSet) ++n;

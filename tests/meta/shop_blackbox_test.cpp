@@ -59,4 +59,39 @@ TEST_F(ShopBlackBox, BuyGoldThenABallPlayWithItAndFindBothAfterARestart) {
     EXPECT_EQ(buttons(d, "UseBtn", "BallPage").size(), 1u);
 }
 
+// Switches and tabs are taps like buttons: the dump lists them by name with their state, so a script
+// reaches the settings' switches and the shop's package page by name.
+TEST_F(ShopBlackBox, SwitchesAndTabsAreListedAndTappedByName) {
+    save(200);
+    json d = run(300);
+    ASSERT_EQ(d.value("scene", ""), "Main");
+    ASSERT_TRUE(tapFirst(300, d, "SettingBtn"));
+    d = run(380);
+    for (const char* row : {"Effects", "Reminders"}) {
+        const auto sw = buttons(d, "Switch", std::string("SettingPopup/Window/") + row);
+        ASSERT_EQ(sw.size(), 1u) << row << ": " << d["buttons"].dump();
+        EXPECT_TRUE(sw[0].value("on", false)) << row;
+    }
+    ASSERT_TRUE(tapFirst(380, d, "Switch", "Effects"));
+    d = run(420);
+    const auto effects = buttons(d, "Switch", "Effects");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_FALSE(effects[0].value("on", true));  // switched off by the tap
+    ASSERT_TRUE(tapFirst(420, d, "Close", "SettingPopup"));
+
+    d = run(480);
+    ASSERT_TRUE(tapFirst(480, d, "ShopBtn"));
+    d = run(560);
+    ASSERT_EQ(buttons(d, "GoldTab", "ShopPopup").size(), 1u) << d["buttons"].dump();
+    EXPECT_TRUE(buttons(d, "GoldTab", "ShopPopup")[0].value("on", false));
+    EXPECT_EQ(buttons(d, "BallTab", "ShopPopup").size(), 1u);
+    ASSERT_EQ(buttons(d, "PackageTab", "ShopPopup").size(), 1u);
+    EXPECT_FALSE(buttons(d, "PackageTab", "ShopPopup")[0].value("on", true));
+    EXPECT_TRUE(buttons(d, "BuyBtn", "PackagePage").empty());
+    ASSERT_TRUE(tapFirst(560, d, "PackageTab"));
+    d = run(620, "shop_package_tab.png");
+    EXPECT_TRUE(buttons(d, "PackageTab", "ShopPopup")[0].value("on", false));
+    EXPECT_FALSE(buttons(d, "BuyBtn", "PackagePage").empty()) << d["buttons"].dump();
+}
+
 }  // namespace

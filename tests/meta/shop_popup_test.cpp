@@ -57,7 +57,7 @@ struct Shop : Menu {
     // The buy button of a gold cell.
     engine::ui::Button* goldBuy(size_t cell) { return shop->GoldCells.at(cell)->BuyBtn.get(); }
     size_t queued() {
-        const auto& q = player()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+        const auto& q = player()->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
         return q && q->TheQueue ? q->TheQueue->size() : 0;
     }
     UIBallShopCellViewItemPanel* ballCell(int index) {
@@ -97,7 +97,7 @@ TEST_P(BallPurchase, BuysAtItsPriceOrSendsToTheGoldTab) {
 
     cell->BuyBtn->click();
     s.frame(2);
-    const auto& selected = s.player()->ThePackedUserData.ThePackedUserPersonalData->SelectedBallID();
+    const auto& selected = s.player()->RecordsForTests().ThePackedUserPersonalData->SelectedBallID();
     if (GetParam().bought) {
         EXPECT_EQ(s.player()->Gold(), 0);
         EXPECT_TRUE(s.player()->HasBall("BAL002"));
@@ -130,7 +130,7 @@ TEST(BallShop, UseSelectsAnOwnedBallAndTheOldOneOffersUseAgain) {
     // The list refreshes the cells it shows; these two stand alone.
     sunny->Open(2);
     basic->Open(0);
-    EXPECT_EQ(s.player()->ThePackedUserData.ThePackedUserPersonalData->SelectedBallID(), "BAL003");
+    EXPECT_EQ(s.player()->RecordsForTests().ThePackedUserPersonalData->SelectedBallID(), "BAL003");
     EXPECT_TRUE(sunny->SelectedImage->gameObject()->activeSelf());
     EXPECT_TRUE(basic->UseBtn->gameObject()->activeSelf());
     // A ball the player does not own cannot be selected, whatever asks.

@@ -46,7 +46,7 @@ protected:
         ServicesTest::TearDown();
     }
     std::deque<std::optional<PaymentData>>& queue() {
-        return *user->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue->TheQueue;
+        return *user->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue->TheQueue;
     }
 
     std::unique_ptr<engine::KeyValueStore> settings;

@@ -6,14 +6,14 @@
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/io/file_system.hpp"
-#include "engine/net/http_client.hpp"
 #include "engine/io/key_value_store.hpp"
+#include "engine/net/http_client.hpp"
+#include "foundation/upward.hpp"
 #include "game/connections.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
 #include "services/web_api/network_helper.hpp"
-#include "foundation/upward.hpp"
 #include "services_fixture.hpp"
 
 namespace {
@@ -184,7 +184,17 @@ INSTANTIATE_TEST_SUITE_P(Kept, WebApiFailure,
                                            FailureCase{"HangPastTheTimeout", WebApiMode::Hang}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each failed try is retried every few seconds; the log gets one error for the streak and one line
+// when it ends, whatever kind of failure it is.
 TEST_P(WebApiFailure, TheReportStaysQueuedAndGoesOutOnceTheServerAnswers) {
+    std::vector<std::string> apiErrors, apiInfos;
+    struct SinkReset {
+        ~SinkReset() { engine::setLogSink(nullptr); }
+    } sinkReset;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
+        if (line.find("web api:") == std::string_view::npos) return;
+        (level == engine::LogLevel::Error ? apiErrors : apiInfos).emplace_back(line);
+    });
     NetworkHelper::SetRequestTimeoutForTests(0.5);
     server->setHangLimitMs(2500);
     server->setWebApiMode(GetParam().mode);
@@ -195,12 +205,17 @@ TEST_P(WebApiFailure, TheReportStaysQueuedAndGoesOutOnceTheServerAnswers) {
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(store.queued(), 1u);
     EXPECT_FALSE(NetworkHelper::Instance()->isSendingRequestQueue());
+    ASSERT_TRUE(runUntil([&] { return results.size() >= 3; }, 20.0));
+    EXPECT_EQ(apiErrors.size(), 1u);
 
     server->setWebApiMode(WebApiMode::Accept);
     ASSERT_TRUE(runUntil([&] { return store.queued() == 0; }, 10.0));
     EXPECT_EQ(results.back(), true);
     for (size_t i = 0; i + 1 < results.size(); ++i)
         EXPECT_FALSE(results[i]);
+    EXPECT_EQ(apiErrors.size(), 1u);
+    ASSERT_EQ(apiInfos.size(), 1u);
+    EXPECT_NE(apiInfos[0].find("answers again"), std::string::npos);
 }
 
 TEST_F(WebApiTest, ADirectRequestSkipsTheQueue) {
@@ -272,9 +287,9 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     engine::setNetworkReachableForTests(true);
     DataManager::Initialize();
     user = UserData::Instance();
-    ASSERT_EQ(user->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->size(), 1u);
+    ASSERT_EQ(user->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->size(), 1u);
     ASSERT_TRUE(
-        runUntil([&] { return user->ThePackedLocalOnlyData.TheWebAPIRequestQueue->TheQueue->empty(); }));
+        runUntil([&] { return user->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->empty(); }));
     EXPECT_EQ(sent(), 1u);
     EXPECT_TRUE(user->IsDirtyLocalOnlyData);
 

@@ -34,7 +34,7 @@ TEST(GameManagerScenario, AStageClearedWritesRecordsStarsAndReportsOnce) {
     EXPECT_EQ(r["balltype"], "BAL001");
 
     // No records yet: the five skipped stages get one star each, the played one its rank.
-    auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
+    auto& recs = *UserData::Instance()->RecordsForTests().ThePackedUserStageInfo;
     ASSERT_EQ(recs.size(), 6u);
     const int rank = GameManager::StarRank(p.world().Score, p.world().TheStageData);
     EXPECT_EQ(recs[5]->ClearRank(), rank);
@@ -43,12 +43,12 @@ TEST(GameManagerScenario, AStageClearedWritesRecordsStarsAndReportsOnce) {
     EXPECT_EQ(p.successes[0], std::make_pair(rank, 5 + rank));
     EXPECT_EQ(touchIndex(), touchBefore + 1);
     EXPECT_TRUE(UserData::Instance()->IsDirtyUserData);
-    EXPECT_EQ(UserData::Instance()->ThePackedUserData.UserStageInfoDict.size(), 6u);
+    EXPECT_EQ(UserData::Instance()->RecordsForTests().UserStageInfoDict.size(), 6u);
 }
 
 TEST(GameManagerScenario, AWinOnAnExistingRecordKeepsTheBetterRank) {
     Play p;
-    auto& pd = UserData::Instance()->ThePackedUserData;
+    auto& pd = UserData::Instance()->RecordsForTests();
     pd.ThePackedUserStageInfo.emplace();
     for (int i = 0; i < 6; ++i) {
         PackedUserStageInfo rec;
@@ -209,10 +209,12 @@ TEST(GameManagerRules, InfinityStartsWithOneBallWhateverWasLent) {
 
 TEST(GameManagerRules, SpaceClearsEveryStageWithoutMarkingDirty) {
     Play p;
+    UserData::Instance()->RecordStageClear(0, "stage0001", 3, [](int) { return codec::Text(); });
     UserData::Instance()->IsDirtyUserData = false;
     p.gm->ClearAllStagesForDevelopment();
-    auto& recs = *UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
+    auto& recs = *UserData::Instance()->RecordsForTests().ThePackedUserStageInfo;
     EXPECT_EQ(recs.size(), DataManager::Instance()->RawStageDataCollection.DataArray->size());
+    EXPECT_EQ(recs[0]->ClearRank(), 3);  // earned stars stay
     EXPECT_EQ(recs[3]->ClearRank(), 1);
     EXPECT_FALSE(UserData::Instance()->IsDirtyUserData);
     recs[3]->SetClearRank(2);
@@ -258,7 +260,7 @@ TEST(GameManagerStart, MapsComeFromTheTestGroupsSetWithAFallback) {
     };
     for (Case c : {Case{0, 5}, Case{1, 5}, Case{1, 13}}) {
         Play p;
-        if (auto* e = UserData::Instance()->FindLog(Constant::InventoryItemLogID_ABTestingIndex))
+        if (auto* e = UserData::Instance()->FindLogForTests(Constant::InventoryItemLogID_ABTestingIndex))
             e->Quantity = c.group;
         UserData::Instance()->LastPlayRecordInfo().UseFirstChance = true;
         const int plays = UserData::Instance()->GamePlayCount;

@@ -53,7 +53,7 @@ struct Screens : Play {
         UIPopup::LastPopupStack().clear();
     }
     int64_t& stars() {
-        return (*UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency)[1]).Quantity;
+        return (*UserData::Instance()->InventoryListForTests(UnifiedInventoryItemType::Currency)[1]).Quantity;
     }
     int starRequire() { return GameSetting()->MainReward_StarRequireCount; }
     void seconds(float s) {
@@ -132,26 +132,27 @@ TEST(ResultRules, LastChanceOfferTableAndGoldThresholds) {
 }
 
 // The offer as the player meets it: the mode's own ad flag picks the button, the price follows the
-// button shown (today's ad spent on a first chance is the 600 offer), and only more gold than the
-// price pays.
+// button shown (today's ad spent on a first chance is the 600 offer, which counts as the discounted
+// chance, so the next one costs 900), and only more gold than the price pays.
 TEST(LastChance, OfferByCountAdFlagAndModeThenPays) {
     struct Case {
         bool infinity;
         int count;
         bool normalAdUsed, infinityAdUsed;
         LastChanceOffer offer;
+        int countAtOffer;
         int64_t gold, goldAfter;
         bool continues;
     };
     const Case cases[] = {
-        {false, 0, false, false, LastChanceOffer::Ad, 0, 0, false},
-        {false, 0, true, false, LastChanceOffer::GoldDiscount, 601, 1, true},
-        {true, 0, true, false, LastChanceOffer::Ad, 0, 0, false},  // the normal flag is not infinity's
-        {true, 0, false, true, LastChanceOffer::GoldDiscount, 600, 600, false},
-        {false, 1, false, false, LastChanceOffer::GoldDiscount, 700, 100, true},
-        {false, 2, false, false, LastChanceOffer::Gold, 899, 899, false},
-        {false, 2, false, false, LastChanceOffer::Gold, 900, 900, false},
-        {false, 2, false, false, LastChanceOffer::Gold, 901, 1, true},
+        {false, 0, false, false, LastChanceOffer::Ad, 0, 0, 0, false},
+        {false, 0, true, false, LastChanceOffer::GoldDiscount, 1, 1501, 901, true},
+        {true, 0, true, false, LastChanceOffer::Ad, 0, 0, 0, false},  // the normal flag is not infinity's
+        {true, 0, false, true, LastChanceOffer::GoldDiscount, 1, 600, 600, false},
+        {false, 1, false, false, LastChanceOffer::GoldDiscount, 1, 700, 100, true},
+        {false, 2, false, false, LastChanceOffer::Gold, 2, 899, 899, false},
+        {false, 2, false, false, LastChanceOffer::Gold, 2, 900, 900, false},
+        {false, 2, false, false, LastChanceOffer::Gold, 2, 901, 1, true},
     };
     for (const Case& c : cases) {
         Screens p;
@@ -167,16 +168,22 @@ TEST(LastChance, OfferByCountAdFlagAndModeThenPays) {
         offer->gameObject()->setActive(true);
         offer->Open();
         EXPECT_EQ(offer->Offer(), c.offer) << c.infinity << c.count << c.gold;
-        // Open decides nothing: the play record is only written by a taken chance.
-        EXPECT_EQ(u->LastPlayRecordInfo().LastChanceCount, c.count);
+        EXPECT_EQ(u->LastPlayRecordInfo().LastChanceCount, c.countAtOffer);
         if (c.offer == LastChanceOffer::Ad) continue;
         const int shops = p.goldShops;
         offer->OnClickGoldLastChanceBtn();
         EXPECT_EQ(p.gold(), c.goldAfter);
         EXPECT_EQ(offer->gameObject()->activeSelf(), !c.continues);
         EXPECT_EQ(p.goldShops, shops + (c.continues ? 0 : 1));
-        if (c.continues) {
-            EXPECT_EQ(u->LastPlayRecordInfo().LastChanceRealLogCount, 1);
+        if (!c.continues) continue;
+        EXPECT_EQ(u->LastPlayRecordInfo().LastChanceRealLogCount, 1);
+        // The next chance of the same play, over the gold left.
+        offer->gameObject()->setActive(true);
+        offer->Open();
+        EXPECT_EQ(offer->Offer(), LastChanceOffer::Gold) << c.count << c.normalAdUsed;
+        if (p.gold() > Constant::LastChanceGoldQuantity) {
+            offer->OnClickGoldLastChanceBtn();
+            EXPECT_EQ(p.gold(), c.goldAfter - Constant::LastChanceGoldQuantity);
         }
     }
 }
@@ -210,8 +217,8 @@ TEST(LastChance, AdRewardSetsTheModesFlagAndDecliningEndsThePlay) {
 // Every way off the screen, before the count-up (0.5 s), during its coin phase (2.3 s) and after it
 // (5 s): the coins are banked exactly once, also once the next play has started.
 TEST(SuccessScreen, CoinsArePaidOnceWhetherTheCountUpEndsOrTheScreenClosesEarly) {
-    enum class Path { BackKey, Next, Retry, Home };
-    for (Path path : {Path::BackKey, Path::Next, Path::Retry, Path::Home})
+    enum class Path { BackKey, Next, Home };
+    for (Path path : {Path::BackKey, Path::Next, Path::Home})
         for (float closeAfter : {0.5f, 2.3f, 5.0f}) {
             Screens p;
             UserDataServicesDouble services;  // no interstitial between plays
@@ -229,9 +236,6 @@ TEST(SuccessScreen, CoinsArePaidOnceWhetherTheCountUpEndsOrTheScreenClosesEarly)
                     break;
                 case Path::Next:
                     p.success->OnClickNextBtn();
-                    break;
-                case Path::Retry:
-                    p.success->OnClickRetryBtn();
                     break;
                 case Path::Home:
                     p.success->OnClickCloseBtn();

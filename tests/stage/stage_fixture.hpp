@@ -91,7 +91,7 @@ public:
     // The level reports queued for the web API, as the bodies that will be sent.
     std::vector<nlohmann::json> reports() const {
         std::vector<nlohmann::json> out;
-        const auto& queue = UserData::Instance()->ThePackedLocalOnlyData.TheWebAPIRequestQueue;
+        const auto& queue = UserData::Instance()->LocalOnlyRecordsForTests().TheWebAPIRequestQueue;
         if (!queue || !queue->TheQueue) return out;
         for (const auto& item : *queue->TheQueue)
             if (item && item->URL && *item->URL == NetworkHelper::API_LevelSet)
@@ -228,10 +228,10 @@ public:
     void shoot(engine::Vec2 dir) { gm->OnFireShooting(dir.normalized()); }
 
     int64_t& gold() {
-        return (*UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency)[0]).Quantity;
+        return (*UserData::Instance()->InventoryListForTests(UnifiedInventoryItemType::Currency)[0]).Quantity;
     }
     int64_t& item(std::string_view id) {
-        for (auto& e : UserData::Instance()->InventoryList(UnifiedInventoryItemType::GameItem))
+        for (auto& e : UserData::Instance()->InventoryListForTests(UnifiedInventoryItemType::GameItem))
             if (e && e->ID && *e->ID == id) return e->Quantity;
         static int64_t none = 0;
         return none;

@@ -2,19 +2,13 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/fields.hpp"
-#include "engine/core/object.hpp"
-#include "engine/render/line_renderer.hpp"
+#include "board/effects/lightning_bolt.hpp"
 
 // A lightning ring along a closed outline (the impact ball's strike round a brick), drawn anew every
 // frame until its time is up; then its DestroyAction is called.
-class LightningPolyEffect : public engine::Component {
+class LightningPolyEffect : public LightningBolt {
 public:
-    engine::Ref<engine::LineRenderer> TheLineRenderer;
-    engine::Ref<engine::LineRenderer> TheGlowLineRenderer;
-    float arcLength = 1;
-    float arcVariation = 1;
-    float inaccuracy = 0.5f;
+    LightningPolyEffect() : LightningBolt(0.4f) {}
     std::function<void(LightningPolyEffect*)> DestroyAction;
 
     void Init(std::vector<engine::Vec3> aPolyPoints, float duration,
@@ -22,9 +16,7 @@ public:
 
     void onEnable() override;
     void update() override;
-    void visitFields(engine::FieldVisitor& v) override;
 
 private:
     std::vector<engine::Vec3> _polyPoints;
-    float _elapsed = 0, _duration = 0, _lengthThredshold = 0.4f;
 };

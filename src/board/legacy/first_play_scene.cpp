@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/legacy/ball_move_test.hpp"
+#include "board/legacy/prototype_ball_move.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/time.hpp"

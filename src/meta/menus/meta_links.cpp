@@ -42,32 +42,9 @@ void OpenVipOfferIfNotSeenToday() {
     if (reg) ActivateAndOpen(reg->TheUISubscriptionVIPPanel.get());
 }
 
-PackedUnifiedInventoryItem* GoldEntry() {
-    if (UserData::IsInstanceNull()) return nullptr;
-    auto& currencies = UserData::Instance()->InventoryList(UnifiedInventoryItemType::Currency);
-    if (currencies.empty() || !currencies[0]) return nullptr;
-    return &*currencies[0];
-}
-
-void AddGold(int64_t amount) {
-    if (UserData::IsInstanceNull()) return;
-    UserData::Instance()->SetCurrencyQuantity(0, UserData::Instance()->Gold() + amount);
-}
-
-PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount) {
-    if (UserData::IsInstanceNull()) return nullptr;
-    auto& items = UserData::Instance()->InventoryList(UnifiedInventoryItemType::GameItem);
-    PackedUnifiedInventoryItem* found = nullptr;
-    for (auto& item : items)
-        if (item && item->ID == id) found = &*item;
-    if (!found) {
-        PackedUnifiedInventoryItem added;
-        added.ItemType = UnifiedInventoryItemType::GameItem;
-        added.ID = id;
-        found = &*items.emplace_back(added);
-    }
-    UserData::Instance()->AddGameItem(id, amount);
-    return found;
+std::optional<PackedUnifiedInventoryItem> GoldEntry() {
+    if (UserData::IsInstanceNull()) return std::nullopt;
+    return UserData::Instance()->GoldEntry();
 }
 
 std::string ItemSpritePath(const std::string& itemId) {

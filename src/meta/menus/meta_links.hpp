@@ -4,6 +4,7 @@
 // scene has none.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "data/packed_records.hpp"
@@ -20,13 +21,8 @@ void OpenShopPopup(ShopTab tab);
 void OpenSettingPopup();
 void OpenVipOfferIfNotSeenToday();
 
-// Wallet helpers: each changes the player state through its store methods, which mark it dirty.
-// The gold entry (first Currency entry), or none.
-PackedUnifiedInventoryItem* GoldEntry();
-void AddGold(int64_t amount);
-// Adds to the game item with this ID, appending it (quantity 0) first when the player has none; answers
-// its entry.
-PackedUnifiedInventoryItem* AddGameItem(const std::string& id, int64_t amount);
+// The gold entry (first Currency entry) as it stands, for a fly-out; none without one.
+std::optional<PackedUnifiedInventoryItem> GoldEntry();
 
 // The sprite of an item of the item table, or empty when the item or its sprite is unknown.
 std::string ItemSpritePath(const std::string& itemId);

@@ -1,5 +1,7 @@
 #include "meta/menus/ui_daily_reward_panel.hpp"
 
+#include <algorithm>
+
 #include "app/application_manager.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
@@ -7,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "foundation/sound_manager.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
@@ -20,9 +23,9 @@ DailySlotState DailySlotStateFor(int slot, int today) {
 
 namespace {
 
-PackedServiceData* serviceData() {
+const PackedServiceData* serviceData() {
     if (UserData::IsInstanceNull()) return nullptr;
-    auto& service = UserData::Instance()->ThePackedUserData.ThePackedServiceData;
+    auto& service = UserData::Instance()->ThePackedUserData().ThePackedServiceData;
     return service ? &*service : nullptr;
 }
 
@@ -128,14 +131,14 @@ void UIDailyRewardPanel::ShowSlot(int b, int d) {
 
     _packageQuantityDict = DayBundle(b);
     _dispatchAssetIndex = b;
+    // A day of gold and an item shows both, side by side; either alone takes the whole slot.
+    bool hasGold = false, hasItem = false;
     for (const auto& [key, quantity] : _packageQuantityDict) {
         if (key == "gold") {
-            if (auto* root = slot->GoldRoot.get()) root->setActive(true);
+            hasGold = true;
             if (auto* t = slot->GoldQuantityText.get()) t->text = std::to_string(quantity);
-            if (auto* root = slot->ItemRoot.get()) root->setActive(false);
         } else if (key.rfind("ITM", 0) == 0) {
-            if (auto* root = slot->GoldRoot.get()) root->setActive(false);
-            if (auto* root = slot->ItemRoot.get()) root->setActive(true);
+            hasItem = true;
             if (auto* t = slot->ItemQuantityText.get()) t->text = std::to_string(quantity);
             if (auto* icon = slot->ItemIconImage.get()) {
                 icon->sprite = ItemSpritePath(key);
@@ -143,6 +146,29 @@ void UIDailyRewardPanel::ShowSlot(int b, int d) {
             }
         }
     }
+    auto place = [](engine::GameObject* root, bool on, float from, float to) {
+        if (!root) return;
+        root->setActive(on);
+        if (auto* rt = root->getComponent<engine::ui::RectTransform>()) {
+            rt->setAnchors({from, 0}, {to, 1});
+            rt->setOffsets(0, 0, 0, 0);
+        }
+    };
+    const bool both = hasGold && hasItem;
+    place(slot->GoldRoot.get(), hasGold, 0, both ? 0.5f : 1);
+    place(slot->ItemRoot.get(), hasItem, both ? 0.5f : 0, 1);
+    // Sharing the slot, an icon keeps to its half (item sprites come at their own size).
+    if (both)
+        for (engine::GameObject* root : {slot->GoldRoot.get(), slot->ItemRoot.get()}) {
+            auto* icon = root->find("Icon");
+            auto* rt = icon ? icon->getComponent<engine::ui::RectTransform>() : nullptr;
+            auto* half = root->getComponent<engine::ui::RectTransform>();
+            if (!rt || !half) continue;
+            const engine::Vec2 size = rt->size();
+            const float room = std::min(half->size().x - 12, half->size().y * 0.45f);
+            const float fit = std::max(size.x, size.y);
+            if (fit > room && fit > 0) rt->setSize(size * (room / fit));
+        }
 }
 
 void UIDailyRewardPanel::OnClickAD2XGet() {
@@ -157,7 +183,7 @@ void UIDailyRewardPanel::OnClickAD2XGet() {
         panel->Close();
     };
     if (auto* b = AD2XGetBtn.get()) b->gameObject()->setActive(false);
-    ads.ShowVideoAds();
+    ads.ShowVideoAds({"double", 2});
 }
 
 bool UIDailyRewardPanel::Close() {
@@ -191,12 +217,13 @@ engine::Routine UIDailyRewardPanel::etorClaim() {
     auto* menu = UIMainMenuPanel::Instance();
     const engine::Vec3 from = app ? WorldPositionOf(app->LastSelectedGO.get()) : engine::Vec3{};
     for (const auto& [key, quantity] : _packageQuantityDict) {
-        PackedUnifiedInventoryItem* entry = nullptr;
+        std::optional<PackedUnifiedInventoryItem> entry;
+        if (UserData::IsInstanceNull()) continue;
         if (key == "gold") {
-            AddGold(int64_t(quantity) * m);
+            UserData::Instance()->AddGold(int64_t(quantity) * m, GoldArrival::ByFlyOut);
             entry = GoldEntry();
         } else if (key.rfind("ITM", 0) == 0) {
-            entry = AddGameItem(key, int64_t(quantity) * m);
+            entry = UserData::Instance()->GrantGameItem(key, int64_t(quantity) * m);
         }
         if (!entry || !menu) continue;
         UserRewardInfo info;
@@ -206,8 +233,8 @@ engine::Routine UIDailyRewardPanel::etorClaim() {
         menu->DoUserRewardDirector(info);
     }
     if (service) {
-        service->SetDailyRewardDay((d + 1) % kDays);
-        service->SetDailyRewardDayResetTimeStamp(engine::Time::todayTicks());
+        UserData::Instance()->SetDailyRewardDay((d + 1) % kDays);
+        UserData::Instance()->SetDailyRewardDayResetTimeStamp(engine::Time::todayTicks());
     }
     co_await engine::waitSeconds(kAfterGrantWait);
     unblock.release();

@@ -47,7 +47,7 @@ void setShown(const engine::Ref<T>& ref, bool on) {
 
 int LastPlayedStageIndex() {
     if (UserData::IsInstanceNull()) return 0;
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal ? personal->LastPlayedStageIndex() : 0;
 }
 
@@ -152,6 +152,12 @@ void UIMainMenuPanel::OnCreate() {
     bind(SubscriptionBtn, [] {
         if (auto* reg = SceneInstanceManager::Instance()) ActivateAndOpen(reg->TheUISubscriptionVIPPanel.get());
     });
+    storeChanges_.Clear();
+    // A gain with a fly-out shows when its icons land (OnChangeCurrencyGold).
+    storeChanges_.Listen(UserData::GoldChangedEvent(), [this](int64_t, GoldArrival arrival) {
+        if (arrival == GoldArrival::AtOnce) OnForceCurrencyGold();
+    });
+    storeChanges_.Listen(UserData::StarsChangedEvent(), [this](int64_t) { UpdateCurrencyStar(); });
 
     if (auto* list = StageListView.get()) {
         list->cellCount = [this] { return GetNumberOfCells(); };
@@ -190,6 +196,7 @@ void UIMainMenuPanel::onDisable() {
 }
 
 void UIMainMenuPanel::onDestroy() {
+    storeChanges_.Clear();
     for (auto& [button, token] : listeners_)
         if (auto* b = button.get()) b->onClick.remove(token);
     listeners_.clear();

@@ -16,6 +16,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/list_view.hpp"
 #include "engine/ui/slider.hpp"
+#include "foundation/listening.hpp"
 #include "foundation/ui_panel.hpp"
 #include "meta/menus/notification_type.hpp"
 #include "services/promotion/lumeo_banner_data.hpp"
@@ -146,4 +147,6 @@ private:
     int64_t _prevCurrencyGold = 0;
     engine::RoutineId pumpRoutine_ = 0;
     std::vector<std::pair<engine::Ref<engine::ui::Button>, engine::ListenerToken>> listeners_;
+    // The gold and star counters, the star bar and its button follow the store's changes.
+    Listening storeChanges_;
 };

@@ -123,18 +123,18 @@ void UIMainMenuPanel::OnClickADFreeGold() {
     if (!ads.IsRewardVideoLoaded()) return;
     if (auto* b = ADFreeGoldBtn.get()) b->gameObject()->setActive(false);
     engine::Ref<UIMainMenuPanel> self = this;
-    ads.OnRewardVideoSucess = [self](bool isSuccess) {
+    int amount = 0;
+    if (!DataManager::IsInstanceNull()) {
+        const auto& golds = DataManager::Instance()->RawMarketDataCollection.GoldTypeArray;
+        if (golds && !golds->empty() && golds->front()) amount = golds->front()->RewardQuantity;
+    }
+    ads.OnRewardVideoSucess = [self, amount](bool isSuccess) {
         AdsManager::Instance().OnRewardVideoSucess = nullptr;
         if (!isSuccess || UserData::IsInstanceNull()) return;
         ApplicationManager::Instance()->LogEventService("Etc", "free_main");
         UserData::Instance()->SetMainMenuFreeGold(true);
-        int amount = 0;
-        if (!DataManager::IsInstanceNull()) {
-            const auto& golds = DataManager::Instance()->RawMarketDataCollection.GoldTypeArray;
-            if (golds && !golds->empty() && golds->front()) amount = golds->front()->RewardQuantity;
-        }
-        AddGold(amount);
-        auto* gold = GoldEntry();
+        UserData::Instance()->AddGold(amount, GoldArrival::ByFlyOut);
+        auto gold = GoldEntry();
         auto* menu = self.get();
         if (!gold || !menu) return;
         UserRewardInfo info;
@@ -143,7 +143,7 @@ void UIMainMenuPanel::OnClickADFreeGold() {
         info.FromPos = WorldPositionOf(ApplicationManager::Instance()->LastSelectedGO.get());
         menu->DoUserRewardDirector(info);
     };
-    ads.ShowVideoAds();
+    ads.ShowVideoAds({"gold", amount});
 }
 
 void UIMainMenuPanel::OnClickShare() {

@@ -1,6 +1,8 @@
 #pragma once
 // Shows the platform stand-ins' note on screen (a share sheet, a store page, a sign-in): what a phone
 // would show outside the game. The newest note only, fading over its last half second.
+#include <string>
+
 #include "engine/core/object.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
@@ -15,4 +17,7 @@ public:
 
     void lateUpdate() override;
     void visitFields(engine::FieldVisitor& v) override;
+
+private:
+    std::string shownText_, shownId_;  // the note on the plate
 };

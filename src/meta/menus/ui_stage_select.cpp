@@ -20,7 +20,7 @@ namespace {
 
 const std::vector<std::optional<PackedUserStageInfo>>* stageRecords() {
     if (UserData::IsInstanceNull()) return nullptr;
-    const auto& infos = UserData::Instance()->ThePackedUserData.ThePackedUserStageInfo;
+    const auto& infos = UserData::Instance()->ThePackedUserData().ThePackedUserStageInfo;
     return infos ? &*infos : nullptr;
 }
 
@@ -98,8 +98,7 @@ void UIStageSelectItemPanel::Open(UIStageSelectCellViewItemPanel* row, int dataI
 
 void UIStageSelectItemPanel::OnClickSelect() {
     if (_state == StageButtonState::Locked || UserData::IsInstanceNull()) return;
-    if (auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData)
-        personal->SetLastPlayedStageIndex(_stageDataIndex);
+    UserData::Instance()->SetLastPlayedStageIndex(_stageDataIndex);
     SceneChangeStateMessage msg;
     msg.TheSceneState = SceneState::Game;
     msg.IntValue = _stageDataIndex;

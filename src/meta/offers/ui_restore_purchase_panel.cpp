@@ -9,7 +9,7 @@ namespace {
 
 bool purchasesWaiting() {
     if (UserData::IsInstanceNull()) return false;
-    const auto& packed = UserData::Instance()->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
+    const auto& packed = UserData::Instance()->ThePackedLocalOnlyData().ThePackedMarketProductResultQueue;
     return packed && packed->TheQueue && !packed->TheQueue->empty();
 }
 
@@ -27,8 +27,7 @@ void UIRestorePurchasePanel::OnCreate() {
 void UIRestorePurchasePanel::AbsorbProduct() {
     if (!purchasesWaiting()) return;
     auto* u = UserData::Instance();
-    auto& queue = *u->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue->TheQueue;
-    const auto& record = queue.front();
+    const auto record = u->ThePackedLocalOnlyData().ThePackedMarketProductResultQueue->TheQueue->front();
     const std::string id = record && record->product_dataid ? *record->product_dataid : std::string();
     if (id.empty()) {
         engine::logError("restore: a purchase record without a product; dropped");
@@ -38,8 +37,7 @@ void UIRestorePurchasePanel::AbsorbProduct() {
         UIShopPopupPanel::DoPayment(id, record->boostBonusInt);
     }
     // Out of the queue only now, after it was applied; the late step writes the queue.
-    queue.pop_front();
-    u->DirtyLocalOnlyData();
+    u->DropOldestWaitingPurchase();
 }
 
 

@@ -8,8 +8,6 @@
 void UIStarterKitPanel::visitFields(engine::FieldVisitor& v) {
     UIOnceForGoodOfferPanel::visitFields(v);
     v.field("GoldQuantityTextLoc", GoldQuantityTextLoc);
-    v.field("BonusText", BonusText);
-    v.field("BundleView", BundleView);
 }
 
 std::string_view UIStarterKitPanel::OwnedLogID() const {
@@ -25,13 +23,6 @@ void UIStarterKitPanel::UpdateTexts() {
     const RewardQuantityMap bundle = ProductBundle(kShopID);
     if (auto* t = GoldQuantityTextLoc.get())
         t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(GroupedThousands(BundleGold(bundle)))});
-    if (auto* view = BundleView.get()) view->Show(bundle);
-    const MarketData* row = MarketRow(kShopID);
-    const int bonus = row ? row->BonusIntValue : 0;
-    if (auto* t = BonusText.get()) {
-        t->text = "+" + std::to_string(bonus) + "%";
-        if (auto* badge = t->gameObject()->parent()) badge->setActive(bonus > 0);
-    }
 }
 
 bool UIStarterKitPanel::OnPurchaseSuccess(const PaymentData& p) {

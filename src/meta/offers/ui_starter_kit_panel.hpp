@@ -1,7 +1,6 @@
 #pragma once
 // The one-time starter kit: a bundle of gold and items bought once for money.
 #include "foundation/localize_text.hpp"
-#include "meta/offers/offer_bundle_view.hpp"
 #include "meta/offers/ui_remove_ad_panel.hpp"
 
 class UIStarterKitPanel : public UIOnceForGoodOfferPanel {
@@ -9,10 +8,6 @@ public:
     static constexpr const char* kShopID = "SHOP10";
 
     engine::Ref<LocalizeTMText> GoldQuantityTextLoc;
-    // The row's value mark ("+200%"), hidden when the row has none.
-    engine::Ref<engine::ui::Text> BonusText;
-    // The kit's items, one slot per item of the bundle.
-    engine::Ref<UIOfferBundleView> BundleView;
 
     void visitFields(engine::FieldVisitor& v) override;
 

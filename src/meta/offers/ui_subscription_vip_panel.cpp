@@ -51,7 +51,6 @@ void UISubscriptionVIPPanel::visitFields(engine::FieldVisitor& v) {
     v.field("GetBtn", GetBtn);
     v.field("ReceivedBtn", ReceivedBtn);
     v.field("ProductDescText", ProductDescText);
-    v.field("GiftBundleView", GiftBundleView);
 }
 
 void UISubscriptionVIPPanel::BindButtons() {
@@ -64,7 +63,6 @@ void UISubscriptionVIPPanel::UpdateTexts() {
         if (auto* t = PriceTexts[i].get()) t->text = OfferPriceText(kShopIDs[i]);
     const RewardQuantityMap gift = ProductBundle(kGiftShopID);
     if (auto* t = RewardGoldQuantityTextLoc.get()) t->ForceKeyChangeWithFormat("COMMON_41", {FormatArg(GroupedThousands(BundleGold(gift)))});
-    if (auto* view = GiftBundleView.get()) view->Show(gift);
     const bool active = subscriptionActive();
     const int64_t expire = logQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1);
     for (auto& loc : ExpireDayTextLocs) {

@@ -7,7 +7,6 @@
 
 #include "engine/ui/graphic.hpp"
 #include "foundation/localize_text.hpp"
-#include "meta/offers/offer_bundle_view.hpp"
 #include "meta/offers/offer_popup.hpp"
 
 // Which buttons the VIP offer shows.
@@ -32,7 +31,6 @@ public:
     std::vector<engine::Ref<engine::ui::Button>> SubscriptionBtns;
     engine::Ref<engine::ui::Button> GetBtn, ReceivedBtn;
     engine::Ref<engine::ui::Text> ProductDescText;
-    engine::Ref<UIOfferBundleView> GiftBundleView;
 
     // Grants the day's gift on the first close of a day while a subscription runs, stamps the day.
     bool Close() override;

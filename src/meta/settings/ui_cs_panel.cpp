@@ -45,9 +45,7 @@ void UICSPanel::OnCreate() {
 
 void UICSPanel::Open() {
     UIPopupPanel::Open();
-    auto* settings = UISettingPanel::Instance();
-    auto* line = settings ? settings->UserIDText.get() : nullptr;
-    if (auto* t = UserIDText.get(); t && line) t->text = line->text;
+    UISettingPanel::ShowUserIdLine(UserIDText.get());
     if (auto* t = MailText.get()) t->text = GameSettings::Current().supportMail;
 }
 

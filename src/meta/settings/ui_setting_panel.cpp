@@ -5,6 +5,7 @@
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/link_opener.hpp"
+#include "foundation/localize_text.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
 #include "services/reminders/local_push_manager.hpp"
@@ -18,7 +19,7 @@ void ShowOnOff(const std::vector<engine::Ref<engine::GameObject>>& icons, bool o
 
 std::string PlayerMuid() {
     if (UserData::IsInstanceNull()) return {};
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal && personal->MUID() ? *personal->MUID() : std::string();
 }
 
@@ -32,8 +33,13 @@ bool OpenSettingLink(const std::string& what, const std::string& url) {
     return engine::LinkOpener::shared().open(url);
 }
 
-std::string UISettingPanel::UserIdLine(const std::string& muid) {
-    return "User ID : " + muid.substr(0, 10);
+void UISettingPanel::ShowUserIdLine(engine::ui::Text* text) {
+    if (!text) return;
+    const std::string id = PlayerMuid().substr(0, 10);
+    if (auto* loc = text->gameObject()->getComponent<LocalizeTMText>())
+        loc->ForceKeyChangeWithFormat("SETTING_18", {FormatArg(id)});
+    else
+        text->text = id;
 }
 
 UISettingPanel* UISettingPanel::Instance() {
@@ -121,7 +127,7 @@ void UISettingPanel::Open() {
         ShowOnOff(SFXIconOnOff, sfx);
         ShowOnOff(AlarmIconOnOff, alarm);
     }
-    if (auto* t = UserIDText.get()) t->text = UserIdLine(PlayerMuid());
+    ShowUserIdLine(UserIDText.get());
 }
 
 bool UISettingPanel::Close() {

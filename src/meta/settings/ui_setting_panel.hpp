@@ -19,8 +19,9 @@ public:
     engine::Ref<UIPopupPanel> TheUILanguagePanel, TheUICSPanel, TheUIHelpPanel;
     engine::Ref<engine::ui::Text> UserIDText, VersionText;
 
-    // "User ID : " and the first ten characters of the id (a shorter id whole).
-    static std::string UserIdLine(const std::string& muid);
+    // The player's id line ("User ID : " in the player's language, then the first ten characters of
+    // the id, a shorter id whole) on `text`; the settings and the support page show the same line.
+    static void ShowUserIdLine(engine::ui::Text* text);
     // The settings popup of the main scene, or none.
     static UISettingPanel* Instance();
 

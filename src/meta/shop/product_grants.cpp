@@ -59,8 +59,9 @@ void flyOut(const PackedUnifiedInventoryItem& entry, int quantity, engine::Vec3 
 }
 
 void grantGold(int64_t quantity, engine::Vec3 from) {
-    AddGold(quantity);
-    if (auto* gold = GoldEntry()) flyOut(*gold, int(quantity), from);
+    if (UserData::IsInstanceNull()) return;
+    UserData::Instance()->AddGold(quantity, GoldArrival::ByFlyOut);
+    if (auto gold = GoldEntry()) flyOut(*gold, int(quantity), from);
 }
 
 // The gold and items of a package or subscription; in play the item buttons show the new counts.
@@ -80,7 +81,7 @@ void grantBundle(const MarketData& bundle, engine::Vec3 from) {
             if (auto* menu = UIMainMenuPanel::Instance()) menu->OnChangeCurrencyGold();
         },
         [from](const std::string& id, int q) {
-            if (auto* item = AddGameItem(id, q)) flyOut(*item, q, from);
+            if (!UserData::IsInstanceNull()) flyOut(UserData::Instance()->GrantGameItem(id, q), q, from);
         });
     if (!inGame()) return;
     auto* display = GameDisplay();

@@ -27,7 +27,7 @@ bool inGame() {
 
 std::string selectedBallID() {
     if (UserData::IsInstanceNull()) return {};
-    const auto& personal = UserData::Instance()->ThePackedUserData.ThePackedUserPersonalData;
+    const auto& personal = UserData::Instance()->ThePackedUserData().ThePackedUserPersonalData;
     return personal && personal->SelectedBallID() ? *personal->SelectedBallID() : std::string();
 }
 
@@ -39,7 +39,6 @@ void setShown(engine::Component* c, bool on) {
 void useInPlay(const std::string& id) {
     if (!inGame()) return;
     if (auto* gm = GameManager::Instance()) gm->ChangeSelectBall(id);
-    if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
 }
 
 }  // namespace
@@ -142,7 +141,6 @@ void UIBallShopCellViewItemPanel::OnClickBuyBtn() {
         u->AddBallInventory(id);
         u->SelectBall(id);
         useInPlay(id);
-        if (auto* menu = UIMainMenuPanel::Instance()) menu->OnForceCurrencyGold();
         SoundManager::Instance()->PlaySFX(Constant::AudEffID_UIBuy);
         if (app) {
             app->FBaseLogEvent("PurchaseBall", {{"BallDataID", id}});

@@ -148,7 +148,17 @@ void UIShopPopupPanel::OnCreate() {
             if (auto* rect = engine::ui::rectOf(probe)) _itemPrefabHeight = rect->sizeDelta.y;
             engine::destroy(probe);
         }
+    storeChanges_.Clear();
+    storeChanges_.Listen(UserData::PurchasesChangedEvent(), [this] { ShowAdRemovalCell(); });
     UIPopupPanel::OnCreate();
+}
+
+void UIShopPopupPanel::ShowAdRemovalCell() {
+    if (GoldCells.empty() || !GoldCells.back()) return;
+    const auto* m = market();
+    const bool bought = !UserData::IsInstanceNull() &&
+                        UserData::Instance()->FindLogQuantity(Constant::InventoryItemLogID_RemoveADS).value_or(0) == 1;
+    GoldCells.back()->gameObject()->setActive(m && rowAt(m->NoADTypeArray, 0) && !bought);
 }
 
 void UIShopPopupPanel::Open(TabType tabType) {
@@ -259,6 +269,7 @@ void UIShopPopupPanel::UpdateGoldShop() {
             mark->text = formatted("+{0}%", row->BonusIntValue);
         }
     }
+    ShowAdRemovalCell();
 }
 
 void UIShopPopupPanel::UpdatePackageShop() {
@@ -328,8 +339,9 @@ void UIShopPopupPanel::BuyWithAd(int32_t quantity) {
     ads.OnRewardVideoSucess = [quantity](bool isSuccess) {
         AdsManager::Instance().OnRewardVideoSucess = nullptr;
         if (!isSuccess) return;
-        AddGold(quantity);
-        auto* gold = GoldEntry();
+        if (UserData::IsInstanceNull()) return;
+        UserData::Instance()->AddGold(quantity, GoldArrival::ByFlyOut);
+        auto gold = GoldEntry();
         auto* menu = UIMainMenuPanel::Instance();
         if (!gold || !menu) return;
         UserRewardInfo info;
@@ -339,5 +351,5 @@ void UIShopPopupPanel::BuyWithAd(int32_t quantity) {
             info.FromPos = WorldPositionOf(ApplicationManager::Instance()->LastSelectedGO.get());
         menu->DoUserRewardDirector(info);
     };
-    ads.ShowVideoAds();
+    ads.ShowVideoAds({"gold", quantity});
 }

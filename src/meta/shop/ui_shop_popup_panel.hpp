@@ -11,6 +11,7 @@
 #include "engine/ui/list_view.hpp"
 #include "engine/ui/toggle.hpp"
 #include "foundation/bound_buttons.hpp"
+#include "foundation/listening.hpp"
 #include "foundation/popup.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
@@ -86,9 +87,12 @@ public:
 private:
     void BuyWithMoney(const std::string& marketID);
     void BuyWithAd(int32_t quantity);
+    // The gold tab's last cell sells the ad removal: shown only while it is not bought.
+    void ShowAdRemovalCell();
 
     int _itemTotalCount = 0;
     float _itemPrefabHeight = 150;
     BoundButtons buttons_;
+    Listening storeChanges_;
     PlayPopupKit::GoldCounterLift gold_;  // the display's counter over the shop in play
 };

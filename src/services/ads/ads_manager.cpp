@@ -232,7 +232,7 @@ bool AdsManager::IsRewardVideoLoaded() const {
     return rewardBasedVideo_ != 0 && sdk_.canShow(rewardBasedVideo_);
 }
 
-void AdsManager::ShowVideoAds() {
+void AdsManager::ShowVideoAds(Reward pays) {
     if (!IsRewardVideoLoaded()) {
         RequestRewardBasedVideo();
         return;
@@ -242,7 +242,7 @@ void AdsManager::ShowVideoAds() {
         m.rewaredAdsComplete = true;
         engine::logInfo("userRewardEarnedCallback= ", true);
     });
-    sdk_.showRewarded(rewardBasedVideo_, [this, earned] { executor_.post(earned); });
+    sdk_.showRewarded(rewardBasedVideo_, [this, earned] { executor_.post(earned); }, std::move(pays));
 }
 
 void AdsManager::OnRewardedClosed(AdHandle ad) {

@@ -50,11 +50,13 @@ public:
     AdHandle GetInterstitialAd(InterstitialADTYPE adtype) const { return slot(adtype); }
     void RequestInterstitial(InterstitialADTYPE adtype);
 
-    void ShowVideoAds();
+    // What a rewarded ad pays, as its card tells the player.
+    using Reward = engine::AdReward;
+    void ShowVideoAds(Reward pays = {});
     // Shows the rewarded ad; onResult gets whether the reward was earned (its slot is cleared first).
-    void ShowVideoAds(std::function<void(bool)> onResult) {
+    void ShowVideoAds(Reward pays, std::function<void(bool)> onResult) {
         OnRewardVideoSucess = std::move(onResult);
-        ShowVideoAds();
+        ShowVideoAds(std::move(pays));
     }
     // An interstitial or a rewarded ad is on screen.
     bool IsShowingAd() const { return IsShowingInterstitial || IsShowingRewardBasedVideo; }

@@ -122,7 +122,7 @@ PaymentData IAPListenerManager::MakePaymentData(const engine::StorePurchase& pur
     std::string version;
     if (!UserData::IsInstanceNull()) {
         auto* u = UserData::Instance();
-        const auto& personal = u->ThePackedUserData.ThePackedUserPersonalData;
+        const auto& personal = u->ThePackedUserData().ThePackedUserPersonalData;
         if (personal) muid = personal->MUID();
         version = u->GetAppFullVersion();
     }
@@ -208,12 +208,7 @@ void IAPListenerManager::OnProductConsume(const engine::StorePurchase& purchase)
                          " cannot be kept");
         return;
     }
-    auto* u = UserData::Instance();
-    auto& queue = u->ThePackedLocalOnlyData.ThePackedMarketProductResultQueue;
-    if (!queue) queue.emplace();
-    if (!queue->TheQueue) queue->TheQueue.emplace();
-    queue->TheQueue->push_back(std::move(record));
-    u->DirtyLocalOnlyData();
+    UserData::Instance()->QueueWaitingPurchase(std::move(record));
 }
 
 void IAPListenerManager::OnPurchaseFailed(const engine::StoreProduct& product, engine::PurchaseFailure reason) {

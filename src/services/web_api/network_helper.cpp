@@ -23,7 +23,8 @@ struct FailureStreak {
             engine::logError("web api: ", why, "; requests stay queued and are retried quietly");
     }
     void answered() {
-        if (failures > 0) engine::logInfo("web api: the server answers again after ", failures, " failed tries");
+        if (failures > 0)
+            engine::logInfo("web api: the server answers again after ", failures, " failed tries");
         failures = 0;
     }
 };
@@ -66,7 +67,7 @@ bool keyUsable(std::string_view key) {
 }  // namespace
 
 PackedLocalOnlyData& WebApiQueueStore::Data() {
-    if (!UserData::IsInstanceNull()) return UserData::Instance()->ThePackedLocalOnlyData;
+    if (!UserData::IsInstanceNull()) return UserData::Instance()->WebApiQueueRecord();
     static PackedLocalOnlyData own;
     return own;
 }
@@ -181,14 +182,15 @@ engine::Routine NetworkHelper::RequestInternal(std::string url, std::string meth
         finish(kError);
         co_return;
     }
-    failureStreak().answered();
+    // An answer that does not decipher is no answer either (a proxy's page, a wrong address).
     auto plain = AES_decrypt(res.body, key);
     if (!plain.ok) {
-        engine::logError("web api: ", url, ": answer (status ", res.status,
-                         ") does not decipher: ", plain.error);
+        failureStreak().failed(
+            engine::cat(url, ": answer (status ", res.status, ") does not decipher: ", plain.error));
         finish(kError);
         co_return;
     }
+    failureStreak().answered();
     finish(plain.bytes);
 }
 

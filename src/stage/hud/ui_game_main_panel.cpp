@@ -62,9 +62,13 @@ void UIGameMainPanel::awake() {
     UIPanel::awake();
     pauseToken_ = engine::Engine::get().applicationPause.add([this](bool p) { OnApplicationPause(p); });
     pauseHooked_ = true;
+    storeChanges_.Listen(UserData::GoldChangedEvent(), [this](int64_t gold, GoldArrival arrival) {
+        if (arrival == GoldArrival::AtOnce && GoldText) GoldText->text = std::to_string(gold);
+    });
 }
 
 void UIGameMainPanel::onDestroy() {
+    storeChanges_.Clear();
     if (pauseHooked_) engine::Engine::get().applicationPause.remove(pauseToken_);
     for (size_t i = 0; i < boundButtons_.size(); ++i)
         if (boundButtons_[i]) boundButtons_[i]->onClick.remove(buttonTokens_[i]);
@@ -175,10 +179,9 @@ void UIGameMainPanel::Open() {
         UpdateGameItemInfo(i);
     // Both starts reset the world's score before the display opens.
     UpdateScore(0);
-    if (BallCountLabel) BallCountLabel->pivot = _leftBallOriginTMTextPivot;
+    PlaceBallCountLabel(false);
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = true;
-    StageLinks::Get().OnForceCurrencyGold();
     if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
 }
 
@@ -186,13 +189,7 @@ void UIGameMainPanel::Open() {
 void UIGameMainPanel::OpenInfinityMode() {
     SetManaFillNow(0);
     if (InfinityModeBestScoreText) {
-        int best = 0;
-        if (!UserData::IsInstanceNull()) {
-            auto& d = UserData::Instance()->ThePackedUserData.GameModeIntDict;
-            if (d)
-                if (auto it = d->find(GameModeType::Infinity); it != d->end() && it->second)
-                    if (auto b = it->second->find("BestScore"); b != it->second->end()) best = b->second;
-        }
+        const int best = UserData::IsInstanceNull() ? 0 : UserData::Instance()->InfinityBest().BestScore;
         InfinityModeBestScoreText->text = std::to_string(best);
     }
     if (InfinityModeScoreText) InfinityModeScoreText->text = "0";
@@ -409,9 +406,18 @@ void UIGameMainPanel::OnReturnBallFirstTouch() {
     GameManager* gm = GameManager::Instance();
     if (!BallCountLabel || !gm) return;
     const float bricksX = gm->Board().BricksStartPoint.x;
-    BallCountLabel->pivot = gm->BallReturnPoint.x - bricksX >= Constant::GameBallCountUIBoardOffsetX
-                                ? _rightBallOriginTMTextPivot
-                                : _leftBallOriginTMTextPivot;
+    PlaceBallCountLabel(gm->BallReturnPoint.x - bricksX >= Constant::GameBallCountUIBoardOffsetX);
+}
+
+void UIGameMainPanel::PlaceBallCountLabel(bool leftOfMarker) {
+    if (!BallCountLabel) return;
+    BallCountLabel->pivot = leftOfMarker ? _rightBallOriginTMTextPivot : _leftBallOriginTMTextPivot;
+    // Near the right wall the label ends before the marker instead of starting after it, so a long
+    // count stays on the board.
+    auto& t = BallCountLabel->transform();
+    engine::Vec3 at = t.localPosition();
+    at.x = leftOfMarker ? -std::abs(at.x) : std::abs(at.x);
+    t.setLocalPosition(at);
 }
 
 void UIGameMainPanel::OnReturnBallCommon() {

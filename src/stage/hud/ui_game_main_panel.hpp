@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/listening.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_panel.hpp"
 
@@ -165,6 +166,9 @@ private:
     int Mode() const;
     void PlaySFX(int id);
 
+    // The ball count's side of the launch marker.
+    void PlaceBallCountLabel(bool leftOfMarker);
+
     int _lastRankCount = 0;
     bool _openFirstAllBallReady = false;
     engine::Color _undoBtnFilterColor{0, 0, 0, 1};
@@ -177,6 +181,8 @@ private:
                       _crtReturnBallDirector = 0, _crtShowHideLowerUI = 0, _crtFillChargeMana = 0;
     std::array<bool, 3> litStars_{false, false, false};
     std::vector<engine::ListenerToken> buttonTokens_;
+    // The gold counter follows the store's gold; a fly-out's gain shows when its icons land.
+    Listening storeChanges_;
     std::vector<engine::Ref<engine::ui::Button>> boundButtons_;
     engine::ListenerToken pauseToken_ = 0;
     bool pauseHooked_ = false;

@@ -167,7 +167,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
     if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded() || playEnded()) return;
     show(FirstChanceBtn.get(), false);
     engine::Ref<engine::GameObject> self = gameObject();
-    ads.ShowVideoAds([this, self](bool earned) {
+    ads.ShowVideoAds({"balls", Constant::GameFirstChanceAddExtraBallCount}, [this, self](bool earned) {
         if (!self) return;
         if (!earned) {
             show(FirstChanceBtn.get(), true);
@@ -250,7 +250,6 @@ void UIGameMainPanel::OnClickUndoTurnBtn() {
     if (PlayRecordInfo* r = record()) r->Item5UseCount = 1;
     StageInventory::SpendGold(Constant::UndoTurnGoldQuantity);
     if (auto* a = app()) a->LogEventGoldSpend("ITM005");
-    if (GoldText) GoldText->text = std::to_string(StageInventory::Gold());
     DoItemUndoTurn(false);
 }
 

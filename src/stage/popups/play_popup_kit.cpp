@@ -11,6 +11,7 @@
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/localize_text.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 #include "stage/game_manager.hpp"
@@ -20,16 +21,8 @@
 
 namespace PlayPopupKit {
 namespace {
-// Positions in the Currency list.
-constexpr int kGold = 0, kStar = 1;
 UserData* player() {
     return UserData::IsInstanceNull() ? nullptr : UserData::Instance();
-}
-PackedUnifiedInventoryItem* currency(int index) {
-    UserData* u = player();
-    if (!u) return nullptr;
-    auto& list = u->InventoryList(UnifiedInventoryItemType::Currency);
-    return index < static_cast<int>(list.size()) && list[index] ? &*list[index] : nullptr;
 }
 }  // namespace
 
@@ -106,22 +99,8 @@ int StageCount() {
 }
 
 int64_t Stars() {
-    auto* s = currency(kStar);
-    return s ? static_cast<int64_t>(static_cast<int32_t>(s->Quantity & 0xffffffff)) : 0;
-}
-
-void AddStars(int64_t delta) {
-    if (auto* s = currency(kStar)) {
-        s->Quantity = std::max<int64_t>(0, s->Quantity + delta);
-        player()->PropertyChanged();
-    }
-}
-
-void AddGold(int64_t delta) {
-    if (auto* g = currency(kGold)) {
-        g->Quantity += delta;
-        player()->PropertyChanged();
-    }
+    UserData* u = player();
+    return u ? static_cast<int64_t>(static_cast<int32_t>(u->Stars() & 0xffffffff)) : 0;
 }
 
 bool InGameState() {
@@ -141,12 +120,12 @@ void PlaySFX(int id) {
 void QueueGoldFlight(int64_t quantity, engine::Vec3 from) {
     if (quantity <= 0 || SceneStateManager::IsInstanceNull()) return;
     UserRewardInfo info;
-    if (auto* g = currency(kGold)) info.InventoryItem = *g;
+    if (UserData* u = player())
+        if (auto gold = u->GoldEntry()) info.InventoryItem = *gold;
     info.SubType = 0;
     info.Quantity = static_cast<int>(quantity);
     info.FromPos = from;
-    info.TargetPos = {0, 0, 0};
-    SceneStateManager::Instance()->UserRewardInfoQueue.push_back(info);
+    StageLinks::Get().DoUserRewardDirector(info);
 }
 
 engine::Vec3 LastSelectedPosition() {
@@ -198,27 +177,27 @@ bool RewardLoaded() {
     return AdsManager::Instance().IsRewardVideoLoaded();
 }
 
-void ShowReward(std::function<void(bool earned)> onResult) {
+void ShowReward(engine::AdReward pays, std::function<void(bool earned)> onResult) {
     if (rewardedAd().show) {
         rewardedAd().show(std::move(onResult));
         return;
     }
-    AdsManager::Instance().ShowVideoAds(std::move(onResult));
+    AdsManager::Instance().ShowVideoAds(std::move(pays), std::move(onResult));
 }
 
 void OfferAdGold(engine::ui::Button* button, bool logServiceEvent) {
     if (!RewardLoaded()) return;
     if (button) button->interactable = false;
     engine::Ref<engine::ui::Button> ref(button);
-    ShowReward([ref, logServiceEvent](bool earned) {
+    const int amount = AdGoldAmount();
+    ShowReward({"gold", amount}, [ref, logServiceEvent, amount](bool earned) {
         if (!earned) {
             if (ref) ref->interactable = true;
             return;
         }
         if (logServiceEvent && !ApplicationManager::IsInstanceNull())
             ApplicationManager::Instance()->LogEventService("Etc", "free_result");
-        const int amount = AdGoldAmount();
-        AddGold(amount);
+        if (UserData* u = player()) u->AddGold(amount, GoldArrival::ByFlyOut);
         QueueGoldFlight(amount, LastSelectedPosition());
     });
 }
@@ -241,6 +220,16 @@ void GoldCounterLift::Drop() {
     if (!h) return;
     if (h->GoldBtnCanvas) h->GoldBtnCanvas->gameObject()->setActive(wasActive_);
     h->OverayGoldBtn(false, true);
+}
+
+void ShowStageCaption(engine::ui::Text* text) {
+    if (!text) return;
+    GameManager* gm = GameManager::Instance();
+    const int number = (gm ? gm->StageIndex : 0) + 1;
+    if (auto* loc = text->gameObject()->getComponent<LocalizeTMText>())
+        loc->ForceKeyChangeWithFormat("RESULT_STAGE", {FormatArg(number)});
+    else
+        text->text = std::to_string(number);
 }
 
 }  // namespace PlayPopupKit

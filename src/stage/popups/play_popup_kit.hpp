@@ -5,8 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "data/user_data.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/platform/ads_stand_in.hpp"
+#include "engine/ui/graphic.hpp"
 
 namespace engine::ui {
 class Button;
@@ -37,9 +40,7 @@ int LastChanceGoldPrice(int lastChanceCount);
 bool CanPayLastChance(int64_t gold, int price);
 
 // Raises the stored infinity bests to this run; true when either changed.
-struct InfinityBest {
-    int BestScore = 0, BestTurn = 0;
-};
+using InfinityBest = InfinityBests;
 bool RaiseInfinityBest(InfinityBest& best, int score, int turnCount);
 
 // ---- reads
@@ -51,15 +52,14 @@ const GameSettingData* GameSetting();
 int AdGoldAmount();
 int StageCount();
 int64_t Stars();
-void AddStars(int64_t delta);  // never below 0
-void AddGold(int64_t delta);
 bool InGameState();
 
 // ---- acts
 
 // The rewarded ad as the popups use it (the ad manager's); tests put scripted answers in its place.
 bool RewardLoaded();
-void ShowReward(std::function<void(bool earned)> onResult);
+// `pays` is what the ad's card tells the player it pays.
+void ShowReward(engine::AdReward pays, std::function<void(bool earned)> onResult);
 struct RewardedAd {
     std::function<bool()> loaded;
     std::function<void(std::function<void(bool)>)> show;
@@ -68,7 +68,10 @@ void SetRewardedAdForTests(RewardedAd ad);
 
 void ActivateAndOpen(UIPopupPanel* popup);
 void PlaySFX(int id);
-// A gold fly-out from a world position, queued on the screen flow.
+// The result screens' stage line: the stage caption of the player's language with the stage's
+// number, as the display shows it (its localized text component formats it).
+void ShowStageCaption(engine::ui::Text* text);
+// A gold fly-out from a world position to the gold counter, through the menu's director.
 void QueueGoldFlight(int64_t quantity, engine::Vec3 from);
 // The world position of the last selected UI object (reward fly-outs start there).
 engine::Vec3 LastSelectedPosition();

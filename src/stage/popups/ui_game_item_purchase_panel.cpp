@@ -90,12 +90,8 @@ void UIGameItemPurchasePanel::OnClickItemBuy(int index) {
         ApplicationManager::Instance()->LogEventGoldSpend(item->ID ? *item->ID : std::string(id));
     if (auto* t = TheUIGameItemPurchaseItemAssets[index].QuantityText.get())
         t->text = engine::cat("X ", StageInventory::ItemQuantity(id));
-    if (UIGameMainPanel* h = hud()) {
-        h->UpdateGameItemInfo(index);
-        if (h->GoldText) h->GoldText->text = std::to_string(StageInventory::Gold());
-    }
+    if (UIGameMainPanel* h = hud()) h->UpdateGameItemInfo(index);
     UpdateInfo();
-    links.OnForceCurrencyGold();
 }
 
 void UIGameItemPurchasePanel::visitFields(engine::FieldVisitor& v) {

@@ -44,7 +44,6 @@ void UIGameLastChancePanel::awake() {
 void UIGameLastChancePanel::OnCreate() {
     buttons_.Clear();
     buttons_.Bind(CloseBtn.get(), [this] { OnClickCloseBtn(); });
-    buttons_.Bind(NoThanksBtn.get(), [this] { OnClickCloseBtn(); });
     buttons_.Bind(AdLastChanceBtn.get(), [this] { OnClickAdLastChanceBtn(); });
     buttons_.Bind(GoldDiscountLastChanceBtn.get(), [this] { OnClickGoldLastChanceBtn(); });
     buttons_.Bind(GoldLastChanceBtn.get(), [this] { OnClickGoldLastChanceBtn(); });
@@ -61,6 +60,8 @@ void UIGameLastChancePanel::Open() {
     UserData* u = player();
     const int count = u ? u->LastPlayRecordInfo().LastChanceCount : 0;
     offer_ = PickLastChanceOffer(count, adUsedToday());
+    // Today's ad already spent: the first chance is the discounted one, so the next is full price.
+    if (u && count == 0 && offer_ == LastChanceOffer::GoldDiscount) u->LastPlayRecordInfo().LastChanceCount = 1;
     switch (offer_) {
         case LastChanceOffer::Ad:
             price_ = 0;
@@ -101,7 +102,7 @@ void UIGameLastChancePanel::OnClickAdLastChanceBtn() {
         return;
     }
     engine::Ref<UIGameLastChancePanel> self(this);
-    ShowReward([self](bool earned) {
+    ShowReward({"continue", 0}, [self](bool earned) {
         if (!earned || !self || !self->open_) return;
         if (UserData* u = player()) {
             if (infinity())
@@ -122,8 +123,6 @@ void UIGameLastChancePanel::OnClickGoldLastChanceBtn() {
     }
     StageInventory::SpendGold(price_);
     if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->LogEventGoldSpend("ITM007");
-    links.OnForceCurrencyGold();
-    if (UIGameMainPanel* h = Hud(); h && h->GoldText) h->GoldText->text = std::to_string(StageInventory::Gold());
     Continue();
 }
 
@@ -150,5 +149,4 @@ void UIGameLastChancePanel::visitFields(engine::FieldVisitor& v) {
     v.field("AdLastChanceBtn", AdLastChanceBtn);
     v.field("GoldDiscountLastChanceBtn", GoldDiscountLastChanceBtn);
     v.field("GoldLastChanceBtn", GoldLastChanceBtn);
-    v.field("NoThanksBtn", NoThanksBtn);
 }

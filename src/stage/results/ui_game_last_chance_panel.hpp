@@ -11,8 +11,6 @@
 class UIGameLastChancePanel : public UIPopupPanel {
 public:
     engine::Ref<engine::ui::Button> CloseBtn, AdLastChanceBtn, GoldDiscountLastChanceBtn, GoldLastChanceBtn;
-    // A second, quieter way to decline under the offer.
-    engine::Ref<engine::ui::Button> NoThanksBtn;
     bool _adSuccessHandled = false;
 
     void OnCreate() override;

@@ -27,9 +27,7 @@ void UIGameResultFailurePanel::Open() {
     UIPopupPanel::Open();
     _retryHandled = false;
     PlaySFX(Constant::AudEffID_UIGameFail);
-    KLWorld* w = World();
-    if (StageText && w)
-        StageText->text = w->TheStageData.Text.value_or(std::to_string(w->TheStageData.DataIndex + 1));
+    ShowStageCaption(StageText.get());
 }
 
 void UIGameResultFailurePanel::OnClickRetryBtn() {
@@ -81,24 +79,11 @@ void UIGameInfinityResultPanel::Open() {
     KLWorld* w = World();
     const int score = w ? w->Score : 0;
     InfinityBest best;
-    bool newBest = false;
     if (!UserData::IsInstanceNull()) {
         UserData* u = UserData::Instance();
-        auto& modes = u->ThePackedUserData.GameModeIntDict;
-        if (!modes) modes.emplace();
-        auto& rec = (*modes)[GameModeType::Infinity];
-        if (!rec) rec.emplace();
-        best.BestScore = (*rec)["BestScore"];
-        best.BestTurn = (*rec)["BestTurn"];
-        const int oldScore = best.BestScore;
-        if (RaiseInfinityBest(best, score, w ? w->TurnCount : 0)) {
-            (*rec)["BestScore"] = best.BestScore;
-            (*rec)["BestTurn"] = best.BestTurn;
-            u->PropertyChanged();
-        }
-        newBest = best.BestScore > oldScore;
+        best = u->InfinityBest();
+        if (RaiseInfinityBest(best, score, w ? w->TurnCount : 0)) u->SetInfinityBest(best);
     }
-    if (NewBestMark) NewBestMark->setActive(newBest);
     if (BestScoreText) BestScoreText->text = std::to_string(best.BestScore);
     if (CurrentScoreText) CurrentScoreText->text = std::to_string(score);
 }
@@ -130,5 +115,4 @@ void UIGameInfinityResultPanel::visitFields(engine::FieldVisitor& v) {
     v.field("AdFreeGoldRewardText", AdFreeGoldRewardText);
     v.field("BestScoreText", BestScoreText);
     v.field("CurrentScoreText", CurrentScoreText);
-    v.field("NewBestMark", NewBestMark);
 }

@@ -33,8 +33,6 @@ class UIGameInfinityResultPanel : public UIPopupPanel {
 public:
     engine::Ref<engine::ui::Button> CloseBtn, ADGoldBtn, MainBtn, RetryBtn;
     engine::Ref<engine::ui::Text> AdFreeGoldRewardText, BestScoreText, CurrentScoreText;
-    // Shown when this run set a new best score.
-    engine::Ref<engine::GameObject> NewBestMark;
     bool _retryHandled = false;
 
     void OnCreate() override;

@@ -36,13 +36,15 @@ void trigger(engine::Animator* a, const char* name) {
 void UIGameResultSuccessPanel::awake() {
     UIPopupPanel::awake();
     OnCreate();
+    storeChanges_.Listen(UserData::StarsChangedEvent(), [this](int64_t) {
+        if (!countingOwnStars_) ForceUpdateCurrencyStar();
+    });
 }
 
 void UIGameResultSuccessPanel::OnCreate() {
     buttons_.Clear();
     buttons_.Bind(CloseBtn.get(), [this] { OnClickCloseBtn(); });
     buttons_.Bind(NextBtn.get(), [this] { OnClickNextBtn(); });
-    buttons_.Bind(RetryBtn.get(), [this] { OnClickRetryBtn(); });
     buttons_.Bind(ADGoldBtn.get(), [this] { OnClickADGoldBtn(); });
     buttons_.Bind(CurrencyStarRewardBtn.get(), [this] { OnClickCurrencyStarRewardBtn(); });
     if (AdFreeGoldRewardText) AdFreeGoldRewardText->text = engine::cat("+", AdGoldAmount());
@@ -80,7 +82,9 @@ void UIGameResultSuccessPanel::Open(int clearRank, int getRankMedalCount) {
     }
 
     const int64_t begin = Stars();
-    AddStars(getRankMedalCount);
+    countingOwnStars_ = true;
+    if (!UserData::IsInstanceNull()) UserData::Instance()->AddStars(getRankMedalCount);
+    countingOwnStars_ = false;
     const int64_t end = Stars();
     ShowStarValue(begin);
     pending_.push_back(engine::delayedCall(gameObject(), kCountUpDelay, [this, begin, end] {
@@ -91,8 +95,7 @@ void UIGameResultSuccessPanel::Open(int clearRank, int getRankMedalCount) {
     coinsToPay_ = gm ? std::max(0, gm->CollectCoinCount) : 0;
     coinsPaid_ = false;
     if (CollectCoinText) CollectCoinText->text = "x 0";
-    KLWorld* w = World();
-    if (StageText && w) StageText->text = w->TheStageData.Text.value_or(std::to_string(w->TheStageData.DataIndex + 1));
+    ShowStageCaption(StageText.get());
 }
 
 void UIGameResultSuccessPanel::ShowStarValue(int64_t value) {
@@ -153,13 +156,12 @@ void UIGameResultSuccessPanel::PayCollectedCoins(bool fly) {
     coinsPaid_ = true;
     if (CollectCoinText) CollectCoinText->text = engine::cat("x ", coinsToPay_);
     if (coinsToPay_ <= 0) return;
-    AddGold(coinsToPay_);
+    if (!UserData::IsInstanceNull())
+        UserData::Instance()->AddGold(coinsToPay_, fly ? GoldArrival::ByFlyOut : GoldArrival::AtOnce);
     if (fly) {
         const engine::Vec3 from =
             CollectCoinIconImg ? CollectCoinIconImg->gameObject()->transform().position() : engine::Vec3{};
         QueueGoldFlight(coinsToPay_, from);
-    } else {
-        StageLinks::Get().OnForceCurrencyGold();
     }
 }
 
@@ -189,17 +191,6 @@ void UIGameResultSuccessPanel::OnClickNextBtn() {
     RestartThroughGate(gameObject(), [next] {
         if (auto* g = GameManager::Instance()) g->StartStage(next);
     }, false);
-}
-
-void UIGameResultSuccessPanel::OnClickRetryBtn() {
-    if (RatingGate()) return;
-    _nextStageHandled = true;
-    Close();
-    GameManager* gm = GameManager::Instance();
-    const int index = gm ? gm->StageIndex : 0;
-    RestartThroughGate(gameObject(), [index] {
-        if (auto* g = GameManager::Instance()) g->StartStage(index);
-    }, index == 0);
 }
 
 bool UIGameResultSuccessPanel::Close() {
@@ -244,7 +235,6 @@ void UIGameResultSuccessPanel::visitFields(engine::FieldVisitor& v) {
     v.field("CollectCoinIconImg", CollectCoinIconImg);
     v.field("ADGoldBtn", ADGoldBtn);
     v.field("NextBtn", NextBtn);
-    v.field("RetryBtn", RetryBtn);
     v.field("CurrencyStarRewardBtn", CurrencyStarRewardBtn);
     v.field("CurrencyStarRewardOffImage", CurrencyStarRewardOffImage);
 }

@@ -10,11 +10,12 @@
 #include "engine/ui/slider.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/bound_buttons.hpp"
+#include "foundation/listening.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
 // The cleared-stage screen: the stars of this play light one by one, the new stars count up into the
 // star bar, the coins collected in the stage are banked (exactly once, however the screen closes),
-// free gold for an ad, the star reward once enough stars are held, and Next / Retry / Home.
+// free gold for an ad, the star reward once enough stars are held, and Next / Home.
 class UIGameResultSuccessPanel : public UIPopupPanel {
 public:
     static constexpr float kCountUpDelay = 2.0f;
@@ -29,7 +30,7 @@ public:
     std::vector<engine::Ref<engine::ui::Text>> StarRewardTexts;
     engine::Ref<engine::ui::Text> AdFreeGoldRewardText, CollectCoinText;
     engine::Ref<engine::ui::Image> CollectCoinIconImg;
-    engine::Ref<engine::ui::Button> ADGoldBtn, NextBtn, RetryBtn, CurrencyStarRewardBtn;
+    engine::Ref<engine::ui::Button> ADGoldBtn, NextBtn, CurrencyStarRewardBtn;
     engine::Ref<engine::GameObject> CurrencyStarRewardOffImage;
     bool _nextStageHandled = false;
 
@@ -42,7 +43,6 @@ public:
 
     void OnClickCloseBtn() { Close(); }
     void OnClickNextBtn();
-    void OnClickRetryBtn();
     void OnClickADGoldBtn();
     void OnClickCurrencyStarRewardBtn();
 
@@ -52,7 +52,10 @@ public:
 
     void awake() override;
     void onDisable() override;
-    void onDestroy() override { buttons_.Clear(); }
+    void onDestroy() override {
+        buttons_.Clear();
+        storeChanges_.Clear();
+    }
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
@@ -67,6 +70,9 @@ private:
     PlayPopupKit::GoldCounterLift gold_;
     std::vector<engine::TweenId> pending_;
     engine::RoutineId countUp_ = 0;
+    // The stars shown follow every change but this screen's own, which its count-up shows.
+    Listening storeChanges_;
+    bool countingOwnStars_ = false;
     int clearRank_ = 0;
     int coinsToPay_ = 0;
     bool coinsPaid_ = true;

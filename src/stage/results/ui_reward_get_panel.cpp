@@ -1,6 +1,6 @@
 #include "stage/results/ui_reward_get_panel.hpp"
 
-#include "app/scene_instance_manager.hpp"
+#include "data/user_data.hpp"
 #include "data/constant.hpp"
 #include "data/tables/game_setting_data.hpp"
 #include "engine/core/fields.hpp"
@@ -8,15 +8,9 @@
 #include "engine/core/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "foundation/selector.hpp"
-#include "stage/results/ui_game_result_success_panel.hpp"
 #include "stage/stage_links.hpp"
 
 using namespace PlayPopupKit;
-
-std::function<void()>& UIRewardGetPanel::OnStarsTraded() {
-    static std::function<void()> fn;
-    return fn;
-}
 
 void UIRewardGetPanel::awake() {
     UIPopupPanel::awake();
@@ -69,7 +63,7 @@ void UIRewardGetPanel::OnClickAD2XGetBtn() {
     if (!RewardLoaded()) return;
     if (AD2XGetBtn) AD2XGetBtn->gameObject()->setActive(false);
     engine::Ref<UIRewardGetPanel> self(this);
-    ShowReward([self](bool earned) {
+    ShowReward({"double", 2}, [self](bool earned) {
         if (!earned || !self) return;
         self->_isRewardGoldDouble = true;
         self->Close();
@@ -83,14 +77,13 @@ bool UIRewardGetPanel::Close() {
     open_ = false;
     PlaySFX(Constant::AudEffID_UIRewardGet);
     const GameSettingData* s = GameSetting();
-    AddStars(-(s ? s->MainReward_StarRequireCount : 0));
     const int64_t gold = static_cast<int64_t>(_rewardGold) * (_isRewardGoldDouble ? 2 : 1);
-    AddGold(gold);
+    // The star counters, bars and buttons follow the store's change.
+    if (!UserData::IsInstanceNull()) {
+        UserData::Instance()->AddStars(-(s ? s->MainReward_StarRequireCount : 0));
+        UserData::Instance()->AddGold(gold, GoldArrival::ByFlyOut);
+    }
     QueueGoldFlight(gold, LastSelectedPosition());
-    if (OnStarsTraded()) OnStarsTraded()();
-    if (auto* reg = SceneInstanceManager::Instance())
-        if (auto* success = dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()))
-            success->ForceUpdateCurrencyStar();
     gold_.Lift();
     return true;
 }

@@ -30,9 +30,6 @@ public:
     void OnClickGetBtn() { Close(); }
     void OnClickAD2XGetBtn();
 
-    // Refreshes after a trade (the main menu sets it when it lands).
-    static std::function<void()>& OnStarsTraded();
-
     void awake() override;
     void onDestroy() override { buttons_.Clear(); }
     void visitFields(engine::FieldVisitor& v) override;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/legacy/ball_move_test.hpp"
+#include "board/legacy/prototype_ball_move.hpp"
 #include "board/legacy/first_play_scene.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/clock.hpp"

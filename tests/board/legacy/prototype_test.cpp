@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "board/legacy/ball_move_test.hpp"
+#include "board/legacy/prototype_ball_move.hpp"
 #include "board/legacy/collider_2d_extension.hpp"
 #include "board/legacy/first_play_scene.hpp"
 #include "engine/core/clock.hpp"

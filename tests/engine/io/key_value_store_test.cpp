@@ -87,22 +87,6 @@ TEST(KeyValueStore, FailedWriteKeepsOldFileAndIsRetried) {
     EXPECT_EQ(engine::KeyValueStore(f).getInt("IsAlarm", -1), 0);
 }
 
-TEST(KeyValueStore, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
-    TestFolders t;
-    fs::path f = engine::dataFolder() / "settings.json";
-    fs::path aside = engine::dataFolder() / "settings.json.bad";
-    for (const char* text : {"{not json", "[1,2]", ""}) {
-        SCOPED_TRACE(text);
-        engine::deleteFile(aside);
-        ASSERT_TRUE(engine::writeAll(f, text));
-        engine::KeyValueStore s(f);
-        EXPECT_FALSE(s.hasKey("a"));
-        EXPECT_EQ(engine::readAll(aside).value_or("<none>"), text);
-        s.setInt("a", 1);
-        EXPECT_TRUE(s.save());
-    }
-}
-
 TEST(KeyValueStore, BadEntriesAreDroppedAndGoodOnesKept) {
     TestFolders t;
     fs::path f = engine::dataFolder() / "settings.json";

@@ -95,3 +95,36 @@ TEST(AnalyticsLog, ConcurrentAppendsStayWholeLinesAndRollOver) {
     EXPECT_TRUE(engine::fileExists(rolled));
     EXPECT_LE(std::filesystem::file_size(log.file()), 2000u);
 }
+
+// A full disk mid-event, and a line torn by an earlier run: the file stays one whole event a line.
+TEST(AnalyticsLog, AnEventIsWrittenWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        std::string before;         // what an earlier run left
+        engine::WriteFault fault;   // on the first append of this run
+        std::vector<int> expected;  // the "i" of every line afterwards
+    };
+    const std::vector<Case> cases = {
+        {"disk full mid-event", "{\"i\":0}\n", engine::WriteFault::MidWrite, {0, 2}},
+        {"torn by a crash", "{\"i\":0}\n{\"i\":", engine::WriteFault::None, {0, 1, 2}},
+        {"only a torn line", "{\"i\":0", engine::WriteFault::None, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolders t;
+        const auto file = engine::dataFolder() / "analytics.jsonl";
+        ASSERT_TRUE(engine::writeAll(file, c.before));
+        engine::AnalyticsLog log(file);
+        engine::injectWriteFaultForTests(c.fault);
+        log.append(R"({"i":1})");
+        engine::injectWriteFaultForTests(engine::WriteFault::None);
+        log.append(R"({"i":2})");
+        std::vector<int> got;
+        std::ifstream in(file);
+        for (std::string l; std::getline(in, l);) {
+            auto j = nlohmann::json::parse(l, nullptr, false);
+            got.push_back(j.is_object() ? j.value("i", -1) : -1);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}

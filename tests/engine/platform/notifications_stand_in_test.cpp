@@ -71,7 +71,7 @@ TEST(NotificationsStandIn, UnknownChannelIsDropped) {
     EXPECT_TRUE(n.scheduled().empty());
 }
 
-TEST(NotificationsStandIn, FailedWriteIsRetriedAndDamagedFileKeptAside) {
+TEST(NotificationsStandIn, FailedWriteIsRetried) {
     TestFolders t;
     auto file = engine::dataFolder() / "notifications.json";
     {
@@ -84,8 +84,4 @@ TEST(NotificationsStandIn, FailedWriteIsRetriedAndDamagedFileKeptAside) {
         EXPECT_TRUE(n.saved());
     }
     EXPECT_EQ(engine::NotificationsStandIn(file).scheduled().size(), 1u);
-    ASSERT_TRUE(engine::writeAll(file, "{broken"));
-    engine::NotificationsStandIn damaged(file);
-    EXPECT_TRUE(damaged.scheduled().empty());
-    EXPECT_TRUE(engine::fileExists(engine::dataFolder() / "notifications.json.bad"));
 }

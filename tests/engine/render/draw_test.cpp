@@ -468,3 +468,147 @@ TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
         }
     bake::setTarget(ren, nullptr);
 }
+
+namespace {
+
+// A turned image drawn on the known target paints, byte for byte, what the renderer's own triangles paint:
+// the same pixels covered (shared edges once), the same texel at each and the same blend.
+TEST_F(DrawTest, ATurnedImageOnTheKnownTargetPaintsWhatTheRenderersTrianglesPaint) {
+    struct Case {
+        const char* what;
+        Vec2 at;
+        float degrees;
+        Vec2 scale;  // negative: mirrored
+        Rect uv;
+        const char* tint;
+        SDL_BlendMode mode;
+        SDL_Rect clip;  // w 0: no clip
+    };
+    const Case cases[] = {
+        {"a slight turn", {90, 160}, 3.5f, {1, 1}, {0, 0, 1, 1}, "#FFFFFFFF", SDL_BLENDMODE_BLEND, {}},
+        {"an aim dot's turn, tinted and faded", {61.3f, 97.8f}, 127.4f, {0.8f, 0.8f}, {0, 0, 1, 1}, "#80C0FF99",
+         SDL_BLENDMODE_BLEND, {}},
+        {"enlarged and mirrored", {100.6f, 200.2f}, -41, {-2.3f, 1.7f}, {0, 0, 1, 1}, "#FFFFFFFF",
+         SDL_BLENDMODE_BLEND, {}},
+        {"a part of the texture", {80, 120}, 212, {1.4f, 0.6f}, {0.2f, 0.35f, 0.5f, 0.4f}, "#E0FF8080",
+         SDL_BLENDMODE_BLEND, {}},
+        {"opaque copy, no blending", {70, 240}, 63, {1, 1.2f}, {0, 0, 1, 1}, "#C0A0FFFF", SDL_BLENDMODE_NONE, {}},
+        {"off the left and top edges", {12, 9}, 28, {1.5f, 1.5f}, {0, 0, 1, 1}, "#FFFFFFFF", SDL_BLENDMODE_BLEND, {}},
+        {"off the right and bottom edges", {170, 310}, 301, {1.2f, 1}, {0, 0, 1, 1}, "#FFFFFFC0",
+         SDL_BLENDMODE_BLEND, {}},
+        {"inside a clip", {90, 160}, 77, {1.3f, 1.3f}, {0, 0, 1, 1}, "#FFFFFFFF", SDL_BLENDMODE_BLEND, {70, 130, 45, 38}},
+        {"nearly a quarter turn", {90, 160}, 90.01f, {1, 1}, {0, 0, 1, 1}, "#FFFFFFFF", SDL_BLENDMODE_BLEND, {}},
+        // A quarter turn is an axis-aligned quad: the renderer copies it as a rectangle, and so it is left.
+        {"a quarter turn", {90, 160}, 90, {1, 1}, {0, 0, 1, 1}, "#FFFFFFFF", SDL_BLENDMODE_BLEND, {}},
+    };
+    SDL_Surface* pixels = picture(47, 33, everyAlpha);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+    bake::keepSource(ren, tex, pixels);
+    Painter painter(ren);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_SetTextureBlendMode(tex, c.mode);
+        auto draw = [&](SDL_Surface* target) {
+            paintBackground(surface);
+            bake::setTarget(ren, target);
+            SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
+            painter.quad(tex, Affine2::trs(c.at, c.degrees, c.scale), {-23.5f, -16.5f, 47, 33}, Color::fromHex(c.tint),
+                         c.uv);
+            SDL_RenderFlush(ren);
+            SDL_RenderSetClipRect(ren, nullptr);
+        };
+        draw(nullptr);  // the renderer's own triangles
+        SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
+        draw(surface);
+        int differ = 0;
+        for (int i = 0; i < surface->w * surface->h; ++i)
+            differ += static_cast<uint32_t*>(want->pixels)[i] != static_cast<uint32_t*>(surface->pixels)[i];
+        EXPECT_EQ(differ, 0);
+        SDL_FreeSurface(want);
+        // And it was drawn here, not handed back to the renderer (but for the quarter turn).
+        const Affine2 m = Affine2::trs(c.at, c.degrees, c.scale);
+        const Vec2 xy[4] = {m.apply({-23.5f, 16.5f}), m.apply({23.5f, 16.5f}), m.apply({23.5f, -16.5f}),
+                            m.apply({-23.5f, -16.5f})};
+        const Vec2 uv[4] = {{c.uv.x, c.uv.y}, {c.uv.x + c.uv.w, c.uv.y}, {c.uv.x + c.uv.w, c.uv.y + c.uv.h},
+                            {c.uv.x, c.uv.y + c.uv.h}};
+        EXPECT_EQ(bake::turnedQuad(ren, tex, xy, uv, Color::fromHex(c.tint)), c.degrees != 90);
+    }
+    bake::setTarget(ren, nullptr);
+    bake::forget(tex);
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy the bake cache has not baked (a size or colour that changes every frame) paints on the known
+// target, byte for byte, what the renderer's own copy paints: scaled by the same steps, smoothly where the
+// texture asks for it, tinted and blended with the same arithmetic.
+TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) {
+    struct Case {
+        const char* what;
+        Rect rect;  // screen pixels, y down (the transform flips nothing)
+        Rect uv;
+        const char* tint;
+        bool smooth;
+        SDL_Rect clip;  // w 0: no clip
+    };
+    const Case cases[] = {
+        {"enlarged and tinted", {13, 21, 91, 70}, {0, 0, 1, 1}, "#C080FFD0", false, {}},
+        {"shrunk, untinted", {40, 60, 30, 17}, {0, 0, 1, 1}, "#FFFFFFFF", false, {}},
+        {"faded only", {5, 200, 60, 41}, {0, 0, 1, 1}, "#FFFFFF80", false, {}},
+        {"tinted at its own size", {100, 90, 47, 33}, {0, 0, 1, 1}, "#40FF9060", false, {}},
+        {"a part at its own size", {20, 250, 24, 13}, {0.25f, 0.3f, 0.5f, 0.4f}, "#FFFFFFFF", false, {}},
+        {"a part, enlarged", {60, 150, 70, 50}, {0.1f, 0.2f, 0.6f, 0.5f}, "#FFE0C0FF", false, {}},
+        {"smoothly enlarged and tinted", {30, 40, 100, 77}, {0, 0, 1, 1}, "#80C0FFE0", true, {}},
+        {"smoothly shrunk, untinted", {70, 120, 33, 20}, {0, 0, 1, 1}, "#FFFFFFFF", true, {}},
+        {"tinted, off the right edge", {160, 10, 47, 33}, {0, 0, 1, 1}, "#A0A0FFFF", false, {}},
+        {"enlarged off the bottom edge", {50, 300, 80, 60}, {0, 0, 1, 1}, "#FFFFFFFF", false, {}},
+        {"tinted, cut by a clip", {10, 10, 47, 33}, {0, 0, 1, 1}, "#FF8080C0", false, {20, 15, 30, 40}},
+        {"enlarged, cut by a clip", {10, 10, 90, 70}, {0, 0, 1, 1}, "#FF8080C0", false, {20, 15, 30, 40}},
+    };
+    SDL_Surface* pixels = picture(47, 33, everyAlpha);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+    bake::keepSource(ren, tex, pixels);
+    Painter painter(ren);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_SetTextureScaleMode(tex, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        auto draw = [&](SDL_Surface* target) {
+            paintBackground(surface);
+            bake::setTarget(ren, target);
+            SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
+            // y up local units onto y down pixels: the rectangle's top-left lands at (x, y).
+            painter.quad(tex, Affine2{1, 0, 0, -1, 0, 2 * c.rect.y + c.rect.h}, c.rect, Color::fromHex(c.tint), c.uv);
+            SDL_RenderFlush(ren);
+            SDL_RenderSetClipRect(ren, nullptr);
+        };
+        draw(nullptr);  // the renderer's own copy
+        SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
+        draw(surface);
+        int differ = 0;
+        for (int i = 0; i < surface->w * surface->h; ++i)
+            differ += static_cast<uint32_t*>(want->pixels)[i] != static_cast<uint32_t*>(surface->pixels)[i];
+        EXPECT_EQ(differ, 0);
+        SDL_FreeSurface(want);
+        // Drawn here, not handed back to the renderer, but for a scaled copy that the edge or the clip cuts.
+        const SDL_Rect src{roundToInt(c.uv.x * 47), roundToInt(c.uv.y * 33),
+                           roundToInt((c.uv.x + c.uv.w) * 47) - roundToInt(c.uv.x * 47),
+                           roundToInt((c.uv.y + c.uv.h) * 33) - roundToInt(c.uv.y * 33)};
+        const SDL_Rect dst{roundToInt(c.rect.x), roundToInt(c.rect.y), roundToInt(c.rect.w), roundToInt(c.rect.h)};
+        const bool scaled = std::abs(dst.w - src.w) > 1 || std::abs(dst.h - src.h) > 1;
+        const bool cut = dst.x + dst.w > surface->w || dst.y + dst.h > surface->h || c.clip.w > 0;
+        SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
+        EXPECT_EQ(bake::modulatedCopy(ren, tex, src, dst, Color::fromHex(c.tint)), !(scaled && cut));
+        SDL_RenderSetClipRect(ren, nullptr);
+    }
+    EXPECT_EQ(bake::count(), 0u);  // nothing was baked: every copy above went the unbaked way
+    bake::setTarget(ren, nullptr);
+    bake::forget(tex);
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pixels);
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "board/legacy/ball_move_test.hpp"
+#include "board/legacy/prototype_ball_move.hpp"
 
 #include "engine/core/fields.hpp"
 #include "engine/core/time.hpp"
