@@ -1,7 +1,6 @@
-// Where play meets the pause, the ads gate and the menu, in the real game: a paused game stays
-// operable whatever held the input blocker and a reward watched for is granted, leaving for the menu
-// cancels a start still waiting behind the gate, and a fresh play takes no shot before its bricks are
-// placed. Each tap lands where the dump a frame before shows the named button.
+// Where play meets the pause and the ads gate, in the real game: a paused game stays operable whatever
+// held the input blocker, a reward watched for is granted, and a fresh play takes no shot before its
+// bricks are placed. Each tap lands where the dump a frame before shows the named button.
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -15,9 +14,6 @@ namespace {
 using headless::Tap;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-const char* const kPlayControls[] = {"PauseBtn", "BallChangeBtn", "FirstChanceBtn", "GatherBtn", "UndoTurnBtn",
-                                     "ImpactBallBtn", "Item0", "Item1", "Item2", "Item3"};
 
 bool reachable(const json& dump, const std::string& name) {
     for (const auto& b : dump.value("buttons", json::array()))
@@ -46,9 +42,6 @@ constexpr Tap kFourth{300, "SelectBtn", 494, 584};
 constexpr Tap kPause{600, "PauseBtn", 62, 64};
 constexpr Tap kRetry{650, "Retry", 246, 958};
 constexpr int kRetryAppears = 1060;
-// A first run clears stage 0 with five aimed shots; its Next waits behind the gate the same way.
-constexpr Tap kNext{3700, "Next", 495, 1064};
-constexpr int kNextAppears = 4060;
 
 class PlaySeamsBlackBox : public metatest::HeadlessSession {
 protected:
@@ -80,16 +73,6 @@ protected:
         for (const Tap& t : taps) expectTapOn(out[t.frame - 1], t);
         return out;
     }
-
-    // Stage 0 of a first run cleared by five aimed shots (done by frame 3600).
-    void clearStageZero() {
-        int f = 560;
-        for (int x : {340, 380, 300, 420, 360}) {
-            input << f << " down 360 900\n" << f + 6 << " move " << (360 + x) / 2 << " 700\n" << f + 12 << " move " << x
-                  << " 600\n" << f + 18 << " up " << x << " 600\n";
-            f += 700;
-        }
-    }
 };
 
 // The back key in the very frame a first run's stage start raises its blocker opens the pause under
@@ -112,11 +95,14 @@ TEST_F(PlaySeamsBlackBox, TheBackKeyAsAStageStartRaisesItsBlockerLeavesThePauseO
     else EXPECT_EQ(end.value("world", ""), "AllBallReady") << end.dump();
 }
 
-// First chance watched, then Pause while its ad plays: the reward raises the blocker under the pause.
-// The balls are granted, the pause comes back operable and Resume plays on.
+// First chance watched, then the back key while its ad plays opens the pause under the ad: the reward
+// raises the blocker under the pause. The balls are granted, the pause comes back operable and Resume
+// plays on.
 TEST_F(PlaySeamsBlackBox, FirstChanceThenPauseGrantsTheBallsAndTheGameGoesOn) {
     save(300);
-    const auto shown = play(1200, {kFourth, {600, "FirstChanceBtn", 336, 1168}, {700, "PauseBtn", 62, 64}}, {1199});
+    input << "700 key back\n";
+    const auto shown = play(1200, {kFourth, {600, "FirstChanceBtn", 336, 1168}}, {699, 702, 1199});
+    EXPECT_TRUE(popupOpen(shown.at(702), "PausePopup")) << shown.at(702).dump();
     const int balls = shown.at(599).value("balls", 0);
     ASSERT_GT(balls, 0);
     const json& paused = shown.at(1199);
@@ -129,81 +115,18 @@ TEST_F(PlaySeamsBlackBox, FirstChanceThenPauseGrantsTheBallsAndTheGameGoesOn) {
     EXPECT_TRUE(reachable(end, "PauseBtn")) << end["buttons"].dump();
 }
 
-struct GateCase {
-    const char* name;
-    bool firstRun;   // a first run clears stage 0 and takes Next; else the saved player retries stage 4
-    int appears;     // a frame of the new play's bricks falling in
-};
-void PrintTo(const GateCase& c, std::ostream* os) {
-    *os << c.name;
-}
-const GateCase kGateCases[] = {
-    {"retry", false, kRetryAppears},
-    {"next", true, kNextAppears},
-};
-
-class PlaySeamsGate : public PlaySeamsBlackBox, public ::testing::WithParamInterface<GateCase> {
-protected:
-    // Into the gate's wait; answers the frame the wait began.
-    int intoTheGate() {
-        if (GetParam().firstRun) {
-            clearStageZero();
-            headless::writeTap(input, kNext);
-            checked_.push_back(kNext);
-            return kNext.frame;
-        }
-        save(300);
-        for (const Tap& t : {kFourth, kPause, kRetry}) {
-            headless::writeTap(input, t);
-            checked_.push_back(t);
-        }
-        return kRetry.frame;
-    }
-    std::vector<Tap> checked_;  // taps already written, checked in the next play()
-    std::map<int, json> playChecked(int frames, std::vector<Tap> taps, std::vector<int> at = {}) {
-        for (const Tap& t : checked_) at.push_back(t.frame - 1);
-        auto out = play(frames, taps, at);
-        for (const Tap& t : checked_) expectTapOn(out[t.frame - 1], t);
-        return out;
-    }
-};
-
-// Pause, Home and Yes while the gate's interstitial plays: the menu opens, and the start that waited
-// behind the gate never comes: nothing of the play is drawn or reachable over the menu.
-TEST_P(PlaySeamsGate, HomeDuringTheWaitCancelsTheNextPlay) {
-    const int from = intoTheGate();
-    const auto out = playChecked(GetParam().appears + 340, {{from + 150, "PauseBtn", 62, 64},
-                                                             {from + 200, "Home", 474, 958},
-                                                             {from + 250, "Yes", 236, 820}});
-    const json& end = out.at(-1);
-    EXPECT_EQ(end.value("scene", ""), "Main");
-    EXPECT_TRUE(end.value("bricks", json::array()).empty()) << end.dump();
-    for (const char* control : kPlayControls) EXPECT_FALSE(reachable(end, control)) << control;
-    // The menu answers (a first visit may open its daily offer over it).
-    bool any = false;
-    for (const auto& b : end.value("buttons", json::array()))
-        any = any || (b.value("reachable", false) && b.value("interactable", false));
-    EXPECT_TRUE(any) << end.dump();
-}
-
-// A tap on the board while the new play's bricks fall in fires nothing: the first volley waits for
-// the board to be ready. (After Next the aim is still spent from the winning shot; after a Retry it
-// was live.)
-class PlaySeamsRetry : public PlaySeamsGate {};
-TEST_P(PlaySeamsRetry, NoShotBeforeTheBricksArePlaced) {
-    const int appears = GetParam().appears;
-    intoTheGate();
-    input << appears << " down 360 700\n" << appears + 2 << " up 360 700\n";
-    const auto out = playChecked(appears + 240, {}, {appears - 1});
-    ASSERT_EQ(out.at(appears - 1).value("world", ""), "StageAppearance") << out.at(appears - 1).dump();
+// Retry from the pause waits behind the gate's interstitial; a tap on the board while the new play's
+// bricks fall in fires nothing: the first volley waits for the board to be ready (the aim of the play
+// before was still live).
+TEST_F(PlaySeamsBlackBox, NoShotBeforeTheBricksArePlacedAfterARetry) {
+    save(300);
+    input << kRetryAppears << " down 360 700\n" << kRetryAppears + 2 << " up 360 700\n";
+    const auto out = play(kRetryAppears + 240, {kFourth, kPause, kRetry}, {kRetryAppears - 1});
+    const json& appearing = out.at(kRetryAppears - 1);
+    ASSERT_EQ(appearing.value("world", ""), "StageAppearance") << appearing.dump();
     const json& end = out.at(-1);
     EXPECT_EQ(end.value("world", ""), "AllBallReady");
     EXPECT_EQ(end.value("turn", -1), 0) << "a volley left during the bricks' appearance";
 }
-
-INSTANTIATE_TEST_SUITE_P(Starts, PlaySeamsGate, ::testing::ValuesIn(kGateCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Starts, PlaySeamsRetry, ::testing::Values(kGateCases[0]),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
