@@ -54,6 +54,9 @@ struct HeadlessDriver {
     std::function<bool(Engine&, int frame)> afterFrame;
 };
 int runHeadless(int argc, char** argv, const Boot& boot, const HeadlessDriver& driver);
+// The same for a program whose shots and dumps are all it shows: without one it says so and answers 2
+// instead of drawing frames nobody sees.
+int runHeadlessShowing(int argc, char** argv, const Boot& boot);
 
 // Maps a pixel-space point of the drawing target to layout pixels (used by both fronts).
 Vec2 toLayout(const Screen& s, float px, float py);

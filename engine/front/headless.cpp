@@ -23,6 +23,21 @@ bool writeDump(const std::string& file) {
 }
 }  // namespace
 
+int runHeadlessShowing(int argc, char** argv, const Boot& boot) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto parsed = parseHeadlessArgs(args, &error);
+    if (parsed && parsed->shots.empty() && parsed->dumps.empty() && parsed->dump.empty()) {
+        const char* name = appInfo().program.c_str();
+        std::fprintf(stderr,
+                     "%s: draws without a window, so it shows only the shots and dumps it is asked for.\n"
+                     "  Ask for one, e.g. build/bin/%s --frames 60 --shot 59:%s.png\n",
+                     name, name, name);
+        return 2;
+    }
+    return runHeadless(argc, argv, boot);
+}
+
 int runHeadless(int argc, char** argv, const Boot& boot) {
     return runHeadless(argc, argv, boot, HeadlessDriver{});
 }
