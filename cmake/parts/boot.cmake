@@ -1,7 +1,10 @@
-# The game's boot black-box test starts the loopback development server in-process.
+# The black boxes that need a server's answers (the boot's level report, the shop's promotion bonus)
+# start the loopback development server in-process.
 function(bv_link_devserver_into_app_tests)
-  if(TARGET app_tests AND TARGET bv_devserver)
-    target_link_libraries(app_tests PRIVATE bv_devserver)
-  endif()
+  foreach(t app_tests meta_tests)
+    if(TARGET ${t} AND TARGET bv_devserver)
+      target_link_libraries(${t} PRIVATE bv_devserver)
+    endif()
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL bv_link_devserver_into_app_tests)

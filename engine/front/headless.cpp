@@ -12,7 +12,26 @@
 
 namespace engine::front {
 
+int runHeadlessShowing(int argc, char** argv, const Boot& boot) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto parsed = parseHeadlessArgs(args, &error);
+    if (parsed && parsed->shots.empty() && parsed->dumps.empty() && parsed->dump.empty()) {
+        const char* name = appInfo().program.c_str();
+        std::fprintf(stderr,
+                     "%s: draws without a window, so it shows only the shots and dumps it is asked for.\n"
+                     "  Ask for one, e.g. build/bin/%s --frames 60 --shot 59:%s.png\n",
+                     name, name, name);
+        return 2;
+    }
+    return runHeadless(argc, argv, boot);
+}
+
 int runHeadless(int argc, char** argv, const Boot& boot) {
+    return runHeadless(argc, argv, boot, HeadlessDriver{});
+}
+
+int runHeadless(int argc, char** argv, const Boot& boot, const HeadlessDriver& driver) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = parseHeadlessArgs(args, &error);
@@ -76,11 +95,13 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
             target = t;
             e.resizeScreen(w, h);
         });
+        if (driver.beforeFrame) driver.beforeFrame(e, f);
         e.runFrame();  // the draw clears the frame
         SDL_RenderPresent(ren);
         if (!writeOutputs(a, static_cast<uint64_t>(f),
                           [&](const std::string& file) { return IMG_SavePNG(target, file.c_str()) == 0; }))
             rc = 1;
+        if (driver.afterFrame && !driver.afterFrame(e, f)) break;
     }
     if (!a.dump.empty() && !writeDump(a.dump)) rc = 1;
     Engine::reset();

@@ -132,6 +132,18 @@ std::optional<std::string> readAll(const fs::path& path, std::size_t maxBytes) {
     return bytes;
 }
 
+namespace {
+// The flush's own answer, or the injected fault in its place: a write that skipped the flush would skip
+// the fault with it, and the tests that expect it would see that.
+bool flushed(int fd) {
+    if (faultAt(WriteFault::Flush)) {
+        errno = EIO;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+}  // namespace
+
 bool writeAll(const fs::path& path, std::string_view bytes) {
     if (path.empty()) {
         logError("files: write to an empty path");
@@ -152,11 +164,7 @@ bool writeAll(const fs::path& path, std::string_view bytes) {
         return false;
     };
     if (!writeFully(fd, bytes)) return fail("write");
-    if (faultAt(WriteFault::Flush)) {
-        errno = EIO;
-        return fail("flush");
-    }
-    if (::fsync(fd) != 0) return fail("flush");
+    if (!flushed(fd)) return fail("flush");
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmpl.c_str());

@@ -2,10 +2,14 @@
 // fires one volley. Same arguments as brickvolley-headless, e.g. --frames 400 --shot 399:board.png.
 // BV_BOARD_STAGE picks the stage (12 by default); BV_BOARD_STAGE=showcase lays out every brick kind;
 // BV_BOARD_FX=1 sets off every board effect at frame 150; BV_BOARD_IMPACT=1 fires impact balls.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +105,32 @@ StageMapData showcaseMap() {
     return map;
 }
 
+// The stage to lay out, read before the first frame so that a wrong BV_BOARD_STAGE ends the program
+// with the reason instead of drawing an empty board.
+std::optional<StageMapData> gMap;
+
+bool PickStage(const char* program) {
+    const char* env = std::getenv("BV_BOARD_STAGE");
+    const std::string stage = env ? env : "12";
+    if (stage == "showcase") {
+        gMap = showcaseMap();
+        return true;
+    }
+    const bool digits = !stage.empty() && stage.size() <= 4 &&
+                        std::all_of(stage.begin(), stage.end(), [](unsigned char c) { return std::isdigit(c); });
+    const int number = digits ? std::stoi(stage) : 0;
+    if (number < 1) {
+        std::fprintf(stderr, "%s: BV_BOARD_STAGE=%s names no stage: give a stage number from 1, or showcase\n",
+                     program, stage.c_str());
+        return false;
+    }
+    const std::string name = engine::cat("stage", number < 1000 ? "0" : "", number < 100 ? "0" : "",
+                                         number < 10 ? "0" : "", number);
+    gMap = ReadDevStageMap(name);
+    if (!gMap) std::fprintf(stderr, "%s: stage %d (%s) is not among the baked stage maps\n", program, number, name.c_str());
+    return gMap.has_value();
+}
+
 void boot(engine::Engine&) {
     RegisterDevBoard();
     gDemo = std::make_unique<Demo>();
@@ -112,22 +142,13 @@ void boot(engine::Engine&) {
     gShowEffects = fx && std::string(fx) == "1";
     const char* impact = std::getenv("BV_BOARD_IMPACT");
     d.controller.ImpactBallState = impact && std::string(impact) == "1";
-    const char* stage = std::getenv("BV_BOARD_STAGE");
-    if (stage && std::string(stage) == "showcase") {
-        d.world.InitWithNormalStage(showcaseMap(), StageData{}, 0);
-        return;
-    }
-    int number = stage ? std::atoi(stage) : 12;
-    std::string name = engine::cat("stage", number < 1000 ? "0" : "", number < 100 ? "0" : "",
-                                   number < 10 ? "0" : "", number);
-    auto map = ReadDevStageMap(name);
-    if (!map) return;
-    d.world.InitWithNormalStage(*map, StageData{}, 0);
+    d.world.InitWithNormalStage(*gMap, StageData{}, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!PickStage("brickvolley-board")) return 2;
     int rc = engine::front::runHeadless(argc, argv, boot);
     gDemo.reset();
     return rc;

@@ -112,7 +112,12 @@ void ConnectDevBoard(DevBoard& d) {
 }
 
 std::optional<StageMapData> ReadDevStageMap(const std::string& stageID) {
-    std::ifstream in(assetPath(engine::cat("MapData/", stageID)), std::ios::binary);
+    const std::string file = assetPath(engine::cat("MapData/", stageID));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        engine::logError("demo map missing: ", stageID, " (no ", file, ")");
+        return std::nullopt;
+    }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto map = codec::decodeLz4<StageMapData>(bytes);
     if (!map.ok() || !map.value) {

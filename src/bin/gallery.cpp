@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     // The game's data folder, so a language seeded for the game holds here too.
     NameTheGame("brickvolley-gallery");
-    return engine::front::runHeadless(argc, argv, [](engine::Engine& e) {
+    return engine::front::runHeadlessShowing(argc, argv, [](engine::Engine& e) {
         registerFoundationComponents();
         InstallLocalizeTextSource();
         engine::bootGallery(e);

@@ -204,5 +204,5 @@ void boot(Engine& e) {
 int main(int argc, char** argv) {
     // The game's data folder, so a language seeded for the game holds here too.
     NameTheGame("brickvolley-popup-gallery");
-    return front::runHeadless(argc, argv, boot);
+    return front::runHeadlessShowing(argc, argv, boot);
 }

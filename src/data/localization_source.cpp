@@ -20,9 +20,7 @@ public:
         if (t == it->second->Text->end() || !t->second) return std::nullopt;
         return *t->second;
     }
-    // Without a player state (the developer galleries) the stored choice, then the device's language.
-    LanguageNumber PlayerLanguage() override {
-        if (!UserData::IsInstanceNull()) return UserData::Instance()->LastLanguage();
+    LanguageNumber DefaultLanguage() override {
         auto& stored = engine::KeyValueStore::shared();
         if (stored.hasKey("LASTLANGUAGE"))
             return LocalizationKeywordMapper::Language(stored.getString("LASTLANGUAGE")).value_or(kLanguageEnglish);

@@ -175,6 +175,8 @@ UserData* UserData::Instance() {
     if (!instancePtr()) {
         instancePtr() = std::make_unique<UserData>();
         instancePtr()->LoadRawData();
+        // The texts show the stored language from now on; it comes down again at every change.
+        SetPlayerLanguage(instancePtr()->LastLanguage());
     }
     return instancePtr().get();
 }
@@ -189,6 +191,7 @@ bool UserData::IsInstanceNull() {
 
 void UserData::DetroySingleton() {
     instancePtr().reset();
+    SetPlayerLanguage(std::nullopt);
     // Whoever loads the player next reads what was saved.
     engine::FileWriter::shared().flush();
 }

@@ -87,6 +87,7 @@ void UserData::SetLastLanguage(int32_t language) {
         LanguageFromKeyword(s.getString("LASTLANGUAGE")).value_or(kEnglish) == language)
         return;
     s.setString("LASTLANGUAGE", *keyword);
+    SetPlayerLanguage(language);
     LanguageChangedEvent().invoke(language);
     // World-space texts follow at once too, so a number label never keeps the old language's font.
     LocalizeTMText::LocalizeChanged();

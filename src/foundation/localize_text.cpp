@@ -15,6 +15,11 @@ ILocalizeTextSource*& sourceRef() {
     return s;
 }
 
+std::optional<LanguageNumber>& playerLanguageRef() {
+    static std::optional<LanguageNumber> language;
+    return language;
+}
+
 std::optional<std::string> entryText(const std::string& key, LanguageNumber language, std::string* error) {
     auto* source = LocalizeTextSource();
     if (!source) {
@@ -43,6 +48,16 @@ ILocalizeTextSource* LocalizeTextSource() {
 
 void SetLocalizeTextSource(ILocalizeTextSource* source) {
     sourceRef() = source;
+}
+
+LanguageNumber PlayerLanguage() {
+    auto* source = LocalizeTextSource();
+    if (!source) return kLanguageEnglish;
+    return playerLanguageRef() ? *playerLanguageRef() : source->DefaultLanguage();
+}
+
+void SetPlayerLanguage(std::optional<LanguageNumber> language) {
+    playerLanguageRef() = language;
 }
 
 std::optional<std::string> ResolveLocalizedText(const std::string& key, LanguageNumber language,
@@ -93,9 +108,8 @@ void LocalizeTextBase<Self, TextT>::LocalizeChanged() {
 
 template <class Self, class TextT>
 std::string LocalizeTextBase<Self, TextT>::GetLocalizeText(const std::string& key) {
-    auto* source = LocalizeTextSource();
     std::string error;
-    auto text = entryText(key, source ? source->PlayerLanguage() : kLanguageEnglish, &error);
+    auto text = entryText(key, PlayerLanguage(), &error);
     if (text) return *text;
     engine::logError("LocalizeText: ", error);
     return {};
@@ -149,8 +163,7 @@ void LocalizeTextBase<Self, TextT>::OnLanguageChange() {
 template <class Self, class TextT>
 void LocalizeTextBase<Self, TextT>::Refresh() {
     if (!TextInst && gameObject()) TextInst = gameObject()->template getComponent<TextT>();
-    auto* source = LocalizeTextSource();
-    const LanguageNumber player = source ? source->PlayerLanguage() : kLanguageEnglish;
+    const LanguageNumber player = PlayerLanguage();
     if (Key.empty()) {
         waitThenApplyFont(player, false);
         return;

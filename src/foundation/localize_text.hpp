@@ -42,8 +42,9 @@ public:
     virtual ~ILocalizeTextSource() = default;
     // The entry's text in `language`; nullopt when the key or that language is not in the table.
     virtual std::optional<std::string> EntryText(const std::string& key, LanguageNumber language) = 0;
-    // The player's chosen language.
-    virtual LanguageNumber PlayerLanguage() = 0;
+    // The language before the player store has handed one down (the developer galleries): the stored
+    // choice, then the device's.
+    virtual LanguageNumber DefaultLanguage() = 0;
     // The font and styles of a language; nullptr when it has none.
     virtual const LocalizeFontMaterials* FontMaterials(LanguageNumber language) = 0;
     // The language a loaded font belongs to; nullopt for any other font.
@@ -55,6 +56,10 @@ public:
 // The installed source; nullptr until the data layer installs one (texts then fail as a missing key).
 ILocalizeTextSource* LocalizeTextSource();
 void SetLocalizeTextSource(ILocalizeTextSource* source);
+// The player's language as the texts show it. The player store hands it down when it is made and at
+// every change; none puts back the source's default. Setting it redraws nothing by itself.
+LanguageNumber PlayerLanguage();
+void SetPlayerLanguage(std::optional<LanguageNumber> language);
 
 // Shared by the screen-space and world-space components; TextT is the renderer they write to.
 template <class Self, class TextT>

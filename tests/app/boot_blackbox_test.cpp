@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dev_server.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 
@@ -24,8 +25,7 @@ protected:
         root = ::mkdtemp(tmpl.data());
         data = root / "data";
 
-        std::ifstream in(fs::path(BV_ASSET_DIR) / "config" / "settings.json");
-        settings = nlohmann::json::parse(in);
+        settings = offline::settings();
         server = std::make_unique<devserver::DevServer>(devserver::Options{
             settings["web_api_key"].get<std::string>(), settings["promotion_token"].get<std::string>()});
         ASSERT_TRUE(server->start());

@@ -9,6 +9,7 @@
 
 #include "data/codec/serializer.hpp"
 #include "data/packed_records.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 
@@ -22,7 +23,8 @@ TEST(HeadlessFirstRun, LeavesTheDefaultPlayerState) {
     const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                             (root / "cache").string() +
                             "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + runner.string() +
-                            "' --frames 5 > '" + (root / "out.txt").string() + "' 2>&1";
+                            "' --frames 5" + offline::option(root / "settings.json") + " > '" + (root / "out.txt").string() +
+                            "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
     std::ifstream f(root / "data" / "brickvolley" / "upd", std::ios::binary);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_taps.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ TEST(ResultLoopBlackBox, ClearNextLoseDeclineRetry) {
     const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                             (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                             runner.string() + "' --frames 7400 --seed 7 --input '" + (root / "input.txt").string() +
-                            "'" + dumps + " --dump '" + (root / "end.json").string() + "' > '" +
+                            "'" + dumps + offline::option(root / "settings.json") + " --dump '" + (root / "end.json").string() + "' > '" +
                             (root / "log.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "log.txt";
 

@@ -109,7 +109,9 @@ TEST_P(RewardFlight, AFlightStillGoingAtTheCapEndsAtTheTarget) {
         clock->advance(c.frame);
         flown += c.frame;
         engine::Engine::get().runFrame();
-        if (flown < UserRewardItem::kMaxFlightSeconds - 0.1) ASSERT_EQ(calls, 0) << flown;
+        if (flown < UserRewardItem::kMaxFlightSeconds - 0.1) {
+            ASSERT_EQ(calls, 0) << flown;
+        }
     }
     EXPECT_FALSE(icon->Flying());
     EXPECT_LT(flown, UserRewardItem::kMaxFlightSeconds + 0.1);

@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"+{0:#,##0;''}", {2500}, "+2,500"},
         FormatCase{"+{0:#,##0;''}", {-3}, "+"},
         FormatCase{"{0:N0}", {1234567}, "1,234,567"},
+        FormatCase{"{0:N0}", {100}, "100"},  // no separator before a first group of three
+        FormatCase{"{0:N0}", {-123456}, "-123,456"},
         FormatCase{"{0:N2}", {1234.5678}, "1,234.57"},
         FormatCase{"{0:N}", {12}, "12.00"},
         FormatCase{"{0:F1}", {2.25}, "2.3"},  // an exact tie rounds away from zero

@@ -45,7 +45,7 @@ public:
         if (t == it->second.end()) return std::nullopt;
         return t->second;
     }
-    LanguageNumber PlayerLanguage() override { return player; }
+    LanguageNumber DefaultLanguage() override { return player; }
     const LocalizeFontMaterials* FontMaterials(LanguageNumber language) override {
         auto it = fonts.find(language);
         return it == fonts.end() ? nullptr : &it->second;

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "offline_settings.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,7 +53,8 @@ TEST(Install, TheInstalledGameFindsItsAssetsFromAnotherFolder) {
     // A first run plays stage 0: its bricks come from the installed stage map.
     const std::string run = "cd '" + elsewhere.string() + "' && XDG_DATA_HOME='" + (root / "data").string() +
                             "' XDG_CACHE_HOME='" + (root / "cache").string() + "' '" + game.string() +
-                            "' --frames 400 --seed 7 --dump dump.json > run.log 2>&1";
+                            "' --frames 400 --seed 7" + offline::option(root / "settings.json") +
+                            " --dump dump.json > run.log 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << readFile(elsewhere / "run.log");
     const std::string log = readFile(elsewhere / "run.log");
     EXPECT_EQ(log.find("no asset folder"), std::string::npos) << log;

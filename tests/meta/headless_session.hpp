@@ -19,6 +19,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
+#include "offline_settings.hpp"
 
 namespace metatest {
 
@@ -29,6 +30,7 @@ protected:
     fs::path root;
     std::ostringstream input;
     std::string env;  // extra "NAME=value " words for every run
+    json settings = json::object();  // over the offline settings of every run
     std::string screen = "720x1280";
     std::string extraArgs;  // more runner options, as they go on the command line
 
@@ -78,7 +80,8 @@ protected:
             shotArg = " --shot " + std::to_string(frames - 1) + ":'" + (fs::path(dir) / shot).string() + "'";
         const std::string cmd = "env " + env + "XDG_DATA_HOME='" + folder.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen + " --input '" +
+                                runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --screen " + screen +
+                                offline::option(root / "settings.json", settings) + " --input '" +
                                 (root / "input.txt").string() + "'" + shotArg + extraArgs + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";

@@ -380,9 +380,10 @@ TEST(MainMenuShare, ShareUsesAReleaseLineElseLogsOnceAndSharesNothing) {
     for (const Case& c : {Case{"whole table", false, false, true}, Case{"keys missing", true, false, false},
                           Case{"language missing", false, true, false}}) {
         Menu m;
-        std::vector<std::string> warnings;
+        std::vector<std::string> warnings;  // the share's own; a missing sound device warns too
         engine::setLogSink([&](engine::LogLevel l, std::string_view text) {
-            if (l == engine::LogLevel::Warning) warnings.emplace_back(text);
+            if (l == engine::LogLevel::Warning && text.find("share") != std::string_view::npos)
+                warnings.emplace_back(text);
         });
         auto& dict = *DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
         const auto lang = static_cast<SystemLanguage>(m.player()->LastLanguage());

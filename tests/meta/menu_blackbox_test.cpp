@@ -11,6 +11,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 
@@ -56,7 +57,8 @@ protected:
         if (const char* dir = ::getenv("BV_SHOT_DIR")) shotArg = " --shot 299:'" + (fs::path(dir) / shot).string() + "'";
         const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "' --frames 300 --screen " + screen + shotArg + " --dump '" +
+                                runner.string() + "' --frames 300 --screen " + screen + shotArg +
+                                offline::option(root / "settings.json") + " --dump '" +
                                 (root / "dump.json").string() + "' > '" + (root / "run.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "run.log";
         std::ifstream f(root / "dump.json");

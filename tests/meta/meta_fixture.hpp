@@ -38,6 +38,7 @@
 #include "game/game_services.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
+#include "offline_settings.hpp"
 
 namespace metatest {
 
@@ -92,6 +93,7 @@ public:
 
     explicit Menu(int toastPool = 3) {
         clock = PlayerSandbox::ResetEngine();
+        offline::install();  // the shop asks the promotion server for its bonus
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });

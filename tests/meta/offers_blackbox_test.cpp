@@ -16,6 +16,7 @@
 #include "engine/core/app_info.hpp"
 #include "engine/io/file_writer.hpp"
 #include "meta_fixture.hpp"
+#include "offline_settings.hpp"
 
 namespace {
 
@@ -38,7 +39,11 @@ protected:
 
     // A player past the first stage whose daily reward and VIP offer are done for today, holding
     // `gold`, with `waiting` purchases in the queue, written where the runner looks.
-    void savePlayer(int64_t gold, const std::vector<const char*>& waiting = {}) {
+    struct Waiting {
+        const char* id;
+        int bonus = 0;  // the promotion's percent when it was bought
+    };
+    void savePlayer(int64_t gold, const std::vector<Waiting>& waiting = {}) {
         metatest::Menu m;
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         const std::string folder = engine::appInfo().folderName;
@@ -50,9 +55,10 @@ protected:
         u->SetCurrencyQuantity(0, gold);
         auto& queue = u->LocalOnlyRecordsForTests().ThePackedMarketProductResultQueue;
         queue.emplace().TheQueue.emplace();
-        for (const char* id : waiting) {
+        for (const Waiting& w : waiting) {
             PaymentData p;
-            p.product_dataid = id;
+            p.product_dataid = w.id;
+            p.boostBonusInt = w.bonus;
             queue->TheQueue->push_back(p);
         }
         u->DirtyLocalOnlyData();
@@ -79,7 +85,8 @@ protected:
         const std::string cmd = "env XDG_DATA_HOME='" + (root / "data").string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                                 runner.string() + "' --frames " + std::to_string(frames) + " --seed 7 --input '" +
-                                (root / "input.txt").string() + "'" + args + " > '" + (root / "log.txt").string() +
+                                (root / "input.txt").string() + "'" + args + offline::option(root / "settings.json") + " > '" +
+                                (root / "log.txt").string() +
                                 "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / "log.txt";
         std::map<int, nlohmann::json> dumps;
@@ -127,23 +134,23 @@ TEST_F(OffersBlackBox, TheStarterKitBoughtFromTheMenuIsGrantedOnceAndKept) {
 }
 
 TEST_F(OffersBlackBox, WaitingPurchasesAreHandedOutOnePerYesOldestFirst) {
-    savePlayer(100, {"SHOP02", "SHOP77", "SHOP07"});
+    savePlayer(100, {{"SHOP02", 20}, {"SHOP77"}, {"SHOP07"}});
     const Tap yes1{300, "YesBtn", 360, 908};
     const Tap yes2{360, "YesBtn", 360, 908};
     const Tap yes3{420, "YesBtn", 360, 908};
     auto dumps = run(560, {yes1, yes2, yes3}, {550}, "offers_restore");
     EXPECT_EQ(popups(dumps[yes1.frame - 1]), nlohmann::json::array({"RestorePurchasePopup"}));
     expectTapTarget(dumps[yes1.frame - 1], yes1);
-    EXPECT_EQ(dumps[yes2.frame - 1].value("gold", 0), 1100);  // SHOP02's 1,000 gold
+    EXPECT_EQ(dumps[yes2.frame - 1].value("gold", 0), 1300);  // SHOP02's 1,000 gold and its 20 %
     expectTapTarget(dumps[yes2.frame - 1], yes2);
-    EXPECT_EQ(dumps[yes3.frame - 1].value("gold", 0), 1100);  // SHOP77 is sold no more: dropped
+    EXPECT_EQ(dumps[yes3.frame - 1].value("gold", 0), 1300);  // SHOP77 is sold no more: dropped
     expectTapTarget(dumps[yes3.frame - 1], yes3);
-    EXPECT_EQ(dumps[550].value("gold", 0), 3100);  // SHOP07's package
+    EXPECT_EQ(dumps[550].value("gold", 0), 3300);  // SHOP07's package
     EXPECT_EQ(popups(dumps[550]), nlohmann::json::array());
 
     auto again = run(320, {}, {310});
     EXPECT_EQ(popups(again[310]), nlohmann::json::array());
-    EXPECT_EQ(again[310].value("gold", 0), 3100);
+    EXPECT_EQ(again[310].value("gold", 0), 3300);
 }
 
 }  // namespace

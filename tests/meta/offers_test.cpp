@@ -204,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Offers, VipDay, testing::ValuesIn(kVipCases),
 TEST_F(Offers, BuyingALongerPeriodGrantsItsBundleNowAndStampsToday) {
     bringUpStore();
     m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionExpireTimeStamp, -1);
-    m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp, 0);
+    // Last closed yesterday: the close after the purchase is today's first, and the bundle is its gift.
+    m.player()->SetLogQuantity(Constant::InventoryItemLogID_SubscriptionOpenTimeStamp,
+                               engine::Time::todayTicks() - kDay);
     m.menu->RemoveADBtn->gameObject()->setActive(true);
     open(vip);
     const int64_t gold = m.player()->Gold();

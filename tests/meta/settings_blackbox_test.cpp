@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "offline_settings.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,6 +26,7 @@ protected:
         if (!fs::exists(runner)) GTEST_SKIP() << "no headless runner beside the tests";
         std::string tmpl = (fs::temp_directory_path() / "bv_settings_XXXXXX").string();
         root = ::mkdtemp(tmpl.data());
+        settings = offline::option(root / "offline.json");  // not "settings.json": a run is named "settings"
     }
     void TearDown() override {
         std::error_code ec;
@@ -41,7 +44,7 @@ protected:
             args += " --dump " + std::to_string(f) + ":'" + (root / (name + std::to_string(f) + ".json")).string() + "'";
         const std::string cmd = "env XDG_DATA_HOME='" + data.string() + "' XDG_CACHE_HOME='" +
                                 (root / "cache").string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                runner.string() + "'" + args + shots + " > '" + (root / (name + ".log")).string() +
+                                runner.string() + "'" + args + settings + shots + " > '" + (root / (name + ".log")).string() +
                                 "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << root / (name + ".log");
         std::map<int, Json> out;
@@ -84,6 +87,7 @@ protected:
     }
 
     fs::path runner, root;
+    std::string settings;  // the runner's --settings option
 };
 
 TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfterARestart) {
@@ -106,6 +110,8 @@ TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfter
     ASSERT_EQ(look[670].value("popups", Json::array()), Json::array({"SettingPopup"}));
     const Json languageBtn = button(look[670], "LanguageBtn");
     ASSERT_FALSE(languageBtn.is_null()) << look[670]["buttons"].dump();
+    const Json closeSettings = button(look[670], "Close");
+    ASSERT_FALSE(closeSettings.is_null());
 
     taps += tap(languageBtn, 671);
     look = run("language", fresh(first, "d4"), 750, taps, {740}, shot(740, "language.png"));
@@ -115,8 +121,8 @@ TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfter
     const Json closeLanguage = button(look[740], "Close");
     ASSERT_FALSE(closeLanguage.is_null());
 
-    // Japanese, then both popups closed (the settings' close sits where the language popup's was).
-    taps += tap(japanese, 741) + tap(closeLanguage, 800) + tap(closeLanguage, 860);
+    // Japanese, then both popups closed.
+    taps += tap(japanese, 741) + tap(closeLanguage, 800) + tap(closeSettings, 860);
     const fs::path chosen = fresh(first, "d5");
     look = run("chosen", chosen, 930, taps, {790}, shot(790, "language_ja.png") + shot(929, "menu_ja.png"));
     EXPECT_EQ(look[790].value("popups", Json::array()), Json::array({"SettingPopup", "LanguagePopup"}));
@@ -143,21 +149,17 @@ TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfter
 }
 
 TEST_F(SettingsBlackBox, AFirstRunInKoreaAcceptsBothTermsAndPlaysStageZero) {
-    std::ifstream in(fs::path(BV_ASSET_DIR) / "config" / "settings.json");
-    Json korea = Json::parse(in);
-    korea["country"] = "KR";
-    std::ofstream(root / "kr.json") << korea.dump(2);
-    const std::string settings = " --settings '" + (root / "kr.json").string() + "'";
+    settings = offline::option(root / "kr.json", {{"country", "KR"}});
     const fs::path data = root / "kr";
-    auto look = run("terms", data, 300, "", {290}, settings + shot(290, "terms_kr.png"));
+    auto look = run("terms", data, 300, "", {290}, shot(290, "terms_kr.png"));
     ASSERT_EQ(look[290].value("popups", Json::array()), Json::array({"TermsPopup"}));
     // Nothing is reported or played before the terms are accepted; the toggles' rows are the taps.
     EXPECT_NE(look[290].value("scene", ""), "Game");
     // The dump lists buttons, not toggles: these are the two "I agree" rows in the 720x1280 layout.
     const std::string yes1 = "300 down 620 634\n302 up 620 634\n", yes2 = "330 down 620 1084\n332 up 620 1084\n";
-    look = run("one", fresh(data, "kr1"), 320, yes1, {}, settings);
+    look = run("one", fresh(data, "kr1"), 320, yes1, {});
     EXPECT_EQ(look[-1].value("popups", Json::array()), Json::array({"TermsPopup"}));
-    look = run("both", fresh(data, "kr2"), 420, yes1 + yes2, {}, settings);
+    look = run("both", fresh(data, "kr2"), 420, yes1 + yes2, {});
     EXPECT_EQ(look[-1].value("scene", ""), "Game");
     EXPECT_EQ(look[-1].value("popups", Json::array()).dump().find("TermsPopup"), std::string::npos);
 }

@@ -79,6 +79,26 @@ TEST_F(RemindersTest, SchedulesSevenDailyRemindersInTheStoredLanguage) {
     EXPECT_EQ(notifications->channels()[0].importance, 3);
 }
 
+TEST_F(RemindersTest, TextsMissingInTheStoredLanguageComeInEnglish) {
+    const auto ja = *LanguageFromKeyword("ja");
+    user->SetLastLanguage(ja);
+    auto& dict = *DataManager::Instance()->RawLocalizationDataCollection.LocalizationDataDict;
+    for (const char* key : {"PUSH_01", "PUSH_02", "PUSH_03", "GAME_TITLE"}) {
+        auto it = dict.find(key);
+        ASSERT_NE(it, dict.end()) << key;
+        it->second->Text->erase(static_cast<SystemLanguage>(ja));
+    }
+    LocalPushManager::Instance()->SetPush();
+
+    const auto list = week();
+    ASSERT_EQ(list.size(), 7u);
+    const std::set<std::string> english{text("PUSH_01", "en"), text("PUSH_02", "en"), text("PUSH_03", "en")};
+    for (const auto& n : list) {
+        EXPECT_EQ(n.title, text("GAME_TITLE", "en")) << n.id;
+        EXPECT_EQ(english.count(n.text), 1u) << n.id << ": " << n.text;
+    }
+}
+
 TEST_F(RemindersTest, ThreeConsecutiveRemindersAlwaysCarryThreeTexts) {
     // The keys are reshuffled at every scheduling; whatever the order, a window of three never repeats.
     for (int round = 0; round < 12; ++round) {

@@ -217,6 +217,28 @@ TEST(PauseConfirmation, NoAndBackKeepTheGamePausedYesLeaves) {
     }
 }
 
+// The pause popup's sound switch, tapped, stores what it shows, and the next pause shows what was stored.
+TEST(PauseSound, TheSwitchStoresWhatItShowsAndTheNextPauseShowsIt) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+    auto* pause = opened<UIGamePausePopupPanel>("stage/PausePopup");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(pause->SFXToggle.get(), nullptr);
+    ASSERT_TRUE(UserData::Instance()->IsSFX());
+    for (bool on : {false, true}) {
+        ASSERT_EQ(pause->SFXToggle->isOn(), !on);
+        engine::ui::PointerEventData tap;
+        pause->SFXToggle->onPointerClick(tap);
+        EXPECT_EQ(UserData::Instance()->IsSFX(), on);
+        pause->Close();
+        pause->gameObject()->setActive(true);
+        pause->Open();
+        EXPECT_EQ(pause->SFXToggle->isOn(), on);
+    }
+    pause->Close();
+    UIPopup::LastPopupStack().clear();
+}
+
 // The tutorial's guide line follows the sweeping hand; the press hides it and the release closes the
 // tutorial. A touch on the pad while the line shows closes it too, but only the pad's first touch.
 TEST(IntroHelp, LineFollowsTheHandPressHidesItReleaseCloses) {

@@ -251,28 +251,36 @@ TEST(SuccessScreen, CoinsArePaidOnceWhetherTheCountUpEndsOrTheScreenClosesEarly)
 }
 
 TEST(SuccessScreen, StarsCountUpToTheNewTotalAndTheRewardButtonFollowsTheRequirement) {
-    for (bool enough : {false, true}) {
+    // Stars held before a clear worth 2: none, two short of the requirement (it is met exactly), one short.
+    struct Case {
+        int shortOf;  // -1: none held
+        bool enough;
+    };
+    for (const Case& c : {Case{-1, false}, Case{2, true}, Case{1, true}}) {
+        const bool enough = c.enough;
         Screens p;
         ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+        ASSERT_GE(p.starRequire(), 2);
         p.gm->CollectCoinCount = 0;
-        p.stars() = enough ? p.starRequire() - 1 : 0;
+        const int64_t before = c.shortOf < 0 ? 0 : p.starRequire() - c.shortOf;
+        p.stars() = before;
         p.success->gameObject()->setActive(true);
         p.success->Open(3, 2);
-        EXPECT_EQ(p.stars(), (enough ? p.starRequire() - 1 : 0) + 2);
+        EXPECT_EQ(p.stars(), before + 2);
         EXPECT_FALSE(p.success->CurrencyStarRewardBtn->gameObject()->activeSelf());
         EXPECT_FALSE(p.success->TheCanvasGroup->interactable);
         p.seconds(3);
         EXPECT_TRUE(p.success->TheCanvasGroup->interactable);
         EXPECT_EQ(p.success->StarRewardTexts[0]->text, engine::cat(p.stars(), "/", p.starRequire()));
-        EXPECT_EQ(p.success->CurrencyStarRewardBtn->gameObject()->activeSelf(), enough);
-        EXPECT_EQ(p.success->CurrencyStarRewardOffImage->activeSelf(), !enough);
+        EXPECT_EQ(p.success->CurrencyStarRewardBtn->gameObject()->activeSelf(), enough) << c.shortOf;
+        EXPECT_EQ(p.success->CurrencyStarRewardOffImage->activeSelf(), !enough) << c.shortOf;
         if (!enough) continue;
         // The trade, closed by the back key: the stars go, the gold comes, the button hides.
         p.success->OnClickCurrencyStarRewardBtn();
         ASSERT_TRUE(p.reward->gameObject()->activeSelf());
         const int64_t gold = p.gold();
         p.reward->Close();
-        EXPECT_EQ(p.stars(), 1);
+        EXPECT_EQ(p.stars(), before + 2 - p.starRequire());
         EXPECT_EQ(p.gold(), gold + GameSetting()->MainReward_StarRewardGoldQuantity);
         EXPECT_FALSE(p.success->CurrencyStarRewardBtn->gameObject()->activeSelf());
     }
@@ -338,6 +346,54 @@ TEST(FailureScreen, RetryPassesTheFirstStageFlagOnStageZeroOnly) {
         p.frame();
         EXPECT_EQ(ads.shown, stage == 0 ? 0 : 1) << stage;
         EXPECT_TRUE(p.until([&] { return p.gm->StageIndex == stage && p.state() == KLWorld::State::AllBallReady; }));
+    }
+}
+
+// An interstitial the test closes when it likes.
+struct HeldInterstitial : IGameInterstitialAds {
+    int shown = 0;
+    std::function<void()> onClose;
+    bool IsGameInterstitialLoaded() override { return true; }
+    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
+    void ShowGameInterstitial() override { ++shown; }
+};
+
+// Retry from the pause or the failure screen waits behind the gate's interstitial; the player goes
+// Home meanwhile. When the interstitial ends, no play starts over the menu.
+TEST(PausePopup, LeavingForTheMenuCancelsARetryWaitingBehindTheGate) {
+    for (const char* from : {"stage/PausePopup", "stage/ResultFailure"}) {
+        SCOPED_TRACE(from);
+        Screens p;
+        HeldInterstitial ads;
+        UserDataServicesDouble services;
+        services.ads = &ads;
+        auto* flow = engine::GameObject::create("SceneStateManager")->addComponent<SceneStateManager>();
+        ASSERT_TRUE(p.start(3, {{"BLK001", 2, 6, 900}}));
+        flow->ChangeState(SceneState::Game);
+        UserData::Instance()->GamePlayCount = 5;
+        if (std::string(from) == "stage/PausePopup") {
+            auto* pause = fromTemplate<UIGamePausePopupPanel>(from);
+            ASSERT_NE(pause, nullptr);
+            pause->gameObject()->setActive(true);
+            pause->Open();
+            pause->OnClickRetryBtn();
+        } else {
+            auto* failure = fromTemplate<UIGameResultFailurePanel>(from);
+            ASSERT_NE(failure, nullptr);
+            failure->gameObject()->setActive(true);
+            failure->Open();
+            failure->OnClickRetryBtn();
+        }
+        p.frame();
+        p.frame();
+        ASSERT_EQ(ads.shown, 1);
+        GoToMain();
+        ASSERT_EQ(flow->TheState, SceneState::Main);
+        ASSERT_TRUE(ads.onClose);
+        ads.onClose();
+        p.seconds(2);
+        EXPECT_EQ(p.state(), KLWorld::State::None) << "the retried play started over the menu";
+        EXPECT_EQ(UserData::Instance()->GamePlayCount, 5);
     }
 }
 

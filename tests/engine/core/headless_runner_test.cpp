@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "offline_settings.hpp"
+
 TEST(HeadlessRunner, WritesAFullSizeShotAndADump) {
     // Its own data folder: a run must never touch the player's real one.
     std::string tmpl = (std::filesystem::temp_directory_path() / "bv_headless_XXXXXX").string();
@@ -25,7 +27,7 @@ TEST(HeadlessRunner, WritesAFullSizeShotAndADump) {
     auto png = dir / "a.png", dump = dir / "a.json";
     std::string cmd = "XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_CACHE_HOME='" +
                       (dir / "cache").string() + "' " + std::string(BV_BIN_DIR) +
-                      "/brickvolley-headless --frames 30 --shot 29:" + png.string() + " --dump " +
+                      "/brickvolley-headless --frames 30" + offline::option(dir / "settings.json") + " --shot 29:" + png.string() + " --dump " +
                       dump.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     SDL_Surface* s = IMG_Load(png.string().c_str());

@@ -628,3 +628,33 @@ TEST_F(Physics, TheCellGridMissesNoColliderALoneCastWouldMeet) {
         }
     }
 }
+
+// Casts the grid must not lose: a thin ball passing a box's right side in the next cell over (the box is
+// filed there by its margin), and boxes so far apart that no grid is laid and each is tested directly.
+TEST_F(Physics, TheCellGridKeepsABoxsMarginCellsAndBoxesFarApart) {
+    struct Case {
+        const char* name;
+        std::vector<Vec2> boxes;  // centres of 0.6 boxes
+        Vec2 origin, direction;
+        float radius;
+        int hit;  // the box met, by index
+    };
+    // Cells 0.6 wide from x = -0.15: the second box ends at 1.0, its margin reaches past 1.05 into the
+    // next cell, where the cast at x = 1.1 runs without entering the box's own cell.
+    const Case cases[] = {
+        {"right margin", {{0.3f, 0}, {0.7f, 2}}, {1.1f, 0.5f}, {0, 1}, 0.12f, 1},
+        {"top margin", {{0, 0.3f}, {2, 0.7f}}, {0.5f, 1.1f}, {1, 0}, 0.12f, 1},
+        {"far apart", {{-1e4f, -1e4f}, {0, 0}, {1e4f, 1e4f}}, {1e4f, 1e4f - 2}, {0, 1}, 0.1f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine::reset(std::make_unique<engine::ManualClock>());
+        std::vector<Collider2D*> made;
+        for (Vec2 at : c.boxes)
+            made.push_back(make({Kind::Box, at, {0.6f, 0.6f}}));
+        world().syncTransforms();
+        const int n = world().circleCast(c.origin, c.radius, c.direction, 4, 0xffffffffu, hits);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(hits[0].collider, made[static_cast<size_t>(c.hit)]);
+    }
+}
