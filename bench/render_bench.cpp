@@ -457,6 +457,10 @@ std::string hitNumber(const std::string& n) {
     h.frame();
     SDL_RenderFlush(h.ren);
 }
+// The timed engine frame alone, for callgrind's --toggle-collect='*timedEngineFrame*'.
+[[gnu::noinline]] void timedEngineFrame(bench::SoftwareTarget& h) {
+    engineFrame(h);
+}
 [[gnu::noinline]] void bareFrame(BareBoard& b) {
     b.frame(1.0f / 70);
 }
@@ -512,7 +516,7 @@ void BM_GameFrameVsDirect(benchmark::State& state) {
         }
         bare.score = direct.score = game.score->text = std::to_string(++hit);
         auto t0 = Clock::now();
-        engineFrame(h);
+        timedEngineFrame(h);
         auto t1 = Clock::now();
         bareFrame(bare);
         auto t2 = Clock::now();
@@ -532,7 +536,16 @@ void BM_GameFrameVsDirect(benchmark::State& state) {
     state.counters["bare_ratio"] = bareSeconds > 0 ? gameSeconds / bareSeconds : 0;
     state.counters["items"] = render::lastItemCount();
 }
-BENCHMARK(BM_GameFrameVsDirect)->Args({720, 1280})->Args({1080, 2340})->UseManualTime()->Unit(benchmark::kMillisecond);
+// BV_BENCH_ITERATIONS=N runs exactly N timed frames: under callgrind, so that two builds count the same frames.
+benchmark::internal::Benchmark* const kGameFrameVsDirect = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_GameFrameVsDirect", BM_GameFrameVsDirect)
+                  ->Args({720, 1280})
+                  ->Args({1080, 2340})
+                  ->UseManualTime()
+                  ->Unit(benchmark::kMillisecond);
+    if (const char* n = std::getenv("BV_BENCH_ITERATIONS"); n && std::atoi(n) > 0) b->Iterations(std::atoi(n));
+    return b;
+}();
 
 // The real game on the headless runner's target: the title card, and the main scene with stage 0 of a
 // new player.

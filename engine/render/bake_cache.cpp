@@ -52,6 +52,9 @@ struct Cover {
     SDL_Rect solid{0, 0, 0, 0};
     SDL_Texture* solidTexture = nullptr;
     const SDL_Surface* pixels = nullptr;  // the texture's own ARGB8888 pixels (owned by its Source or Baked)
+    // Each row's longest run of opaque pixels, [first, last) in the texture's columns (empty when short):
+    // copied as they are when blended on the known target.
+    std::vector<std::pair<int, int>> opaqueRuns;
 };
 
 struct Baked {
@@ -129,6 +132,10 @@ uint32_t alphaAt(const SDL_Surface* p, int x, int y) {
     return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p->pixels) + y * p->pitch)[x] >> 24;
 }
 
+// A row's opaque run is copied as it is, not blended, from this many pixels on (shorter ones cost more in
+// the extra copy than the blending they save).
+constexpr int kMinOpaqueRun = 32;
+
 // Copying a solid part on its own pays off only over this many pixels (measured: on 64-pixel bricks the
 // extra copies cost more than the blending they save).
 constexpr int kMinSolidPixels = 16384;
@@ -139,14 +146,23 @@ constexpr int kMinSolidPixels = 16384;
 Cover coverOf(SDL_Renderer* r, SDL_Surface* p) {
     Cover c;
     int x0 = p->w, x1 = -1, y0 = p->h, y1 = -1;
-    for (int y = 0; y < p->h; ++y)
-        for (int x = 0; x < p->w; ++x)
-            if (alphaAt(p, x, y) != 0) {
+    c.opaqueRuns.assign(static_cast<size_t>(p->h), {0, 0});
+    for (int y = 0; y < p->h; ++y) {
+        int run = 0;
+        auto& best = c.opaqueRuns[static_cast<size_t>(y)];
+        for (int x = 0; x < p->w; ++x) {
+            const uint32_t a = alphaAt(p, x, y);
+            run = a == 255 ? run + 1 : 0;
+            if (run > best.second - best.first) best = {x + 1 - run, x + 1};
+            if (a != 0) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
+        }
+        if (best.second - best.first < kMinOpaqueRun) best = {0, 0};
+    }
     if (x1 < 0) return c;
     c.seen = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     const int mid = p->h / 2;
@@ -323,9 +339,9 @@ void blendRow(const uint32_t* src, uint32_t* dst, int n) {
 }
 
 #ifdef __SSE2__
-// x / 255 for x below 65535, in each 16-bit lane.
+// x / 255 in each 16-bit lane, exact for every x: (x * 0x8081) >> 23.
 inline __m128i div255x8(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // `n` ARGB8888 pixels times `mod` (each byte p * m / 255, truncated) over `n` target pixels, as the
@@ -368,22 +384,35 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
     const SDL_Rect seen{dst.x + c.seen.x, dst.y + c.seen.y, c.seen.w, c.seen.h};
     if (!onTarget(r, seen, out)) return;
     SDL_Surface* t = st().target;
-    const SDL_Rect solid{dst.x + c.solid.x, dst.y + c.solid.y, c.solid.w, c.solid.h};
-    const int solidFrom = std::clamp(solid.x, out.x, out.x + out.w);
-    const int solidTo = std::clamp(solid.x + solid.w, out.x, out.x + out.w);
+    // Whole rows blend four pixels a step with no single ones left over: widened over the image's own
+    // pixels beside where it shows, which are transparent and leave the target as it is (only where the
+    // edge or the clip did not cut the row, and within the target's row).
+    int wholeFrom = out.x, wholeTo = out.x + out.w;
+    if (const int pad = (4 - out.w % 4) % 4) {
+        const int right = wholeTo == seen.x + seen.w ? std::min(pad, std::min(dst.x + c.pixels->w, t->w) - wholeTo) : 0;
+        const int left = wholeFrom == seen.x ? std::min(pad - right, wholeFrom - std::max(dst.x, 0)) : 0;
+        if (right + left == pad) wholeTo += right, wholeFrom -= left;
+    }
     for (int y = out.y; y < out.y + out.h; ++y) {
         const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
                                                              (y - dst.y) * c.pixels->pitch);
         auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch);
         // Target columns [x0, x1) from the source's columns under them.
         auto blend = [&](int x0, int x1) { blendRow(from + (x0 - dst.x), to + x0, x1 - x0); };
-        if (y < solid.y || y >= solid.y + solid.h || solidFrom >= solidTo) {
-            blend(out.x, out.x + out.w);
+        const auto& run = c.opaqueRuns[static_cast<size_t>(y - dst.y)];
+        const int runFrom = std::clamp(dst.x + run.first, out.x, out.x + out.w);
+        const int runTo = std::clamp(dst.x + run.second, out.x, out.x + out.w);
+        if (runTo - runFrom < kMinOpaqueRun) {
+            blend(wholeFrom, wholeTo);
             continue;
         }
-        blend(out.x, solidFrom);
-        std::memcpy(to + solidFrom, from + (solidFrom - dst.x), static_cast<size_t>(solidTo - solidFrom) * 4);
-        blend(solidTo, out.x + out.w);
+        // Either side of the opaque run, each widened into the run to whole steps of four (an opaque pixel
+        // blends to itself; the run is longer than both widenings).
+        static_assert(kMinOpaqueRun >= 6);
+        const int leftPad = (4 - (runFrom - out.x) % 4) % 4, rightPad = (4 - (out.x + out.w - runTo) % 4) % 4;
+        if (runFrom > out.x) blend(out.x, runFrom + leftPad);
+        std::memcpy(to + runFrom, from + (runFrom - dst.x), static_cast<size_t>(runTo - runFrom) * 4);
+        if (runTo < out.x + out.w) blend(runTo - rightPad, out.x + out.w);
     }
 }
 
@@ -723,16 +752,12 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
         return lo | hi << 8;
     };
 #ifdef __SSE2__
-    // The same steps on four pixels at once.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), times = _mm_set1_epi16(static_cast<short>(keep));
+    // The same steps on four pixels at once (the same quotient, by a multiply).
+    const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(static_cast<short>(keep));
     const __m128i plus = _mm_setr_epi16(static_cast<short>(b8), static_cast<short>(g8), static_cast<short>(r8),
                                         static_cast<short>(a), static_cast<short>(b8), static_cast<short>(g8),
                                         static_cast<short>(r8), static_cast<short>(a));
-    auto blend4 = [&](__m128i half) {
-        half = _mm_mullo_epi16(half, times);
-        half = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(half, one), _mm_srli_epi16(half, 8)), 8);
-        return _mm_add_epi16(half, plus);
-    };
+    auto blend4 = [&](__m128i half) { return _mm_add_epi16(div255x8(_mm_mullo_epi16(half, times)), plus); };
 #endif
     for (int y = out.y; y < out.y + out.h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;

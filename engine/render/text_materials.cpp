@@ -29,9 +29,19 @@ std::string lastWord(const std::string& name) {
                                    : base.substr(sp + 1);
 }
 
-}  // namespace
+// The last name asked for and its style: every text drawn asks each frame, mostly for the one style of
+// its neighbours, and a compare is cheaper than a walk down the table. Forgotten when a style is set.
+struct LastLookup {
+    std::string name;
+    TextMaterial material;
+    bool valid = false;
+};
+LastLookup& lastLookup() {
+    static LastLookup last;
+    return last;
+}
 
-TextMaterial TextMaterials::get(const std::string& name) {
+TextMaterial lookUp(const std::string& name) {
     auto& t = materialTable();
     auto it = t.find(name);
     if (it != t.end()) return it->second;
@@ -42,8 +52,20 @@ TextMaterial TextMaterials::get(const std::string& name) {
     return {};
 }
 
+}  // namespace
+
+TextMaterial TextMaterials::get(const std::string& name) {
+    LastLookup& last = lastLookup();
+    if (last.valid && last.name == name) return last.material;
+    last.material = lookUp(name);
+    last.name = name;
+    last.valid = true;
+    return last.material;
+}
+
 void TextMaterials::set(const std::string& name, TextMaterial m) {
     materialTable()[name] = m;
+    lastLookup().valid = false;
 }
 
 }  // namespace engine

@@ -33,20 +33,6 @@ bool all(const std::string& v, Pred pred) {
                        [&](char c) { return static_cast<bool>(pred(static_cast<unsigned char>(c))); });
 }
 
-// A plain address: one '@', letters, digits, '.', '-' (and '_', '+' before the '@'), a dot in the domain.
-bool isMailAddress(std::string& v) {
-    const auto at = v.find('@');
-    if (at == 0 || at == std::string::npos || v.size() > 254 || v.find('.', at) == std::string::npos ||
-        v.back() == '.')
-        return false;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(v[i]);
-        if (i == at || std::isalnum(c) || c == '.' || c == '-' || (i < at && (c == '_' || c == '+'))) continue;
-        return false;
-    }
-    return true;
-}
-
 bool isUpperAlnum(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -163,7 +149,6 @@ GameSettings GameSettings::fromJson(std::string_view text) {
     r.field("store_links.share_ios", s.shareUrlIos, link, "an http, https or market link");
     r.field("store_links.more_games_android", s.moreGamesUrlAndroid, link, "an http, https or market link");
     r.field("store_links.more_games_ios", s.moreGamesUrlIos, link, "an http, https or market link");
-    r.field("support_mail", s.supportMail, isMailAddress, "a plain mail address", false, true);
     return s;
 }
 

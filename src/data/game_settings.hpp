@@ -36,8 +36,6 @@ struct GameSettings {
     std::string shareUrlIos;
     std::string moreGamesUrlAndroid;
     std::string moreGamesUrlIos;
-    // The support page's mail address (optional in the file).
-    std::string supportMail = "support@brickvolley.dev";
 
     // One line per problem found while reading; also written to the error log.
     std::vector<std::string> problems;

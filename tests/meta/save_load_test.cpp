@@ -133,7 +133,6 @@ TEST_P(SaveLoadPopup, EndsInItsStateWithTheBlockerLoweredOnce) {
     }
     EXPECT_EQ(popup->textContent->Key, c.expectContent);
     EXPECT_FALSE(popup->ProgressAnim->activeInHierarchy());
-    EXPECT_EQ(popup->CloudFailedIcon->activeInHierarchy(), c.expectContent != std::string("SETTING_09"));
     EXPECT_TRUE(shown(popup->YesBtn.get()));
     EXPECT_TRUE(shown(popup->CloseBtn.get()));
     if (c.op == Op::Load && c.expectGold == 5) {

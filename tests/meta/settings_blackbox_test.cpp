@@ -110,6 +110,8 @@ TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfter
     ASSERT_EQ(look[670].value("popups", Json::array()), Json::array({"SettingPopup"}));
     const Json languageBtn = button(look[670], "LanguageBtn");
     ASSERT_FALSE(languageBtn.is_null()) << look[670]["buttons"].dump();
+    const Json closeSettings = button(look[670], "Close");
+    ASSERT_FALSE(closeSettings.is_null());
 
     taps += tap(languageBtn, 671);
     look = run("language", fresh(first, "d4"), 750, taps, {740}, shot(740, "language.png"));
@@ -119,8 +121,8 @@ TEST_F(SettingsBlackBox, JapaneseChosenInTheSettingsChangesTheMenuAndIsKeptAfter
     const Json closeLanguage = button(look[740], "Close");
     ASSERT_FALSE(closeLanguage.is_null());
 
-    // Japanese, then both popups closed (the settings' close sits where the language popup's was).
-    taps += tap(japanese, 741) + tap(closeLanguage, 800) + tap(closeLanguage, 860);
+    // Japanese, then both popups closed.
+    taps += tap(japanese, 741) + tap(closeLanguage, 800) + tap(closeSettings, 860);
     const fs::path chosen = fresh(first, "d5");
     look = run("chosen", chosen, 930, taps, {790}, shot(790, "language_ja.png") + shot(929, "menu_ja.png"));
     EXPECT_EQ(look[790].value("popups", Json::array()), Json::array({"SettingPopup", "LanguagePopup"}));

@@ -114,13 +114,9 @@ TEST_F(Settings, TheIdLineShowsTenCharactersOrTheWholeShorterIdInSettingsAndSupp
 }
 
 TEST_F(Settings, SwitchesShowTheStoredValuesAndWriteThemAtOnce) {
-    m.player()->SetIsBGM(false);
     m.player()->SetIsSFX(true);
     m.player()->SetIsAlarm(true);
     open();
-    EXPECT_FALSE(settings->BGMToggle->isOn());
-    EXPECT_TRUE(Shown(settings->BGMIconOnOff[1]));
-    EXPECT_FALSE(Shown(settings->BGMIconOnOff[0]));
     EXPECT_TRUE(settings->SFXToggle->isOn());
     EXPECT_TRUE(Shown(settings->SFXIconOnOff[0]));
     EXPECT_TRUE(settings->AlarmToggle->isOn());
@@ -129,9 +125,6 @@ TEST_F(Settings, SwitchesShowTheStoredValuesAndWriteThemAtOnce) {
     EXPECT_FALSE(m.player()->IsSFX());
     EXPECT_FALSE(SoundManager::Instance()->EnableSFX());
     EXPECT_TRUE(Shown(settings->SFXIconOnOff[1]));
-    settings->BGMToggle->setIsOn(true);
-    EXPECT_TRUE(m.player()->IsBGM());
-    EXPECT_TRUE(Shown(settings->BGMIconOnOff[0]));
     // Off and on again in one visit: cancelled at once, then the week scheduled anew (not twice).
     settings->AlarmToggle->setIsOn(false);
     EXPECT_FALSE(m.player()->IsAlarm());
@@ -171,9 +164,10 @@ TEST_F(Settings, ButtonsLeadToHelpLinksAndTheCloud) {
     ASSERT_EQ(browsed.size(), 1u);
     EXPECT_EQ(browsed[0], Constant::URL_Terms());
     EXPECT_NE(browsed[0].find("/mobile/privacypolicyEN.html"), std::string::npos);
+    // The rating popup (opened by the stage-clear screen) over the settings.
     auto* rating = Make<UIRatingPanel>("meta/settings_rating_popup");
     m.reg->TheUIRatingPanel = rating;
-    settings->RatingBtn->onClick.invoke();
+    ActivateAndOpen(rating);
     EXPECT_TRUE(rating->gameObject()->activeSelf());
     EXPECT_EQ(UIPopup::TopPopup(), rating);
     // The store's page is a store link: a note, not the browser.
@@ -192,21 +186,6 @@ TEST_F(Settings, ButtonsLeadToHelpLinksAndTheCloud) {
         saveLoad->Close();
         EXPECT_TRUE(settings->gameObject()->activeSelf());
     }
-
-    setMuid("0123456789abcdef");
-    settings->CloseBtn->onClick.invoke();
-    open();
-    settings->CSBtn->onClick.invoke();
-    support->MailBtn->onClick.invoke();
-    ASSERT_EQ(browsed.size(), 2u);
-    EXPECT_EQ(browsed[1], "mailto:support@brickvolley.dev?subject=User%20ID%20%3A%200123456789");
-    EXPECT_TRUE(support->gameObject()->activeSelf());
-}
-
-TEST(SupportMail, TheLinkCarriesTheIdLineEncodedAndNeedsAnAddress) {
-    EXPECT_EQ(UICSPanel::SupportMailLink("help@example.com", "User ID : a&b?c=d"),
-              "mailto:help@example.com?subject=User%20ID%20%3A%20a%26b%3Fc%3Dd");
-    EXPECT_EQ(UICSPanel::SupportMailLink("", "User ID : x"), "");
 }
 
 TEST_F(Settings, TheLanguagePopupHasFourteenButtonsInTheirOwnLanguageAfterTwoOpens) {
@@ -239,8 +218,6 @@ TEST_F(Settings, TheLanguagePopupHasFourteenButtonsInTheirOwnLanguageAfterTwoOpe
     // Every name differs: no language shows another's name.
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
-    EXPECT_TRUE(Shown(languageButton("en")->find("Current")));
-    EXPECT_FALSE(Shown(languageButton("ja")->find("Current")));
 }
 
 TEST_F(Settings, ChoosingTheCurrentLanguageStoresAndRedrawsNothingAnotherReResolvesEveryText) {
@@ -260,12 +237,10 @@ TEST_F(Settings, ChoosingTheCurrentLanguageStoresAndRedrawsNothingAnotherReResol
     EXPECT_EQ(m.settings->getString("LASTLANGUAGE"), "ja");
     EXPECT_EQ(title->text, "設定");
     EXPECT_EQ(title->font, LocalizeTextSource()->FontMaterials(LocalizationKeywordMapper::Language("ja").value())->FontAsset);
-    // The names keep their own languages; the popup stays open and the mark moves.
+    // The names keep their own languages; the popup stays open.
     auto* english = languageButton("en")->getComponentInChildren<engine::ui::Text>(true);
     EXPECT_EQ(english->text, "English");
     EXPECT_TRUE(language->gameObject()->activeSelf());
-    EXPECT_TRUE(Shown(languageButton("ja")->find("Current")));
-    EXPECT_FALSE(Shown(languageButton("en")->find("Current")));
 }
 
 class Terms : public ::testing::Test {

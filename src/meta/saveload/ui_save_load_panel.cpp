@@ -19,8 +19,6 @@ void UISaveLoadPanel::visitFields(engine::FieldVisitor& v) {
     v.field("YesBtn", YesBtn);
     v.field("CloseBtn", CloseBtn);
     v.field("ProgressAnim", ProgressAnim);
-    v.field("CloudIcon", CloudIcon);
-    v.field("CloudFailedIcon", CloudFailedIcon);
     v.field("textTitle", textTitle);
     v.field("textContent", textContent);
     v.field("YesBtnText", YesBtnText);
@@ -95,11 +93,6 @@ void UISaveLoadPanel::SetBlocker(bool up) {
     if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->SetPreventEmpty(up);
 }
 
-void UISaveLoadPanel::ShowFailedCloud(bool failed) {
-    if (auto* c = CloudIcon.get()) c->setActive(!failed);
-    if (auto* c = CloudFailedIcon.get()) c->setActive(failed);
-}
-
 void UISaveLoadPanel::SetContent(const char* key) {
     if (auto* t = textContent.get()) t->ForceKeyChange(key);
 }
@@ -116,7 +109,6 @@ void UISaveLoadPanel::Open(const std::string& TitleTextKey) {
     setShown(YesBtn.get(), false);
     setShown(CloseBtn.get(), false);
     if (auto* p = ProgressAnim.get()) p->setActive(true);
-    ShowFailedCloud(false);
     SetBlocker(true);
 }
 
@@ -125,7 +117,6 @@ void UISaveLoadPanel::ShowOutcome(State state, const char* contentKey, const cha
     state_ = state;
     yesAction_ = action;
     if (auto* p = ProgressAnim.get()) p->setActive(false);
-    ShowFailedCloud(state == State::SaveFailed || state == State::NotFound);
     SetContent(contentKey);
     if (auto* t = YesBtnText.get()) t->ForceKeyChange(yesKey);
     setShown(YesBtn.get(), true);

@@ -17,8 +17,6 @@ public:
 
     engine::Ref<engine::ui::Button> YesBtn, CloseBtn;
     engine::Ref<engine::GameObject> ProgressAnim;
-    // The cloud over the text: the plain one, or the warning one after a failure or when none was found.
-    engine::Ref<engine::GameObject> CloudIcon, CloudFailedIcon;
     engine::Ref<LocalizeTMText> textTitle, textContent, YesBtnText;
     std::optional<engine::SavedGameMetadata> lastGamedata;
 
@@ -59,7 +57,6 @@ private:
     void ShowOutcome(State state, const char* contentKey, const char* yesKey, YesAction action);
     void SetBlocker(bool up);
     void SetContent(const char* key);
-    void ShowFailedCloud(bool failed);
 
     State state_ = State::Closed;
     YesAction yesAction_ = YesAction::Close;

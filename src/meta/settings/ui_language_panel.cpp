@@ -9,14 +9,9 @@
 
 namespace {
 
-// A language button holds its name's text (with the localized-text component) and a mark, "Current",
-// shown on the player's language.
+// A language button holds its name's text, with the localized-text component.
 LocalizeTMText* NameOf(engine::GameObject* button) {
     return button ? button->getComponentInChildren<LocalizeTMText>(true) : nullptr;
-}
-
-engine::GameObject* MarkOf(engine::GameObject* button) {
-    return button ? button->find("Current") : nullptr;
 }
 
 }  // namespace
@@ -85,7 +80,6 @@ void UILanguagePanel::InitButtons() {
         }
         item->setActive(true);
     }
-    MarkCurrent();
     // The buttons do not move while the popup is open: lay them out once.
     grid->setEnabled(true);
     grid->layout();
@@ -96,17 +90,4 @@ void UILanguagePanel::OnClickLanguage(LanguageNumber language) {
     if (UserData::IsInstanceNull()) return;
     // Storing the current language again changes and redraws nothing.
     UserData::Instance()->SetLastLanguage(language);
-    MarkCurrent();
-}
-
-void UILanguagePanel::MarkCurrent() {
-    auto* grid = TheGridLayoutGroup.get();
-    if (!grid || UserData::IsInstanceNull()) return;
-    const LanguageNumber current = UserData::Instance()->LastLanguage();
-    engine::GameObject* parent = grid->gameObject();
-    for (std::size_t i = 0; i < parent->childCount(); ++i) {
-        engine::GameObject* item = parent->child(i);
-        auto* text = NameOf(item);
-        if (auto* mark = MarkOf(item)) mark->setActive(text && text->ForceLanguage == current);
-    }
 }

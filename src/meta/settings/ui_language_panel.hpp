@@ -30,8 +30,6 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
-    // Shows the mark on the button of the player's language only.
-    void MarkCurrent();
     engine::ListenerToken closeToken_ = 0;
     std::vector<engine::ListenerToken> clickTokens_;  // by button index
 };

@@ -55,9 +55,6 @@ void UISettingPanel::visitFields(engine::FieldVisitor& v) {
     v.field("HelpBtn", HelpBtn);
     v.field("SaveBtn", SaveBtn);
     v.field("LoadBtn", LoadBtn);
-    v.field("RatingBtn", RatingBtn);
-    v.field("BGMToggle", BGMToggle);
-    v.field("BGMIconOnOff", BGMIconOnOff);
     v.field("SFXToggle", SFXToggle);
     v.field("SFXIconOnOff", SFXIconOnOff);
     v.field("AlarmToggle", AlarmToggle);
@@ -95,10 +92,6 @@ void UISettingPanel::OnCreate() {
     bind(TermsBtn, [] { OpenSettingLink("privacy-policy", Constant::URL_Terms()); });
     bind(CSBtn, [this] { ActivateAndOpen(TheUICSPanel.get()); });
     bind(HelpBtn, [this] { OnClickHelp(); });
-    bind(RatingBtn, [] {
-        auto* reg = SceneInstanceManager::Instance();
-        if (!reg || !ActivateAndOpen(reg->TheUIRatingPanel.get())) engine::logInfo("settings: no rating popup in this scene");
-    });
     bind(SaveBtn, [] { UISaveLoadPanel::StartSave(); });
     bind(LoadBtn, [] { UISaveLoadPanel::StartLoad(); });
     auto bindToggle = [this](engine::Ref<engine::ui::Toggle>& ref, void (UISettingPanel::*handler)(bool)) {
@@ -106,7 +99,6 @@ void UISettingPanel::OnCreate() {
             (this->*handler)(on);
         }));
     };
-    bindToggle(BGMToggle, &UISettingPanel::OnValueChangedBGM);
     bindToggle(SFXToggle, &UISettingPanel::OnValueChangedSFX);
     bindToggle(AlarmToggle, &UISettingPanel::OnValueChangedAlarm);
     if (auto* t = VersionText.get())
@@ -119,11 +111,9 @@ void UISettingPanel::Open() {
         auto* u = UserData::Instance();
         // A switch that changes here runs its handler (the reminders are scheduled again); the icons
         // follow the stored values either way.
-        const bool bgm = u->IsBGM(), sfx = u->IsSFX(), alarm = u->IsAlarm();
-        if (auto* t = BGMToggle.get()) t->setIsOn(bgm);
+        const bool sfx = u->IsSFX(), alarm = u->IsAlarm();
         if (auto* t = SFXToggle.get()) t->setIsOn(sfx);
         if (auto* t = AlarmToggle.get()) t->setIsOn(alarm);
-        ShowOnOff(BGMIconOnOff, bgm);
         ShowOnOff(SFXIconOnOff, sfx);
         ShowOnOff(AlarmIconOnOff, alarm);
     }
@@ -138,11 +128,6 @@ void UISettingPanel::OnClickHelp() {
     // The help page brings the settings back when it closes.
     ActivateAndOpen(TheUIHelpPanel.get());
     Close();
-}
-
-void UISettingPanel::OnValueChangedBGM(bool isOn) {
-    if (!UserData::IsInstanceNull()) UserData::Instance()->SetIsBGM(isOn);
-    ShowOnOff(BGMIconOnOff, isOn);
 }
 
 void UISettingPanel::OnValueChangedSFX(bool isOn) {

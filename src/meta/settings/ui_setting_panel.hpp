@@ -1,7 +1,7 @@
 #pragma once
-// The settings popup of the main menu: music, effects and reminders switches, the player's id and the
-// app version, and the ways to the language choice, support, help, the privacy page, the rating request
-// and the cloud save and restore.
+// The settings popup of the main menu: the effects and reminders switches, the player's id and the app
+// version, and the ways to the language choice, support, help, the privacy page and the cloud save and
+// restore.
 #include <string>
 #include <vector>
 
@@ -12,10 +12,10 @@
 
 class UISettingPanel : public UIPopupPanel {
 public:
-    engine::Ref<engine::ui::Button> CloseBtn, LanguageBtn, TermsBtn, CSBtn, HelpBtn, SaveBtn, LoadBtn, RatingBtn;
+    engine::Ref<engine::ui::Button> CloseBtn, LanguageBtn, TermsBtn, CSBtn, HelpBtn, SaveBtn, LoadBtn;
     // Each switch shows icon [0] while on and [1] while off.
-    engine::Ref<engine::ui::Toggle> BGMToggle, SFXToggle, AlarmToggle;
-    std::vector<engine::Ref<engine::GameObject>> BGMIconOnOff, SFXIconOnOff, AlarmIconOnOff;
+    engine::Ref<engine::ui::Toggle> SFXToggle, AlarmToggle;
+    std::vector<engine::Ref<engine::GameObject>> SFXIconOnOff, AlarmIconOnOff;
     engine::Ref<UIPopupPanel> TheUILanguagePanel, TheUICSPanel, TheUIHelpPanel;
     engine::Ref<engine::ui::Text> UserIDText, VersionText;
 
@@ -32,7 +32,6 @@ public:
     void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
-    void OnValueChangedBGM(bool isOn);
     void OnValueChangedSFX(bool isOn);
     void OnValueChangedAlarm(bool isOn);
 
@@ -43,6 +42,6 @@ private:
     std::vector<std::pair<engine::ui::Toggle*, engine::ListenerToken>> toggles_;
 };
 
-// Opens a web, store or mail link through the platform's link opener; anything else is refused and
+// Opens a web or store link through the platform's link opener; anything else is refused and
 // logged. The popup that asked stays as it is either way.
 bool OpenSettingLink(const std::string& what, const std::string& url);
