@@ -46,6 +46,14 @@ std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& te
 
 // The same game without a window, one fixed-delta frame at a time; returns the exit code.
 int runHeadless(int argc, char** argv, const Boot& boot);
+// A program that plays the game itself steps it through the same runner: `beforeFrame` may push input
+// for frame f as a script line of that frame would; `afterFrame` looks at the frame's result and
+// answers false to end the run there.
+struct HeadlessDriver {
+    std::function<void(Engine&, int frame)> beforeFrame;
+    std::function<bool(Engine&, int frame)> afterFrame;
+};
+int runHeadless(int argc, char** argv, const Boot& boot, const HeadlessDriver& driver);
 // The same for a program whose shots and dumps are all it shows: without one it says so and answers 2
 // instead of drawing frames nobody sees.
 int runHeadlessShowing(int argc, char** argv, const Boot& boot);

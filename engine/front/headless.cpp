@@ -39,6 +39,10 @@ int runHeadlessShowing(int argc, char** argv, const Boot& boot) {
 }
 
 int runHeadless(int argc, char** argv, const Boot& boot) {
+    return runHeadless(argc, argv, boot, HeadlessDriver{});
+}
+
+int runHeadless(int argc, char** argv, const Boot& boot, const HeadlessDriver& driver) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = parseHeadlessArgs(args, &error);
@@ -94,6 +98,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
             else
                 e.input().pushPointer(ev.pointer);
         }
+        if (driver.beforeFrame) driver.beforeFrame(e, f);
         e.runFrame();  // the draw clears the frame
         SDL_RenderPresent(ren);
         for (auto& [frame, file] : a.shots)
@@ -104,6 +109,7 @@ int runHeadless(int argc, char** argv, const Boot& boot) {
             }
         for (auto& [frame, file] : a.dumps)
             if (frame == static_cast<uint64_t>(f) && !writeDump(file)) rc = 1;
+        if (driver.afterFrame && !driver.afterFrame(e, f)) break;
     }
     if (!a.dump.empty() && !writeDump(a.dump)) rc = 1;
     Engine::reset();
