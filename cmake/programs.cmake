@@ -2,6 +2,10 @@ add_executable(brickvolley ${CMAKE_SOURCE_DIR}/src/bin/brickvolley.cpp)
 target_link_libraries(brickvolley PRIVATE bv_game)
 add_executable(brickvolley-headless ${CMAKE_SOURCE_DIR}/src/bin/brickvolley_headless.cpp)
 target_link_libraries(brickvolley-headless PRIVATE bv_game)
+# Random play through the headless runner, for the monkey test and long runs (README).
+add_executable(brickvolley-monkey ${CMAKE_SOURCE_DIR}/src/bin/monkey.cpp)
+target_link_libraries(brickvolley-monkey PRIVATE bv_game)
+add_dependencies(brickvolley-monkey bv_assets)
 
 # Baked assets must exist before the game runs; feature parts append to this target.
 if(NOT TARGET bv_assets)

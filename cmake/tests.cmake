@@ -13,7 +13,7 @@ foreach(d IN LISTS test_dirs)
       target_compile_definitions(${n}_tests PRIVATE BV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
         BV_ASSET_DIR="${BV_ASSET_OUT}" BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BV_BUILD_DIR="${CMAKE_BINARY_DIR}"
         BV_CMAKE="${CMAKE_COMMAND}")
-      add_dependencies(${n}_tests bv_assets brickvolley-headless)
+      add_dependencies(${n}_tests bv_assets brickvolley-headless brickvolley-monkey)
       # The black boxes replay whole sessions; under the sanitizers the longest needs about 8 minutes.
       gtest_discover_tests(${n}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 1200)
       # The environment goes on the discovered tests afterwards: gtest_discover_tests splits a ';' in a

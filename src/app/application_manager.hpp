@@ -84,8 +84,10 @@ public:
     void lateUpdate() override;
     void onDestroy() override;
 
-private:
+    // The layout width and width scale of the screen as it is now (at wake, and after a resize).
     void InitScreenSetting();
+
+private:
     void InitMiscSetting();
     void InitSceneSetting(engine::Scene* scene);
     // Closes the top popup, else pauses play or opens the exit popup.

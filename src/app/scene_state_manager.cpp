@@ -113,6 +113,7 @@ void SceneStateManager::OnMsg_SceneChangeStateMessage(const SceneChangeStateMess
 
 void SceneStateManager::actEnterMainState(const std::optional<std::string>& openMethod) {
     auto* reg = registry();
+    ++entries_;
     if (_isFirstMainState) {
         if (!UserData::IsInstanceNull()) {
             auto* u = UserData::Instance();
@@ -151,6 +152,7 @@ void SceneStateManager::actEnterMainState(const std::optional<std::string>& open
 void SceneStateManager::actEnterGameState() {
     auto& services = Services();
     auto* reg = registry();
+    ++entries_;
     TheState = SceneState::Game;
     AdsManager::Instance().CheckAds();
 
@@ -189,13 +191,13 @@ void SceneStateManager::actEnterGameState() {
     }
 
     const auto param = _gameStateParam;
-    auto start = [param] {
+    auto start = WhileThisEntryLasts([param] {
         auto& s = SceneStateManager::Services();
         if (param.gameModeType == GameModeType::Infinity)
             s.StartGameModeInfinity();
         else
             s.StartStage(param.lastStageIndex);
-    };
+    });
     if (param.gameModeType != GameModeType::Normal && param.gameModeType != GameModeType::Infinity) return;
     const bool isFirstStage = param.gameModeType == GameModeType::Normal && param.lastStageIndex == 0;
     if (UserData::IsInstanceNull()) {
@@ -203,6 +205,13 @@ void SceneStateManager::actEnterGameState() {
         return;
     }
     UserData::Instance()->CheckAdsPlay(start, isFirstStage);
+}
+
+std::function<void()> SceneStateManager::WhileThisEntryLasts(std::function<void()> start) {
+    if (IsInstanceNull()) return start;
+    return [entry = Instance()->entries_, start = std::move(start)] {
+        if (!IsInstanceNull() && Instance()->entries_ == entry && start) start();
+    };
 }
 
 void SceneStateManager::UpdateCameraBGColor() {

@@ -84,6 +84,9 @@ public:
 
     // Starts the oldest queued fly-out, if any; the menu's own pump calls it too.
     bool PumpUserRewardInfo();
+    // A start queued now (behind an ad, a frame, a popup) runs only if no other state was entered
+    // meanwhile: leaving play cancels every start it queued.
+    static std::function<void()> WhileThisEntryLasts(std::function<void()> start);
 
     void awake() override;
     void update() override;
@@ -100,5 +103,6 @@ private:
     float _btTimeData = 0;
     bool _isFirstMainState = true;
     bool _isCachingGameScene = false;
+    uint64_t entries_ = 0;  // entries into Main or Game so far
     BT_GameStateParam _gameStateParam;
 };

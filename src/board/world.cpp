@@ -309,6 +309,7 @@ void KLWorld::StoreTurnGameData() {
 }
 
 void KLWorld::OnShootingDir(const ShootingDirGameManagerMessage& m) {
+    if (TheState != State::AllBallReady) return;  // no volley before the bricks are placed
     auto& s = TheBTBallShootingParam;
     s.ShootingDir = m.Direction;
     s.ShootingRealElapsed = s.Elapsed = 0;

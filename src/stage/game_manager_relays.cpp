@@ -88,6 +88,12 @@ void GameManager::OnWorldGameOver(bool isSuccess) {
 }
 
 void GameManager::OnFireShooting(engine::Vec2 dir) {
+    // Only a board whose bricks are all placed takes a shot (a fresh start may come after a retry,
+    // with the aim still live from the play before).
+    if (!TheWorld || TheWorld->TheState != KLWorld::State::AllBallReady) {
+        if (TheAim) TheAim->ForceCancel();
+        return;
+    }
     if (TheHud) TheHud->OnShootingBall();
     if (TheWorld) TheWorld->SendMessage(ShootingDirGameManagerMessage(dir));
 }

@@ -349,6 +349,54 @@ TEST(FailureScreen, RetryPassesTheFirstStageFlagOnStageZeroOnly) {
     }
 }
 
+// An interstitial the test closes when it likes.
+struct HeldInterstitial : IGameInterstitialAds {
+    int shown = 0;
+    std::function<void()> onClose;
+    bool IsGameInterstitialLoaded() override { return true; }
+    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
+    void ShowGameInterstitial() override { ++shown; }
+};
+
+// Retry from the pause or the failure screen waits behind the gate's interstitial; the player goes
+// Home meanwhile. When the interstitial ends, no play starts over the menu.
+TEST(PausePopup, LeavingForTheMenuCancelsARetryWaitingBehindTheGate) {
+    for (const char* from : {"stage/PausePopup", "stage/ResultFailure"}) {
+        SCOPED_TRACE(from);
+        Screens p;
+        HeldInterstitial ads;
+        UserDataServicesDouble services;
+        services.ads = &ads;
+        auto* flow = engine::GameObject::create("SceneStateManager")->addComponent<SceneStateManager>();
+        ASSERT_TRUE(p.start(3, {{"BLK001", 2, 6, 900}}));
+        flow->ChangeState(SceneState::Game);
+        UserData::Instance()->GamePlayCount = 5;
+        if (std::string(from) == "stage/PausePopup") {
+            auto* pause = fromTemplate<UIGamePausePopupPanel>(from);
+            ASSERT_NE(pause, nullptr);
+            pause->gameObject()->setActive(true);
+            pause->Open();
+            pause->OnClickRetryBtn();
+        } else {
+            auto* failure = fromTemplate<UIGameResultFailurePanel>(from);
+            ASSERT_NE(failure, nullptr);
+            failure->gameObject()->setActive(true);
+            failure->Open();
+            failure->OnClickRetryBtn();
+        }
+        p.frame();
+        p.frame();
+        ASSERT_EQ(ads.shown, 1);
+        GoToMain();
+        ASSERT_EQ(flow->TheState, SceneState::Main);
+        ASSERT_TRUE(ads.onClose);
+        ads.onClose();
+        p.seconds(2);
+        EXPECT_EQ(p.state(), KLWorld::State::None) << "the retried play started over the menu";
+        EXPECT_EQ(UserData::Instance()->GamePlayCount, 5);
+    }
+}
+
 TEST(PausePopup, ResumeRestoresTheSpedUpTimeScaleAndRetryRunsAtOne) {
     Screens p;
     ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));

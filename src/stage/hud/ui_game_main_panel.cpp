@@ -91,6 +91,7 @@ bool UIGameMainPanel::FirstChanceUnused() const {
 
 void UIGameMainPanel::onDisable() {
     ReleaseFrame();
+    pausePending_ = false;
     while (heldBlocks_ > 0)
         DropBlock();
     // Routines stop with the panel; their release guards lower the blocker.

@@ -190,6 +190,9 @@ private:
     int heldBlocks_ = 0;
     void HoldBlock();
     void DropBlock();
+    // A pause that stepped aside for the blocker, to open again once the blocker drops.
+    bool pausePending_ = false;
+    void KeepPauseOperable();
     bool FirstChanceUnused() const;
     // The gold counter sits in the display's frame while the display is open.
     void FollowFrame();

@@ -4,6 +4,7 @@
 
 #include "app/application_manager.hpp"
 #include "app/scene_instance_manager.hpp"
+#include "app/scene_state_manager.hpp"
 #include "board/world.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
@@ -11,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/tween.hpp"
+#include "foundation/popup.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
@@ -305,4 +307,29 @@ void UIGameMainPanel::OnClickPauseBtn() {
         reg->TheUIGamePausePopupPanel->gameObject()->setActive(true);
         reg->TheUIGamePausePopupPanel->Open();
     }
+}
+
+// The pause freezes game time, and whatever holds the input blocker waits on game time while the
+// blocker covers the pause's own buttons. So the pause steps aside while the blocker is up (the
+// holder finishes at the time scale the pause found) and opens again when it drops, unless the play
+// ended or another popup opened meanwhile.
+void UIGameMainPanel::KeepPauseOperable() {
+    auto* reg = SceneInstanceManager::Instance();
+    UIPopupPanel* pause = reg ? reg->TheUIGamePausePopupPanel.get() : nullptr;
+    if (!pause) return;
+    const bool blocked = StageLinks::Get().PreventEmptyCount() > 0;
+    if (blocked && pause->gameObject()->activeSelf()) {
+        if (UIPopupPanel* confirm = reg->TheUIGameTemplatePopupPanel.get();
+            confirm && confirm->gameObject()->activeSelf())
+            confirm->Close();
+        pause->Close();
+        pausePending_ = true;
+        return;
+    }
+    if (!pausePending_ || blocked) return;
+    pausePending_ = false;
+    const bool inGame =
+        !SceneStateManager::IsInstanceNull() && SceneStateManager::Instance()->TheState == SceneState::Game;
+    // A popup that opened as the blocker dropped (the intro help) answers the player first.
+    if (inGame && !playEnded() && !UIPopup::TopPopup()) OnClickPauseBtn();
 }

@@ -121,6 +121,7 @@ engine::Routine UIGameMainPanel::etorChangeScoreStarRank(int k, float delay) {
 }
 
 void UIGameMainPanel::lateUpdate() {
+    KeepPauseOperable();
     // Critically damped smoothing toward the target, in game time.
     const float dt = engine::Time::deltaTime();
     if (dt <= 0) return;

@@ -151,8 +151,9 @@ void CloseResultScreen(UIPopupPanel* screen, bool newPlayFollows) {
 
 void RestartThroughGate(engine::GameObject* host, std::function<void()> next, bool isFirstStage) {
     if (KLWorld* w = World()) w->TerminateWorld();
-    // The gate may show an ad; the play starts from its continuation, one frame on.
-    engine::callNextFrame(host, [next = std::move(next), isFirstStage] {
+    // The gate may show an ad; the play starts from its continuation, one frame on, unless the
+    // player left for the menu meanwhile.
+    engine::callNextFrame(host, [next = SceneStateManager::WhileThisEntryLasts(std::move(next)), isFirstStage] {
         if (UserData* u = player())
             u->CheckAdsPlay(next, isFirstStage);
         else if (next)
