@@ -157,5 +157,5 @@ void DisconnectGame() {
     Upward<BannerServices>::Install(nullptr);
     Upward<IAPListenerLinks>::Install(nullptr);
     Upward<RewardIconLauncher>::Install(nullptr);
-    AdsManager::OnBannerLoaded = nullptr;
+    Upward<AdsScreenLinks>::Install(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "meta/meta_connections.hpp"
 
 #include "engine/core/fields.hpp"
+#include "foundation/upward.hpp"
 #include "meta/menus/ui_common_notification.hpp"
 #include "meta/menus/ui_daily_reward_panel.hpp"
 #include "meta/menus/ui_exit_panel.hpp"
@@ -46,9 +47,17 @@ void RegisterMetaComponents() {
     engine::ComponentTypes::add<UISaveLoadPanel>("UISaveLoadPanel");
 }
 
-void ConnectMetaScreens() {
-    // The banner's load is an event the menu follows: it lays itself out again.
-    AdsManager::OnBannerLoaded = [] {
+namespace {
+// The banner's load is an event the menu follows: it lays itself out again.
+class MenuAdsLinks final : public AdsScreenLinks {
+public:
+    void OnBannerLoaded() override {
         if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
-    };
+    }
+};
+}  // namespace
+
+void ConnectMetaScreens() {
+    static MenuAdsLinks ads;
+    Upward<AdsScreenLinks>::Install(&ads);
 }

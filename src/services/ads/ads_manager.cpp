@@ -8,6 +8,7 @@
 #include "foundation/sound_manager.hpp"
 #include "data/game_settings.hpp"
 #include "data/user_data.hpp"
+#include "foundation/upward.hpp"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr int kBannerHeightDp = 50;
 
 }  // namespace
 
-std::function<void()> AdsManager::OnBannerLoaded;
 
 AdsManager& AdsManager::Instance() {
     auto& p = instanceSlot();
@@ -113,7 +113,7 @@ void AdsManager::RequestBanner() {
     engine::AdsStandIn::BannerCallbacks callbacks;
     callbacks.loaded = guarded([](AdsManager& m) {
         m.lastBannerRequestFail = false;
-        if (OnBannerLoaded) OnBannerLoaded();
+        Upward<AdsScreenLinks>::Get().OnBannerLoaded();
     });
     auto failed = guarded([](AdsManager& m) { m.lastBannerRequestFail = true; });
     callbacks.failed = [failed](int) { failed(); };

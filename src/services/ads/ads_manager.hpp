@@ -13,6 +13,14 @@ enum class InterstitialADTYPE { MAIN = 0, GAME = 1, BACK = 2 };
 // slot but is never loaded) and one rewarded video. Keeps the slots loaded, retries failed loads
 // on each Main or Game entry, pauses the effect voices while a full-screen ad is up and hands
 // results back on the main thread, one frame or more after the ad closes.
+// What the ad manager tells the screens above it (Upward<AdsScreenLinks>); unconnected, nothing.
+class AdsScreenLinks {
+public:
+    virtual ~AdsScreenLinks() = default;
+    // The banner has loaded: the main menu lays itself out again.
+    virtual void OnBannerLoaded() {}
+};
+
 class AdsManager {
 public:
     using AdHandle = engine::AdsStandIn::AdHandle;
@@ -39,9 +47,6 @@ public:
     static std::string interstitialGameId();
     static std::string interstitialBackId();
     static std::string rewardAppId();
-
-    // Runs when the banner has loaded; the main menu lays itself out again.
-    static std::function<void()> OnBannerLoaded;
 
     void CheckAds();
 
