@@ -142,7 +142,8 @@ private:
         for (const auto& b : buttons_)
             if (b.value("reachable", false) && b.value("interactable", false)) targets.push_back(b);
         const int roll = pick(100);
-        if (roll < (popupOpen_ || targets.empty() ? 25 : 5)) {
+        // The back key is a phone's reflex: over anything, and more so when something covers the game.
+        if (roll < (popupOpen_ || targets.size() <= 1 ? 30 : 12)) {
             queue_.push_back({at, "key back"});
         } else if (playable_ && (roll < 50 || targets.empty())) {
             // A drag from the lower board toward a random point above it, released at the end.
