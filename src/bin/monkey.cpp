@@ -139,8 +139,12 @@ private:
     void plan(int f) {
         int at = f + 1;
         std::vector<json> targets;
+        // Mostly the player sits an ad out rather than closing it (a closed rewarded ad pays nothing).
+        const bool watchAds = pick(10) != 0;
         for (const auto& b : buttons_)
-            if (b.value("reachable", false) && b.value("interactable", false)) targets.push_back(b);
+            if (b.value("reachable", false) && b.value("interactable", false) &&
+                !(watchAds && b.value("path", "").find("AdCard") != std::string::npos))
+                targets.push_back(b);
         const int roll = pick(100);
         // The back key is a phone's reflex: over anything, and more so when something covers the game.
         if (roll < (popupOpen_ || targets.size() <= 1 ? 30 : 12)) {
