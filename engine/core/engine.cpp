@@ -214,6 +214,12 @@ void Engine::runHooks(Phase p) {
         f();
 }
 
+void Engine::resizeScreen(int w, int h) {
+    if (w == screen_.pixelWidth && h == screen_.pixelHeight) return;
+    screen_.resize(w, h);
+    screenResized.invoke();
+}
+
 void Engine::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;

@@ -103,6 +103,10 @@ public:
 
     // Raised by the front when the app loses (true) or regains (false) the foreground.
     Event<bool> applicationPause;
+    // The drawing target took a new size (a resized window): the screen is resized, then this is raised,
+    // so that what was laid out for the old shape is laid out again.
+    void resizeScreen(int pixelW, int pixelH);
+    Event<> screenResized;
     void setPaused(bool paused);
     bool paused() const { return paused_; }
 

@@ -1,10 +1,14 @@
 #include "engine/front/front.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/app_info.hpp"
 #include "engine/ui/ui_dump.hpp"
 
 namespace engine::front {
@@ -25,6 +29,16 @@ bool parseUint(const std::string& s, uint64_t& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    uint64_t pw, ph;
+    if (x == std::string::npos || !parseUint(s.substr(0, x), pw) || !parseUint(s.substr(x + 1), ph) || pw < 16 ||
+        ph < 16 || pw > 8192 || ph > 8192)
+        return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
 }  // namespace
 
 void setDumpProvider(DumpProvider provider) {
@@ -38,6 +52,49 @@ nlohmann::json dumpState() {
     if (!j.contains("buttons")) j["buttons"] = ui::dumpButtons();
     if (!j.contains("texts")) j["texts"] = ui::dumpTexts();
     return j;
+}
+
+bool writeDump(const std::string& file) {
+    std::ofstream out(file);
+    out << dumpState().dump(2) << "\n";
+    if (out) return true;
+    std::fprintf(stderr, "%s: cannot write %s\n", appInfo().program.c_str(), file.c_str());
+    return false;
+}
+
+void printUsage(const std::string& error, const char* extra) {
+    const char* name = appInfo().program.c_str();
+    std::fprintf(stderr,
+                 "%s: %s\nusage: %s [--frames N] [--dt S] [--seed N] [--screen WxH] [--input FILE] "
+                 "[--shot FRAME:FILE.png]... [--dump [FRAME:]FILE.json]...%s\n",
+                 name, error.c_str(), name, extra);
+}
+
+void feedInput(Engine& e, const std::vector<ScriptedEvent>& input, size_t& next, uint64_t frame,
+               const std::function<void(int, int)>& resize) {
+    for (; next < input.size() && input[next].frame <= frame; ++next) {
+        const auto& ev = input[next];
+        if (ev.frame < frame) continue;
+        if (ev.resizeW > 0)
+            resize(ev.resizeW, ev.resizeH);
+        else if (ev.isKey)
+            e.input().pushKey(ev.key);
+        else
+            e.input().pushPointer(ev.pointer);
+    }
+}
+
+bool writeOutputs(const HeadlessArgs& a, uint64_t frame, const std::function<bool(const std::string&)>& save) {
+    bool ok = true;
+    for (auto& [f, file] : a.shots)
+        if (f == frame && !save(file)) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", appInfo().program.c_str(), file.c_str(),
+                         SDL_GetError());
+            ok = false;
+        }
+    for (auto& [f, file] : a.dumps)
+        if (f == frame && !writeDump(file)) ok = false;
+    return ok;
 }
 
 Vec2 toLayout(const Screen& s, float px, float py) {
@@ -62,7 +119,11 @@ std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& te
         ScriptedEvent e{};
         if (!parseUint(frameS, e.frame)) return fail("bad frame '" + frameS + "'");
         if (!(ls >> kind)) return fail("missing event kind");
-        if (kind == "key") {
+        if (kind == "screen") {
+            std::string size;
+            if (!(ls >> size) || !parseSize(size, e.resizeW, e.resizeH)) return fail("screen needs WxH between 16 and 8192");
+            e.isKey = false;
+        } else if (kind == "key") {
             std::string k;
             if (!(ls >> k)) return fail("missing key name");
             e.isKey = true;
@@ -114,6 +175,7 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             uint64_t n;
             if (!(v = value()) || !parseUint(*v, n) || n > 100'000'000) return fail("--frames needs a count");
             a.frames = static_cast<int>(n);
+            a.framesGiven = true;
         } else if (k == "--dt") {
             if (!(v = value()) || !parseNumber(*v, a.dt) || !(a.dt > 0 && a.dt <= 1))
                 return fail("--dt needs seconds in (0, 1]");
@@ -122,13 +184,7 @@ std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& ar
             a.seedFixed = true;
         } else if (k == "--screen") {
             if (!(v = value())) return fail("--screen needs WxH");
-            auto x = v->find('x');
-            uint64_t w, h;
-            if (x == std::string::npos || !parseUint(v->substr(0, x), w) || !parseUint(v->substr(x + 1), h) ||
-                w < 16 || h < 16 || w > 8192 || h > 8192)
-                return fail("--screen needs WxH between 16 and 8192");
-            a.width = static_cast<int>(w);
-            a.height = static_cast<int>(h);
+            if (!parseSize(*v, a.width, a.height)) return fail("--screen needs WxH between 16 and 8192");
         } else if (k == "--input") {
             if (!(v = value())) return fail("--input needs a file");
             std::ifstream f(*v);

@@ -17,7 +17,10 @@ using DumpProvider = std::function<nlohmann::json()>;
 void setDumpProvider(DumpProvider provider);
 nlohmann::json dumpState();
 
-// The game in a window; returns the process exit code.
+// The game in a window; returns the process exit code. It takes the headless runner's options: --screen
+// sizes the window, --frames N steps a fixed clock for N frames and ends (a run to compare with the same
+// run headless), and shots are read back from the window's own renderer. Besides them, --frame-times FILE
+// writes each frame's main-thread time.
 int runWindow(int argc, char** argv, const Boot& boot);
 
 struct ScriptedEvent {
@@ -25,10 +28,12 @@ struct ScriptedEvent {
     bool isKey;
     Key key;
     PointerEvent pointer;
+    int resizeW = 0, resizeH = 0;  // "FRAME screen WxH": the drawing target takes that size
 };
 
 struct HeadlessArgs {
     int frames = 1;
+    bool framesGiven = false;
     double dt = 1.0 / 70.0;
     bool seedFixed = false;
     uint64_t seed = 0;
@@ -40,9 +45,20 @@ struct HeadlessArgs {
 };
 // Parses the runner's arguments; nullopt (with the reason in *error) on bad ones.
 std::optional<HeadlessArgs> parseHeadlessArgs(const std::vector<std::string>& args, std::string* error);
-// Parses an input script ("FRAME down|move|up X Y" or "FRAME key back|space|0..9" per line; '#' comments),
+// Parses an input script ("FRAME down|move|up X Y", "FRAME key back|space|0..9" or "FRAME screen WxH" per
+// line; '#' comments),
 // answering the events sorted by frame (stable).
 std::optional<std::vector<ScriptedEvent>> parseInputScript(const std::string& text, std::string* error);
+
+// Queues the scripted events of `frame` (those of earlier frames that `next` skipped are dropped); a
+// scripted resize goes to `resize`.
+void feedInput(Engine& e, const std::vector<ScriptedEvent>& input, size_t& next, uint64_t frame,
+               const std::function<void(int, int)>& resize);
+// Writes the shots (through `save`, false on failure) and dumps due after `frame`; false when one failed.
+bool writeOutputs(const HeadlessArgs& a, uint64_t frame, const std::function<bool(const std::string&)>& save);
+bool writeDump(const std::string& file);
+// The usage line after a bad argument.
+void printUsage(const std::string& error, const char* extra = "");
 
 // The same game without a window, one fixed-delta frame at a time; returns the exit code.
 int runHeadless(int argc, char** argv, const Boot& boot);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/core/app_info.hpp"
 #include "engine/core/log.hpp"
@@ -12,16 +11,6 @@
 #include "engine/render/bake_cache.hpp"
 
 namespace engine::front {
-
-namespace {
-bool writeDump(const std::string& file) {
-    std::ofstream out(file);
-    out << dumpState().dump(2) << "\n";
-    if (out) return true;
-    std::fprintf(stderr, "%s: cannot write %s\n", appInfo().program.c_str(), file.c_str());
-    return false;
-}
-}  // namespace
 
 int runHeadlessShowing(int argc, char** argv, const Boot& boot) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -47,10 +36,7 @@ int runHeadless(int argc, char** argv, const Boot& boot, const HeadlessDriver& d
     std::string error;
     auto parsed = parseHeadlessArgs(args, &error);
     if (!parsed) {
-        std::fprintf(stderr,
-                     "%s: %s\nusage: %s [--frames N] [--dt S] [--seed N] "
-                     "[--screen WxH] [--input FILE] [--shot FRAME:FILE.png]... [--dump [FRAME:]FILE.json]...\n",
-                     appInfo().program.c_str(), error.c_str(), appInfo().program.c_str());
+        printUsage(error);
         return 2;
     }
     const HeadlessArgs& a = *parsed;
@@ -89,26 +75,32 @@ int runHeadless(int argc, char** argv, const Boot& boot, const HeadlessDriver& d
     size_t nextInput = 0;
     for (int f = 0; f < a.frames; ++f) {
         clk->advance(a.dt);
-        for (; nextInput < a.input.size() && a.input[nextInput].frame <= static_cast<uint64_t>(f);
-             ++nextInput) {
-            const auto& ev = a.input[nextInput];
-            if (ev.frame < static_cast<uint64_t>(f)) continue;
-            if (ev.isKey)
-                e.input().pushKey(ev.key);
-            else
-                e.input().pushPointer(ev.pointer);
-        }
+        feedInput(e, a.input, nextInput, static_cast<uint64_t>(f), [&](int w, int h) {
+            // A new target of the new size; the new renderer is made before the old one goes, so that the
+            // texture caches see a different renderer and make their textures anew.
+            SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Renderer* r = t ? SDL_CreateSoftwareRenderer(t) : nullptr;
+            if (!r) {
+                std::fprintf(stderr, "%s: cannot resize the drawing surface: %s\n", appInfo().program.c_str(),
+                             SDL_GetError());
+                if (t) SDL_FreeSurface(t);
+                rc = 1;
+                return;
+            }
+            e.renderer = r;
+            bake::setTarget(r, t);
+            SDL_DestroyRenderer(ren);
+            SDL_FreeSurface(target);
+            ren = r;
+            target = t;
+            e.resizeScreen(w, h);
+        });
         if (driver.beforeFrame) driver.beforeFrame(e, f);
         e.runFrame();  // the draw clears the frame
         SDL_RenderPresent(ren);
-        for (auto& [frame, file] : a.shots)
-            if (frame == static_cast<uint64_t>(f) && IMG_SavePNG(target, file.c_str()) != 0) {
-                std::fprintf(stderr, "%s: cannot write %s: %s\n", appInfo().program.c_str(), file.c_str(),
-                             SDL_GetError());
-                rc = 1;
-            }
-        for (auto& [frame, file] : a.dumps)
-            if (frame == static_cast<uint64_t>(f) && !writeDump(file)) rc = 1;
+        if (!writeOutputs(a, static_cast<uint64_t>(f),
+                          [&](const std::string& file) { return IMG_SavePNG(target, file.c_str()) == 0; }))
+            rc = 1;
         if (driver.afterFrame && !driver.afterFrame(e, f)) break;
     }
     if (!a.dump.empty() && !writeDump(a.dump)) rc = 1;

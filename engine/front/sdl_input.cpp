@@ -65,7 +65,7 @@ bool handleSdlEvent(Engine& e, const SDL_Event& ev, SDL_Renderer* renderer) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     int w = 0, h = 0;
-                    if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) == 0) s.resize(w, h);
+                    if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) == 0) e.resizeScreen(w, h);
                     break;
                 }
             }

@@ -81,6 +81,24 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     return true;
 }
 
+void Painter::slice(SDL_Texture* tex, SDL_Rect dst, Color tint, Rect uv, int flip) {
+    if (dst.w <= 0 || dst.h <= 0) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{roundToInt(uv.x * tw), roundToInt(uv.y * th), 0, 0};
+    src.w = roundToInt((uv.x + uv.w) * tw) - src.x;
+    src.h = roundToInt((uv.y + uv.h) * th) - src.y;
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (flip == 0 && bake::modulatedCopy(r_, tex, src, dst, tint)) return;
+    SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
+    SDL_SetTextureAlphaMod(tex, tint.a8());
+    if (flip == 0)
+        SDL_RenderCopy(r_, tex, &src, &dst);
+    else
+        SDL_RenderCopyEx(r_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
 bool Painter::opaqueDraw(SDL_Texture* tex, Color tint) const {
     return tint.a8() == 255 && bake::opaque(r_, tex);
 }
@@ -132,9 +150,10 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
     float ys[4] = {rect.y, rect.y + bLB.y * sy, rect.y + rect.h - bRT.y * sy, rect.y + rect.h};
     float us[4] = {0, uLB.x, 1 - uRT.x, 1};
     float vs[4] = {1, 1 - uLB.y, uRT.y, 0};  // v down, y up
-    if (std::fabs(m.b) <= 1e-4f && std::fabs(m.c) <= 1e-4f && tex) {
+    const bool unturned = std::fabs(m.b) <= 1e-4f && std::fabs(m.c) <= 1e-4f;
+    if (unturned && tex && bake::enabled(r_)) {
         // On the software renderer the whole nine-slice image is baked at its drawn size.
-        if (bake::enabled(r_) && m.a > 0 && m.d < 0) {
+        if (m.a > 0 && m.d < 0) {
             int tw = 0, th = 0;
             SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
             Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
@@ -156,16 +175,30 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
                     return;
                 }
         }
+        // Not baked yet (or while it animates): nine copies whose edges are the same whole pixels where
+        // two slices meet, so that none leaves a gap or a step against its neighbour.
+        int px[4], py[4];
+        for (int i = 0; i < 4; ++i) {
+            px[i] = roundToInt(m.apply({xs[i], 0}).x);
+            py[i] = roundToInt(m.apply({0, ys[i]}).y);
+        }
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                blit(tex, m, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, tint,
-                     {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]});
+                slice(tex, {std::min(px[i], px[i + 1]), std::min(py[j], py[j + 1]), std::abs(px[i + 1] - px[i]),
+                            std::abs(py[j + 1] - py[j])},
+                      tint, {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]},
+                      (px[1] < px[0] ? SDL_FLIP_HORIZONTAL : 0) | (py[1] > py[0] ? SDL_FLIP_VERTICAL : 0));
         return;
     }
+    // One mesh: neighbouring slices share their edge vertices, and the texture is sampled continuously
+    // across where they meet. Unturned, the edges are snapped to whole pixels as the copies above are.
     SDL_Vertex v[16];
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            v[j * 4 + i] = vtx(m.apply({xs[i], ys[j]}), tint, {us[i], vs[j]});
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = m.apply({xs[i], ys[j]});
+            if (unturned) p = {static_cast<float>(roundToInt(p.x)), static_cast<float>(roundToInt(p.y))};
+            v[j * 4 + i] = vtx(p, tint, {us[i], vs[j]});
+        }
     int idx[54];
     int n = 0;
     for (int j = 0; j < 3; ++j)
@@ -175,6 +208,11 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
             for (int k : q)
                 idx[n++] = k;
         }
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
     SDL_RenderGeometry(r_, tex, v, 16, idx, n);
 }
 

@@ -5,6 +5,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -44,6 +45,8 @@ public:
 
 private:
     bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv);
+    // `uv` of the texture copied over exactly `dst` (one slice of a nine-slice image).
+    void slice(SDL_Texture* tex, SDL_Rect dst, Color tint, Rect uv, int flip);
     // Whether the texture can be copied without blending at this tint.
     bool opaqueDraw(SDL_Texture* tex, Color tint) const;
     SDL_Renderer* r_;

@@ -42,9 +42,7 @@ void SceneInstanceManager::awake() {
         engine::logWarning("a second SceneInstanceManager woke; the first one stays registered");
         return;
     }
-    auto& screen = engine::Engine::get().screen();
-    if (auto* cam = TheCamera.get())
-        cam->size = ReferenceCameraSize / PreferWidthScaleFor(screen.pixelWidth, screen.pixelHeight);
+    FitCameraToScreen();
     setCanvases(false);
     if (auto* root = PopupRootRTTrans.get()) UIPopup::SetPopupRoot(root->gameObject());
     for (ScenePool* p : pools()) {
@@ -81,6 +79,12 @@ void SceneInstanceManager::handBoardItsPools() {
         {"ExtraBallTextPool", &ExtraBallTextPool}};
     for (auto& [name, pool] : effects)
         if (pool->get()) Board.EffectPools[name] = pool->get();
+}
+
+void SceneInstanceManager::FitCameraToScreen() {
+    auto& screen = engine::Engine::get().screen();
+    if (auto* cam = TheCamera.get())
+        cam->size = ReferenceCameraSize / PreferWidthScaleFor(screen.pixelWidth, screen.pixelHeight);
 }
 
 void SceneInstanceManager::onDestroy() {

@@ -103,6 +103,8 @@ public:
 
     // Switches the three main canvases on (the boot, once the title is done; the terms once accepted).
     void OnReadyMainScene();
+    // The main camera's size for the screen as it is now (at wake, and after a resize).
+    void FitCameraToScreen();
 
     void awake() override;
     void onDestroy() override;

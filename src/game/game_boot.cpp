@@ -3,6 +3,7 @@
 #include "app/application_manager.hpp"
 #include "app/app_dump.hpp"
 #include "app/app_components.hpp"
+#include "app/scene_instance_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/board_play_components.hpp"
 #include "data/game_settings.hpp"
@@ -22,6 +23,7 @@
 #include "data/constant.hpp"
 #include "game/connections.hpp"
 #include "game/game_services.hpp"
+#include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/meta_connections.hpp"
 #include "stage/play_dump.hpp"
 #include "stage/stage_components.hpp"
@@ -75,6 +77,12 @@ void BootGame(engine::Engine& e) {
         return state;
     });
     CreateGame();
+    // A resized window is a new screen shape: what the shape decided is decided again for it.
+    e.screenResized.add([] {
+        if (!ApplicationManager::IsInstanceNull()) ApplicationManager::Instance()->InitScreenSetting();
+        if (auto* registry = SceneInstanceManager::Instance()) registry->FitCameraToScreen();
+        if (auto* menu = UIMainMenuPanel::Instance(); menu && menu->IsSetup()) menu->LayoutForScreen();
+    });
     engine::Scene* title = library.loadScene(kTitleSceneName);
     if (!title) {
         engine::logError("boot: the title scene cannot be read; starting without it");

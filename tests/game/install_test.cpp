@@ -1,4 +1,5 @@
-// `cmake --install` gives a tree that plays from any working directory, with no path of the build in it.
+// `cmake --install --strip`, as the README says, gives a tree of stripped programs that plays from any
+// working directory, with no path of the build in it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -35,15 +36,19 @@ TEST(Install, TheInstalledGameFindsItsAssetsFromAnotherFolder) {
     } cleanup{root};
     fs::create_directories(elsewhere);
 
-    const std::string install = std::string("'") + BV_CMAKE + "' --install '" + BV_BUILD_DIR + "' --prefix '" +
+    const std::string install = std::string("'") + BV_CMAKE + "' --install '" + BV_BUILD_DIR + "' --strip --prefix '" +
                                 prefix.string() + "' > '" + (root / "install.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << readFile(root / "install.log");
     const fs::path game = prefix / "bin" / "brickvolley-headless";
     ASSERT_TRUE(fs::exists(game));
     ASSERT_TRUE(fs::exists(prefix / "bin" / "brickvolley"));
     EXPECT_TRUE(fs::exists(prefix / "share" / "brickvolley" / "assets" / "config" / "settings.json"));
-    EXPECT_EQ(readFile(game).find(std::string(BV_BUILD_DIR) + "/assets"), std::string::npos)
+    const std::string program = readFile(game);
+    EXPECT_EQ(program.find(std::string(BV_BUILD_DIR) + "/assets"), std::string::npos)
         << "the program still names the build's asset folder";
+    // The debug information stays in the build tree (it is most of a default build's program).
+    EXPECT_EQ(program.find(".debug_info"), std::string::npos);
+    EXPECT_EQ(program.find(".symtab"), std::string::npos);
 
     // A first run plays stage 0: its bricks come from the installed stage map.
     const std::string run = "cd '" + elsewhere.string() + "' && XDG_DATA_HOME='" + (root / "data").string() +

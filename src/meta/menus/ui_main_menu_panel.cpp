@@ -212,32 +212,52 @@ engine::Routine UIMainMenuPanel::etorPumpUserRewardInfo() {
 void UIMainMenuPanel::Setup() {
     if (_isSetup) return;
     _isSetup = true;
-    float banner = 0;
-    if (adsRemoved()) {
+    if (adsRemoved())
         AdsManager::Instance().HideBannerView();
-    } else {
-        banner = float(AdsManager::CalculateBannerHeight());
+    else
         AdsManager::Instance().ShowBannerView();
-    }
+    LayoutForScreen();
     const auto& screen = engine::Engine::get().screen();
-    const MainMenuLayout l = MainMenuLayout::Compute(screen.pixelWidth, screen.pixelHeight, banner);
-    bannerHeight = l.bannerHeight;
-    scaleFactorForBanner = l.scaleFactorForBanner;
-    if (auto* list = StageListRoot.get()) RectTransformExt::SetRectLTRB(list, l.listLeft, l.listTop, l.listRight, l.listBottom);
-    if (auto* popups = OverlayPopupRoot.get()) RectTransformExt::SetRectLTRB(popups, 0, 0, 0, 0);
-    if (l.scaleFactorForBanner < 1) {
-        if (auto* title = HeaderTitle.get()) title->setActive(false);
-        if (auto* plate = HeaderPlate.get()) {
-            constexpr float kCompactScale = 0.94f, kGap = 10;
-            plate->gameObject()->transform().setLocalScale({kCompactScale, kCompactScale, 1});
-            plate->anchoredPosition.y = -(l.listTop - kGap - plate->sizeDelta.y * kCompactScale * 0.5f);
-        }
-    }
+    const MainMenuLayout l = MainMenuLayout::Compute(screen.pixelWidth, screen.pixelHeight, bannerHeight);
     if (l.gameRootHeight && l.boardScaleY) {
         if (auto* root = GameCanvasRoot.get()) root->setSize({720, *l.gameRootHeight});
         if (auto* board = GameRoot.get()) board->transform().setLocalScale({1, *l.boardScaleY, 1});
         Constant::ScreenYScaleFactor = *l.boardScaleY;
         Constant::GameGridSizeY = Constant::ScreenYScaleFactor * Constant::GameGridSize;
+    }
+}
+
+void UIMainMenuPanel::LayoutForScreen() {
+    // The banner's height in layout pixels follows the screen's size too.
+    bannerHeight = adsRemoved() ? 0 : float(AdsManager::CalculateBannerHeight());
+    const auto& screen = engine::Engine::get().screen();
+    const MainMenuLayout l = MainMenuLayout::Compute(screen.pixelWidth, screen.pixelHeight, bannerHeight);
+    scaleFactorForBanner = l.scaleFactorForBanner;
+    if (auto* list = StageListRoot.get()) RectTransformExt::SetRectLTRB(list, l.listLeft, l.listTop, l.listRight, l.listBottom);
+    if (auto* popups = OverlayPopupRoot.get()) RectTransformExt::SetRectLTRB(popups, 0, 0, 0, 0);
+    auto* title = HeaderTitle.get();
+    auto* plate = HeaderPlate.get();
+    if (!_headerDesign.kept) {
+        _headerDesign.kept = true;
+        if (title) _headerDesign.titleShown = title->activeSelf();
+        if (plate) {
+            _headerDesign.plateScale = plate->gameObject()->transform().localScale();
+            _headerDesign.plateY = plate->anchoredPosition.y;
+        }
+    }
+    if (l.scaleFactorForBanner < 1) {
+        if (title) title->setActive(false);
+        if (plate) {
+            constexpr float kCompactScale = 0.94f, kGap = 10;
+            plate->gameObject()->transform().setLocalScale({kCompactScale, kCompactScale, 1});
+            plate->anchoredPosition.y = -(l.listTop - kGap - plate->sizeDelta.y * kCompactScale * 0.5f);
+        }
+    } else {
+        if (title) title->setActive(_headerDesign.titleShown);
+        if (plate) {
+            plate->gameObject()->transform().setLocalScale(_headerDesign.plateScale);
+            plate->anchoredPosition.y = _headerDesign.plateY;
+        }
     }
 }
 

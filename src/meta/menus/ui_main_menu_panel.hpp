@@ -95,6 +95,10 @@ public:
     std::optional<LumeoBannerData> TheBanner;
 
     void Setup();
+    // What the screen's shape decides (the list's place, the compact header of screens wider than 9:16),
+    // for the screen as it is now: part of the set-up, and again after a resize.
+    void LayoutForScreen();
+    bool IsSetup() const { return _isSetup; }
     void ForceSetupFromRemoveADItem();
     void RefreshShowHideStarterKit();
     void OnCreate() override;
@@ -142,6 +146,12 @@ private:
     int _itemTotalCount = 0;
     float _itemPrefabHeight = 120;
     bool _isSetup = false;
+    // The header as designed, before a wide screen made it compact (a resize may bring it back).
+    struct {
+        bool kept = false, titleShown = true;
+        engine::Vec3 plateScale{1, 1, 1};
+        float plateY = 0;
+    } _headerDesign;
     bool _setupQueued = false;
     bool _bannerRowShown = false;
     int64_t _prevCurrencyGold = 0;

@@ -469,6 +469,53 @@ TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
     bake::setTarget(ren, nullptr);
 }
 
+// A nine-slice image the software renderer has not baked (a new size each frame while it animates) is
+// copied in nine pieces: together they cover exactly its rectangle, the right way up, wherever the slices
+// meet, even when a border slice comes out a pixel wider or narrower than its texels.
+TEST_F(DrawTest, AnUnbakedNineSliceCoversExactlyItsRectangle) {
+    struct Case {
+        const char* what;
+        float border;  // drawn border, in pixels, of a 10-texel border
+        Rect rect;     // y up from the affine's origin
+    };
+    const Case cases[] = {
+        {"borders a pixel wider", 10.6f, {20.3f, 10.2f, 60, 44}},
+        {"borders a pixel narrower", 9.4f, {20, 10, 60, 44}},
+        {"borders as drawn", 10, {20.4f, 10.4f, 60, 44}},
+    };
+    // Red along the top edge, green along the left one, blue elsewhere: a slice turned over shows.
+    SDL_Surface* pixels = picture(40, 40, [](int x, int y, int, int) -> uint32_t {
+        return y < 5 ? 0xFFE03030u : x < 5 ? 0xFF30E030u : 0xFF3030E0u;
+    });
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);  // not kept: never baked
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const Affine2 m{1, 0, 0, -1, 0, 200};  // y up, as the canvases draw
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_FillRect(surface, nullptr, 0xFF000000u);
+        Painter(ren).sliced(tex, m, c.rect, Color::white(), {c.border, c.border}, {c.border, c.border},
+                            {0.25f, 0.25f}, {0.25f, 0.25f});
+        const int x0 = roundToInt(c.rect.x), x1 = roundToInt(c.rect.x + c.rect.w);
+        const int y0 = roundToInt(200 - c.rect.y - c.rect.h), y1 = roundToInt(200 - c.rect.y);
+        int holes = 0, spills = 0;
+        for (int y = y0 - 2; y < y1 + 2; ++y)
+            for (int x = x0 - 2; x < x1 + 2; ++x) {
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const SDL_Color p = pixel(x, y);
+                const bool painted = p.r > 100 || p.g > 100 || p.b > 100;
+                holes += inside && !painted;
+                spills += !inside && painted;
+            }
+        EXPECT_EQ(holes, 0);
+        EXPECT_EQ(spills, 0);
+        EXPECT_GT(pixel((x0 + x1) / 2, y0 + 1).r, 200) << "the top edge";
+        EXPECT_GT(pixel(x0 + 1, (y0 + y1) / 2).g, 200) << "the left edge";
+        EXPECT_GT(pixel((x0 + x1) / 2, y1 - 2).b, 200) << "the bottom edge";
+    }
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pixels);
+}
+
 namespace {
 
 // A turned image drawn on the known target paints, byte for byte, what the renderer's own triangles paint:
