@@ -60,11 +60,6 @@ void ApplicationManager::SetDeviceIdentity(engine::DeviceIdentity* d) {
     deviceOverride() = d;
 }
 
-ApplicationManager::AnalyticsContext& ApplicationManager::Context() {
-    static AnalyticsContext c;
-    return c;
-}
-
 ApplicationManager* ApplicationManager::Instance() {
     if (auto* a = instanceRef().get()) return a;
     auto* go = engine::GameObject::create("ApplicationManager");
@@ -261,7 +256,7 @@ std::string ApplicationManager::GoldSpendPlace() {
 }
 
 void ApplicationManager::LogEventGoldSpend(const std::string& dataID) {
-    const std::string place = Context().GoldSpendPlace ? Context().GoldSpendPlace() : GoldSpendPlace();
+    const std::string place = GoldSpendPlace();
     auto spend = [&](const std::string& event) {
         FlurryLogDict.clear();
         FlurryLogDict["Total"] = dataID;

@@ -19,19 +19,12 @@ class ApplicationManager : public engine::Component {
 public:
     using NamedParameters = std::vector<engine::AnalyticsParameter>;
 
-    // What the analytics operations read from screens built later; each has a harmless default.
-    struct AnalyticsContext {
-        // Where gold is spent: "Main", or in play the mode name with "_Result" over a result screen.
-        std::function<std::string()> GoldSpendPlace;
-    };
-
     // Made by the game (CreateGame in src/game), else on first use.
     static ApplicationManager* Instance();
     static bool IsInstanceNull();
 
     // The SDKs the events go to; none means the device's shared stand-ins. Set before the object is made.
     static void SetAnalytics(engine::NamedEventAnalytics* named, engine::StringMapAnalytics* stringMap);
-    static AnalyticsContext& Context();
     // The device the country and language are read from; none means the shared device.
     static void SetDeviceIdentity(engine::DeviceIdentity* device);
 

@@ -6,6 +6,7 @@
 #include "engine/platform/device_identity.hpp"
 #include "foundation/async_loader.hpp"
 #include "foundation/localize_text.hpp"
+#include "foundation/upward.hpp"
 
 namespace {
 
@@ -49,5 +50,5 @@ public:
 
 void InstallLocalizeTextSource() {
     static DataLocalizeTextSource source;
-    SetLocalizeTextSource(&source);
+    Upward<ILocalizeTextSource>::Install(&source);
 }

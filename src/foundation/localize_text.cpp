@@ -7,13 +7,9 @@
 #include "engine/render/text_renderer.hpp"
 #include "engine/ui/graphic.hpp"
 #include "foundation/tween.hpp"
+#include "foundation/upward.hpp"
 
 namespace {
-
-ILocalizeTextSource*& sourceRef() {
-    static ILocalizeTextSource* s = nullptr;
-    return s;
-}
 
 std::optional<LanguageNumber>& playerLanguageRef() {
     static std::optional<LanguageNumber> language;
@@ -43,11 +39,7 @@ std::optional<std::string> formatted(const std::string& text, const std::vector<
 }  // namespace
 
 ILocalizeTextSource* LocalizeTextSource() {
-    return sourceRef();
-}
-
-void SetLocalizeTextSource(ILocalizeTextSource* source) {
-    sourceRef() = source;
+    return Upward<ILocalizeTextSource>::IsConnected() ? &Upward<ILocalizeTextSource>::Get() : nullptr;
 }
 
 LanguageNumber PlayerLanguage() {

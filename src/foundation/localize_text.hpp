@@ -36,24 +36,26 @@ struct LocalizeFontMaterials {
     std::array<std::string, 10> Materials;
 };
 
-// What the localized texts read from the game's data; the data layer installs it with its tables.
+// What the localized texts read from the game's data; the data layer installs it with its tables
+// (Upward<ILocalizeTextSource>::Install). Each body is the unconnected default: no table, no fonts.
 class ILocalizeTextSource {
 public:
     virtual ~ILocalizeTextSource() = default;
     // The entry's text in `language`; nullopt when the key or that language is not in the table.
-    virtual std::optional<std::string> EntryText(const std::string& key, LanguageNumber language) = 0;
+    virtual std::optional<std::string> EntryText(const std::string& /*key*/, LanguageNumber /*language*/) {
+        return std::nullopt;
+    }
     // The language before the player store has handed one down (the developer galleries): the stored
     // choice, then the device's.
-    virtual LanguageNumber DefaultLanguage() = 0;
+    virtual LanguageNumber DefaultLanguage() { return kLanguageEnglish; }
     // The font and styles of a language; nullptr when it has none.
-    virtual const LocalizeFontMaterials* FontMaterials(LanguageNumber language) = 0;
+    virtual const LocalizeFontMaterials* FontMaterials(LanguageNumber /*language*/) { return nullptr; }
     // The language a loaded font belongs to; nullopt for any other font.
-    virtual std::optional<LanguageNumber> FontLanguage(const std::string& fontAsset) = 0;
+    virtual std::optional<LanguageNumber> FontLanguage(const std::string& /*fontAsset*/) { return std::nullopt; }
     // Loads still pending; the font step waits until there are none.
-    virtual int PendingLoads() = 0;
+    virtual int PendingLoads() { return 0; }
 };
 
-// The installed source; nullptr until the data layer installs one (texts then fail as a missing key).
 ILocalizeTextSource* LocalizeTextSource();
 void SetLocalizeTextSource(ILocalizeTextSource* source);
 // The player's language as the texts show it. The player store hands it down when it is made and at

@@ -162,14 +162,12 @@ TEST_F(ApplicationManagerTest, GoldSpendPlacesAndTheFirstSpendAfterAPurchase) {
     named->waitForCheck();
     auto* u = UserData::Instance();
     u->RecordsForTests().ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp = 5;
-    ApplicationManager::Context().GoldSpendPlace = [] { return std::string("Normal_Result"); };
+    // Outside play the place is the menu (the places in play: SceneFlowTest).
     app->LogEventGoldSpend("ITM001");
     app->LogEventGoldSpend("ITM002");
-    ApplicationManager::Context() = {};
     EXPECT_EQ(named_(),
-              (std::vector<std::string>{"GoldSpend_Total", "GoldSpend_Normal_Result",
-                                        "AfterFirstGoldSpend_Total", "AfterFirstGoldSpend_Normal_Result",
-                                        "GoldSpend_Total", "GoldSpend_Normal_Result"}));
+              (std::vector<std::string>{"GoldSpend_Total", "GoldSpend_Main", "AfterFirstGoldSpend_Total",
+                                        "AfterFirstGoldSpend_Main", "GoldSpend_Total", "GoldSpend_Main"}));
     EXPECT_EQ(u->RecordsForTests().ThePackedUserPersonalData->LastPurchaseAndGoldUseTimeStamp, 0);
     EXPECT_TRUE(u->IsDirtyUserData);
 }

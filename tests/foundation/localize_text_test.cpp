@@ -1,4 +1,5 @@
 #include "foundation/localize_text.hpp"
+#include "foundation/upward.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ class LocalizeTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::reset(std::make_unique<engine::ManualClock>());
-        SetLocalizeTextSource(&source);
+        Upward<ILocalizeTextSource>::Install(&source);
         engine::setLogSink([this](engine::LogLevel level, std::string_view line) {
             if (level == engine::LogLevel::Error) errors.emplace_back(line);
         });
@@ -70,7 +71,7 @@ protected:
     }
     void TearDown() override {
         engine::Engine::reset();
-        SetLocalizeTextSource(nullptr);
+        Upward<ILocalizeTextSource>::Install(nullptr);
         engine::setLogSink(nullptr);
     }
     struct Label {
