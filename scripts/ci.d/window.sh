@@ -44,7 +44,9 @@ for x in 340 380 300 420 360; do
   f=$((f + 700))
 done > "$out/input.txt"
 printf '3700 down 210 1064\n3702 up 210 1064\n3900 key back\n4000 key back\n' >> "$out/input.txt"
-shots=(60:title 299:lesson 620:volley 2135:success_entering 2400:success 3899:menu_popup 3995:menu 4060:exit_popup)
+# The volley is shot before its first brick breaks: the debris, turned squares, lands a pixel apart on the
+# two renderers.
+shots=(60:title 299:lesson 595:volley 2135:success_entering 2400:success 3899:menu_popup 3995:menu 4060:exit_popup)
 frames=4061
 
 run() {  # SIZE

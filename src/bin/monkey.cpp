@@ -139,10 +139,15 @@ private:
     void plan(int f) {
         int at = f + 1;
         std::vector<json> targets;
+        // Mostly the player sits an ad out rather than closing it (a closed rewarded ad pays nothing).
+        const bool watchAds = pick(10) != 0;
         for (const auto& b : buttons_)
-            if (b.value("reachable", false) && b.value("interactable", false)) targets.push_back(b);
+            if (b.value("reachable", false) && b.value("interactable", false) &&
+                !(watchAds && b.value("path", "").find("AdCard") != std::string::npos))
+                targets.push_back(b);
         const int roll = pick(100);
-        if (roll < (popupOpen_ || targets.empty() ? 25 : 5)) {
+        // The back key is a phone's reflex: over anything, and more so when something covers the game.
+        if (roll < (popupOpen_ || targets.size() <= 1 ? 30 : 12)) {
             queue_.push_back({at, "key back"});
         } else if (playable_ && (roll < 50 || targets.empty())) {
             // A drag from the lower board toward a random point above it, released at the end.

@@ -26,7 +26,7 @@ void PrintTo(const Row& r, std::ostream* os) {
 }
 
 // The first eight seeds of a long run (brickvolley-monkey --runs). On the code before the pause
-// stepped aside for the blocker, seed 7 locked the game at frame 3939.
+// stepped aside for the blocker, seeds 5 and 7 locked the game (frames 1999 and 3196).
 const Row kRows[] = {
     {1, "ja", "540x1170"}, {2, "ko", "768x1024"}, {3, "fr", "750x1334"}, {4, "pt", "720x1600"},
     {5, "de", "600x960"},  {6, "es", "720x1280"}, {7, "ru", "540x1170"}, {8, "it", "768x1024"},
