@@ -43,11 +43,7 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f || !tex) return false;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
     bool flipX = p1.x < p0.x, flipY = p1.y < p0.y;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    SDL_Rect src{roundToInt(uv.x * tw), roundToInt(uv.y * th), 0, 0};
-    src.w = roundToInt((uv.x + uv.w) * tw) - src.x;
-    src.h = roundToInt((uv.y + uv.h) * th) - src.y;
+    SDL_Rect src = texelRect(tex, uv);
     if (src.w <= 0 || src.h <= 0) return true;
     // Whole pixels, so that the copy is 1:1.
     int x0 = roundToInt(std::min(p0.x, p1.x)),
@@ -69,27 +65,29 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
         bake::copy(r_, baked, dst);
         return true;
     }
-    SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // Not baked (yet): on the software target, the renderer's own copy written straight on its pixels.
-    if (flip == 0 && bake::modulatedCopy(r_, tex, src, dst, tint)) return true;
-    SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
-    SDL_SetTextureAlphaMod(tex, tint.a8());
-    if (flip == 0)
-        SDL_RenderCopy(r_, tex, &src, &dst);
-    else
-        SDL_RenderCopyEx(r_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    plainCopy(tex, src, dst, tint, flip);
     return true;
 }
 
 void Painter::slice(SDL_Texture* tex, SDL_Rect dst, Color tint, Rect uv, int flip) {
     if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_Rect src = texelRect(tex, uv);
+    if (src.w <= 0 || src.h <= 0) return;
+    plainCopy(tex, src, dst, tint, flip);
+}
+
+SDL_Rect Painter::texelRect(SDL_Texture* tex, Rect uv) {
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     SDL_Rect src{roundToInt(uv.x * tw), roundToInt(uv.y * th), 0, 0};
     src.w = roundToInt((uv.x + uv.w) * tw) - src.x;
     src.h = roundToInt((uv.y + uv.h) * th) - src.y;
-    if (src.w <= 0 || src.h <= 0) return;
+    return src;
+}
+
+void Painter::plainCopy(SDL_Texture* tex, SDL_Rect src, SDL_Rect dst, Color tint, int flip) {
     SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Not baked (yet): on the software target, the renderer's own copy written straight on its pixels.
     if (flip == 0 && bake::modulatedCopy(r_, tex, src, dst, tint)) return;
     SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
     SDL_SetTextureAlphaMod(tex, tint.a8());

@@ -47,6 +47,10 @@ private:
     bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv);
     // `uv` of the texture copied over exactly `dst` (one slice of a nine-slice image).
     void slice(SDL_Texture* tex, SDL_Rect dst, Color tint, Rect uv, int flip);
+    // The texels `uv` covers, rounded to whole texels.
+    static SDL_Rect texelRect(SDL_Texture* tex, Rect uv);
+    // Copies src over dst unbaked: straight on the software target's pixels where it can, else by SDL.
+    void plainCopy(SDL_Texture* tex, SDL_Rect src, SDL_Rect dst, Color tint, int flip);
     // Whether the texture can be copied without blending at this tint.
     bool opaqueDraw(SDL_Texture* tex, Color tint) const;
     SDL_Renderer* r_;
