@@ -66,17 +66,23 @@ protected:
         engine::Engine::reset();
     }
 
+    // Every layout under ui/, relative to the library's root, in order.
+    std::vector<std::string> uiFiles() const {
+        std::vector<std::string> files;
+        for (auto& e : fs::recursive_directory_iterator(fs::path(library.root()) / "ui"))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                files.push_back(fs::relative(e.path(), library.root()).generic_string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     engine::content::Library library;
     GameObject* holder = nullptr;
 };
 
 TEST_F(TextFitTest, OneLineLabelsNeedToShrinkLittleInEveryLanguage) {
     constexpr float kSmallest = 0.7f;
-    std::vector<std::string> files;
-    for (auto& e : fs::recursive_directory_iterator(fs::path(library.root()) / "ui"))
-        if (e.is_regular_file() && e.path().extension() == ".json")
-            files.push_back(fs::relative(e.path(), library.root()).generic_string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = uiFiles();
     size_t measured = 0;
     std::vector<std::string> overflowing;
     for (const auto& rel : files) {
@@ -120,11 +126,7 @@ engine::Rect inParent(const engine::ui::RectTransform* rt) {
 }
 
 TEST_F(TextFitTest, OneLineLabelsKeepClearOfTheButtonsBesideThem) {
-    std::vector<std::string> files;
-    for (auto& e : fs::recursive_directory_iterator(fs::path(library.root()) / "ui"))
-        if (e.is_regular_file() && e.path().extension() == ".json")
-            files.push_back(fs::relative(e.path(), library.root()).generic_string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = uiFiles();
     std::vector<std::string> touching;
     for (const auto& rel : files) {
         std::vector<std::string> errors;

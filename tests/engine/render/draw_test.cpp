@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,31 @@ void paintBackground(SDL_Surface* target) {
                 ((255 - (x * 3 + y) % 97) << 24) | ((x * 7 & 255) << 16) | ((y * 5 & 255) << 8) | ((x + y) & 255);
 }
 
+// Paints once through the renderer's own path and once on the known target, each over the same background
+// and clip, and counts the pixels in which the two pictures differ. The known target stays set.
+int pixelsDifferingFromTheRenderers(SDL_Renderer* ren, SDL_Surface* surface, const SDL_Rect& clip,
+                                    const std::function<void()>& paint) {
+    auto draw = [&](SDL_Surface* target) {
+        paintBackground(surface);
+        bake::setTarget(ren, target);
+        SDL_RenderSetClipRect(ren, clip.w > 0 ? &clip : nullptr);
+        paint();
+        SDL_RenderFlush(ren);
+        SDL_RenderSetClipRect(ren, nullptr);
+    };
+    draw(nullptr);
+    SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
+    draw(surface);
+    int differ = 0;
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x) {
+            const auto at = [&](SDL_Surface* s) { return static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; };
+            differ += at(want) != at(surface);
+        }
+    SDL_FreeSurface(want);
+    return differ;
+}
+
 }  // namespace
 
 // Every alpha over every colour, so that a slip in any lane of a blend shows.
@@ -452,19 +478,10 @@ TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
     for (const Case& c : cases)
         for (const char* colour : colours) {
             SCOPED_TRACE(std::string(c.what) + " " + colour);
-            auto draw = [&](SDL_Surface* target) {
-                paintBackground(surface);
-                bake::setTarget(ren, target);
-                SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
-                painter.fill(Affine2{1, 0, 0, 1, 0, 0}, c.rect, Color::fromHex(colour));
-                SDL_RenderFlush(ren);
-                SDL_RenderSetClipRect(ren, nullptr);
-            };
-            draw(nullptr);  // the renderer's own fill
-            SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
-            draw(surface);
-            EXPECT_EQ(std::memcmp(want->pixels, surface->pixels, static_cast<size_t>(surface->pitch) * surface->h), 0);
-            SDL_FreeSurface(want);
+            EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, c.clip, [&] {
+                          painter.fill(Affine2{1, 0, 0, 1, 0, 0}, c.rect, Color::fromHex(colour));
+                      }),
+                      0);
         }
     bake::setTarget(ren, nullptr);
 }
@@ -555,23 +572,11 @@ TEST_F(DrawTest, ATurnedImageOnTheKnownTargetPaintsWhatTheRenderersTrianglesPain
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SDL_SetTextureBlendMode(tex, c.mode);
-        auto draw = [&](SDL_Surface* target) {
-            paintBackground(surface);
-            bake::setTarget(ren, target);
-            SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
-            painter.quad(tex, Affine2::trs(c.at, c.degrees, c.scale), {-23.5f, -16.5f, 47, 33}, Color::fromHex(c.tint),
-                         c.uv);
-            SDL_RenderFlush(ren);
-            SDL_RenderSetClipRect(ren, nullptr);
-        };
-        draw(nullptr);  // the renderer's own triangles
-        SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
-        draw(surface);
-        int differ = 0;
-        for (int i = 0; i < surface->w * surface->h; ++i)
-            differ += static_cast<uint32_t*>(want->pixels)[i] != static_cast<uint32_t*>(surface->pixels)[i];
-        EXPECT_EQ(differ, 0);
-        SDL_FreeSurface(want);
+        EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, c.clip, [&] {
+                      painter.quad(tex, Affine2::trs(c.at, c.degrees, c.scale), {-23.5f, -16.5f, 47, 33},
+                                   Color::fromHex(c.tint), c.uv);
+                  }),
+                  0);
         // And it was drawn here, not handed back to the renderer (but for the quarter turn).
         const Affine2 m = Affine2::trs(c.at, c.degrees, c.scale);
         const Vec2 xy[4] = {m.apply({-23.5f, 16.5f}), m.apply({23.5f, 16.5f}), m.apply({23.5f, -16.5f}),
@@ -623,23 +628,12 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SDL_SetTextureScaleMode(tex, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        auto draw = [&](SDL_Surface* target) {
-            paintBackground(surface);
-            bake::setTarget(ren, target);
-            SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
-            // y up local units onto y down pixels: the rectangle's top-left lands at (x, y).
-            painter.quad(tex, Affine2{1, 0, 0, -1, 0, 2 * c.rect.y + c.rect.h}, c.rect, Color::fromHex(c.tint), c.uv);
-            SDL_RenderFlush(ren);
-            SDL_RenderSetClipRect(ren, nullptr);
-        };
-        draw(nullptr);  // the renderer's own copy
-        SDL_Surface* want = SDL_ConvertSurface(surface, surface->format, 0);
-        draw(surface);
-        int differ = 0;
-        for (int i = 0; i < surface->w * surface->h; ++i)
-            differ += static_cast<uint32_t*>(want->pixels)[i] != static_cast<uint32_t*>(surface->pixels)[i];
-        EXPECT_EQ(differ, 0);
-        SDL_FreeSurface(want);
+        EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, c.clip, [&] {
+                      // y up local units onto y down pixels: the rectangle's top-left lands at (x, y).
+                      painter.quad(tex, Affine2{1, 0, 0, -1, 0, 2 * c.rect.y + c.rect.h}, c.rect,
+                                   Color::fromHex(c.tint), c.uv);
+                  }),
+                  0);
         // Drawn here, not handed back to the renderer, but for a scaled copy that the edge or the clip cuts.
         const SDL_Rect src{roundToInt(c.uv.x * 47), roundToInt(c.uv.y * 33),
                            roundToInt((c.uv.x + c.uv.w) * 47) - roundToInt(c.uv.x * 47),
