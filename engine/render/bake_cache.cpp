@@ -735,6 +735,7 @@ void setTarget(SDL_Renderer* r, SDL_Surface* target) {
 
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     if (!enabled(r) || !st().target) return false;
+    if (c.a8() == 0) return true;  // blends to what was there
     SDL_Surface* t = st().target;
     SDL_Rect out;
     if (!onTarget(r, dst, out)) return true;
@@ -752,17 +753,24 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
         return lo | hi << 8;
     };
 #ifdef __SSE2__
-    // The same steps on four pixels at once (the same quotient, by a multiply).
-    const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(static_cast<short>(keep));
+    // The same steps on four pixels at once, one multiply and one add a channel: for d and keep below 256,
+    // d * keep / 255 == d * (keep * 257 + 1) >> 16 (keep is at most 254 here, so the factor fits 16 bits).
+    const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(static_cast<short>(keep * 257 + 1));
     const __m128i plus = _mm_setr_epi16(static_cast<short>(b8), static_cast<short>(g8), static_cast<short>(r8),
                                         static_cast<short>(a), static_cast<short>(b8), static_cast<short>(g8),
                                         static_cast<short>(r8), static_cast<short>(a));
-    auto blend4 = [&](__m128i half) { return _mm_add_epi16(div255x8(_mm_mullo_epi16(half, times)), plus); };
+    auto blend4 = [&](__m128i half) { return _mm_add_epi16(_mm_mulhi_epu16(half, times), plus); };
 #endif
     for (int y = out.y; y < out.y + out.h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
         int x = 0;
 #ifdef __SSE2__
+        for (; x + 8 <= out.w; x += 8) {
+            auto* at = reinterpret_cast<__m128i*>(row + x * 4);
+            const __m128i p = _mm_loadu_si128(at), q = _mm_loadu_si128(at + 1);
+            _mm_storeu_si128(at, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(p, zero)), blend4(_mm_unpackhi_epi8(p, zero))));
+            _mm_storeu_si128(at + 1, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(q, zero)), blend4(_mm_unpackhi_epi8(q, zero))));
+        }
         for (; x + 4 <= out.w; x += 4) {
             auto* at = reinterpret_cast<__m128i*>(row + x * 4);
             const __m128i p = _mm_loadu_si128(at);
