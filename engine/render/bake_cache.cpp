@@ -560,6 +560,32 @@ bool turnedQuad(SDL_Renderer* r, SDL_Texture* tex, const Vec2 (&xy)[4], const Ve
     return true;
 }
 
+namespace {
+
+// The part of `src` that the renderer's scaled blit keeps when `clip` cuts `dst` (within the target): the
+// cut moved back through the scale and rounded, in doubles and in the renderer's order of steps, so that
+// the same texels are stretched over what the clip leaves.
+SDL_Rect keptByTheClip(const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& clip, const SDL_Surface* from) {
+    const double scaleW = static_cast<double>(dst.w) / src.w, scaleH = static_cast<double>(dst.h) / src.h;
+    double dx0 = dst.x, dy0 = dst.y;
+    double dx1 = dx0 + dst.w, dy1 = dy0 + dst.h;
+    double sx0 = src.x, sy0 = src.y;
+    double sx1 = sx0 + src.w, sy1 = sy0 + src.h;
+    dx0 -= clip.x, dx1 -= clip.x, dy0 -= clip.y, dy1 -= clip.y;
+    if (dx0 < 0) sx0 -= dx0 / scaleW;
+    if (dx1 > clip.w) sx1 -= (dx1 - clip.w) / scaleW;
+    if (dy0 < 0) sy0 -= dy0 / scaleH;
+    if (dy1 > clip.h) sy1 -= (dy1 - clip.h) / scaleH;
+    SDL_Rect part{static_cast<int>(std::round(sx0)), static_cast<int>(std::round(sy0)),
+                  static_cast<int>(std::round(sx1 - sx0)), static_cast<int>(std::round(sy1 - sy0))};
+    const SDL_Rect whole{0, 0, from->w, from->h};
+    SDL_Rect kept{0, 0, 0, 0};
+    SDL_IntersectRect(&whole, &part, &kept);
+    return kept;
+}
+
+}  // namespace
+
 bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
 #ifndef __SSE2__
     return false;
@@ -588,9 +614,17 @@ bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const
     SDL_Rect in;
     if (!SDL_IntersectRect(&area, &dst, &in)) return true;
     const bool scaled = dst.w != src.w || dst.h != src.h;
-    // The renderer scales a copy cut by the target's edge or its clip through a surface of its own, with
-    // steps of its own: left to it.
-    if (scaled && (in.w != dst.w || in.h != dst.h)) return false;
+    // The part of the source stretched over `in`.
+    SDL_Rect part = src;
+    if (scaled && (in.w != dst.w || in.h != dst.h)) {
+        // Cut by the target's edge, the renderer scales through a surface of its own, and a nearest copy cut by
+        // the clip steps from where the clip cuts it: both left to it. A smooth one cut by the clip alone is
+        // stretched from the part of the source the renderer keeps.
+        const bool onTheTarget = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= t->w && dst.y + dst.h <= t->h;
+        if (!onTheTarget || scaleMode == SDL_ScaleModeNearest) return false;
+        part = keptByTheClip(src, dst, area, from);
+        if (part.w <= 0 || part.h <= 0) return true;
+    }
     SDL_RenderFlush(r);
     const bool blend = mode == SDL_BLENDMODE_BLEND;
     const bool white = (tint.r8() & tint.g8() & tint.b8() & tint.a8()) == 255;
@@ -620,12 +654,11 @@ bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const
     if (scaleMode != SDL_ScaleModeNearest) {
         // Stretched smoothly to its drawn size first, then copied 1:1 as the renderer does.
         static std::vector<uint32_t> scratch;
-        scratch.resize(static_cast<size_t>(dst.w) * dst.h);
+        scratch.resize(static_cast<size_t>(in.w) * in.h);
         SDL_Surface* tmp =
-            SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), dst.w, dst.h, 32, dst.w * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Rect part = src;
+            SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), in.w, in.h, 32, in.w * 4, SDL_PIXELFORMAT_ARGB8888);
         const bool ok = tmp && SDL_SoftStretchLinear(const_cast<SDL_Surface*>(from), &part, tmp, nullptr) == 0;
-        if (ok) unscaled(tmp, 0, 0, dst.x, dst.y);
+        if (ok) unscaled(tmp, 0, 0, in.x, in.y);
         if (tmp) SDL_FreeSurface(tmp);
         return ok;
     }

@@ -620,6 +620,15 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
         {"enlarged off the bottom edge", {50, 300, 80, 60}, {0, 0, 1, 1}, "#FFFFFFFF", false, {}},
         {"tinted, cut by a clip", {10, 10, 47, 33}, {0, 0, 1, 1}, "#FF8080C0", false, {20, 15, 30, 40}},
         {"enlarged, cut by a clip", {10, 10, 90, 70}, {0, 0, 1, 1}, "#FF8080C0", false, {20, 15, 30, 40}},
+        // A pulsing glow inside a masked list: smooth, faded, and cut on every side by the clip.
+        {"smoothly enlarged and faded, cut by a clip", {10, 10, 90, 70}, {0, 0, 1, 1}, "#FFFFFF9A", true,
+         {21, 17, 33, 41}},
+        {"smoothly shrunk and tinted, cut on two sides", {40, 60, 29, 19}, {0, 0, 1, 1}, "#C0FF80E0", true,
+         {47, 0, 180, 73}},
+        {"a part, smoothly enlarged, cut by a clip", {60, 150, 71, 53}, {0.1f, 0.2f, 0.6f, 0.5f}, "#FFFFFFFF", true,
+         {0, 163, 97, 31}},
+        {"smoothly enlarged, cut by a clip and off the bottom edge", {50, 300, 80, 60}, {0, 0, 1, 1}, "#FFFFFFFF",
+         true, {60, 250, 100, 100}},
     };
     SDL_Surface* pixels = picture(47, 33, everyAlpha);
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
@@ -634,13 +643,15 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
                                    Color::fromHex(c.tint), c.uv);
                   }),
                   0);
-        // Drawn here, not handed back to the renderer, but for a scaled copy that the edge or the clip cuts.
+        // Drawn here, not handed back to the renderer, but for a scaled copy that the edge cuts, or the clip
+        // a nearest one.
         const SDL_Rect src{roundToInt(c.uv.x * 47), roundToInt(c.uv.y * 33),
                            roundToInt((c.uv.x + c.uv.w) * 47) - roundToInt(c.uv.x * 47),
                            roundToInt((c.uv.y + c.uv.h) * 33) - roundToInt(c.uv.y * 33)};
         const SDL_Rect dst{roundToInt(c.rect.x), roundToInt(c.rect.y), roundToInt(c.rect.w), roundToInt(c.rect.h)};
         const bool scaled = std::abs(dst.w - src.w) > 1 || std::abs(dst.h - src.h) > 1;
-        const bool cut = dst.x + dst.w > surface->w || dst.y + dst.h > surface->h || c.clip.w > 0;
+        const bool offEdge = dst.x + dst.w > surface->w || dst.y + dst.h > surface->h;
+        const bool cut = offEdge || (c.clip.w > 0 && !c.smooth);
         SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
         EXPECT_EQ(bake::modulatedCopy(ren, tex, src, dst, Color::fromHex(c.tint)), !(scaled && cut));
         SDL_RenderSetClipRect(ren, nullptr);
