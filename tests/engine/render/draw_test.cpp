@@ -664,3 +664,53 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
 }
 
 }  // namespace
+
+namespace {
+
+// A dim held while a frame is drawn paints the same bytes as blending it at once, whatever comes over it:
+// an opaque panel (where it is never blended), a fill, a turned and a tinted copy drawn here, a copy the
+// renderer draws itself, and a second dim.
+TEST_F(DrawTest, AHeldDimPaintsWhatBlendingItAtOncePaints) {
+    SDL_Surface* panelPixels = picture(170, 150, [](int x, int y, int w, int h) -> uint32_t {
+        const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+        if (std::min(x, w - 1 - x) + std::min(y, h - 1 - y) < 12) return 0;
+        return (e < 5 ? 0x60000000u : 0xFF000000u) | 0x3080C0u;
+    });
+    SDL_Surface* glowPixels = picture(47, 33, everyAlpha);
+    SDL_Texture* panel = SDL_CreateTextureFromSurface(ren, panelPixels);
+    SDL_Texture* glow = SDL_CreateTextureFromSurface(ren, glowPixels);
+    SDL_Texture* unkept = SDL_CreateTextureFromSurface(ren, glowPixels);  // the renderer draws this one itself
+    for (SDL_Texture* t : {panel, glow, unkept})
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    bake::keepSource(ren, panel, panelPixels);
+    bake::keepSource(ren, glow, glowPixels);
+    const Affine2 screen{1, 0, 0, -1, 0, 320};  // y up onto y down pixels
+    Painter painter(ren);
+    const SDL_Rect clips[] = {{0, 0, 0, 0}, {7, 23, 151, 260}};
+    for (const SDL_Rect& clip : clips) {
+        SCOPED_TRACE(clip.w ? "inside a clip" : "no clip");
+        EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, clip, [&] {
+                      bake::holdFills(ren, true);
+                      painter.fill(screen, {0, 0, 180, 320}, Color::fromHex("#0B0F12B8"));
+                      bake::copy(ren, panel, SDL_Rect{5, 60, 170, 150});
+                      painter.fill(screen, {100, 20, 70, 50}, Color::fromHex("#80C040FF"));
+                      painter.quad(glow, Affine2::trs({20, 250}, 31, {1.2f, 1.2f}), {-23.5f, -16.5f, 47, 33},
+                                   Color::fromHex("#FFE0C0D0"));
+                      painter.quad(glow, screen, {120, 230, 47, 33}, Color::fromHex("#C080FF90"));
+                      painter.quad(unkept, screen, {60, 5, 47, 33}, Color::white());
+                      painter.fill(screen, {30, 40, 100, 200}, Color::fromHex("#FFFFFF40"));
+                      bake::copy(ren, panel, SDL_Rect{-20, 150, 170, 150});
+                      bake::holdFills(ren, false);
+                  }),
+                  0);
+    }
+    bake::setTarget(ren, nullptr);
+    bake::forget(panel);
+    bake::forget(glow);
+    for (SDL_Texture* t : {panel, glow, unkept})
+        SDL_DestroyTexture(t);
+    SDL_FreeSurface(panelPixels);
+    SDL_FreeSurface(glowPixels);
+}
+
+}  // namespace
