@@ -87,12 +87,12 @@ struct ColourBlend {
     void row(SDL_Surface* t, int y, int x0, int x1) const;
 };
 
-// A translucent fill held back while a frame is drawn: each row's spans of columns not blended yet.
+// A fill held back while a frame is drawn: each row's span of columns not filled yet.
 struct HeldFill {
     bool live = false;
     ColourBlend blend;
     SDL_Rect area{0, 0, 0, 0};
-    std::vector<std::vector<std::pair<int, int>>> rows;  // of area's rows, [first, last) columns
+    std::vector<std::pair<int, int>> rows;  // of area's rows, [first, last) columns
 };
 
 struct State {
@@ -475,33 +475,31 @@ void ColourBlend::row(SDL_Surface* t, int y, int x0, int x1) const {
 
 // Before columns [x0, x1) of row y are drawn over: a held fill there is blended first, but for the columns
 // [c0, c1) that the drawing covers with opaque pixels, where it would never show; either way it is done there.
+// A row keeps one span held: when a drawing splits it, the narrower side is blended at once.
 inline void settleRow(int y, int x0, int x1, int c0, int c1) {
     HeldFill& h = st().held;
-    if (!h.live || y < h.area.y || y >= h.area.y + h.area.h || x0 >= x1) return;
-    auto& spans = h.rows[static_cast<size_t>(y - h.area.y)];
-    if (spans.empty()) return;
-    if (c0 >= c1) c0 = c1 = x0;
-    for (size_t i = 0; i < spans.size();) {
-        const auto [s0, s1] = spans[i];
-        const int a = std::max(s0, x0), b = std::min(s1, x1);
-        if (a >= b) {
-            ++i;
-            continue;
-        }
-        if (a < std::min(b, c0)) h.blend.row(st().target, y, a, std::min(b, c0));
-        if (std::max(a, c1) < b) h.blend.row(st().target, y, std::max(a, c1), b);
-        // What is left of the span either side of [a, b).
-        if (s0 < a && b < s1) {
-            spans[i] = {s0, a};
-            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1, {b, s1});
-            i += 2;
-        } else if (s0 < a) {
-            spans[i++] = {s0, a};
-        } else if (b < s1) {
-            spans[i++] = {b, s1};
+    if (!h.live || y < h.area.y || y >= h.area.y + h.area.h) return;
+    auto& [s0, s1] = h.rows[static_cast<size_t>(y - h.area.y)];
+    const int a = std::max(s0, x0), b = std::min(s1, x1);
+    if (a >= b) return;
+    if (c0 >= c1) c0 = c1 = b;
+    SDL_Surface* t = st().target;
+    if (a < std::min(b, c0)) h.blend.row(t, y, a, std::min(b, c0));
+    if (std::max(a, c1) < b) h.blend.row(t, y, std::max(a, c1), b);
+    if (s0 < a && b < s1) {
+        if (a - s0 <= s1 - b) {
+            h.blend.row(t, y, s0, a);
+            s0 = b;
         } else {
-            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(i));
+            h.blend.row(t, y, b, s1);
+            s1 = a;
         }
+    } else if (s0 < a) {
+        s1 = a;
+    } else if (b < s1) {
+        s0 = b;
+    } else {
+        s0 = s1 = 0;
     }
 }
 
@@ -518,8 +516,7 @@ void settleHeld() {
     HeldFill& h = st().held;
     if (!h.live) return;
     for (int y = 0; y < h.area.h; ++y)
-        for (const auto& [x0, x1] : h.rows[static_cast<size_t>(y)])
-            h.blend.row(st().target, h.area.y + y, x0, x1);
+        if (const auto [x0, x1] = h.rows[static_cast<size_t>(y)]; x0 < x1) h.blend.row(st().target, h.area.y + y, x0, x1);
     h.live = false;
 }
 
@@ -529,9 +526,7 @@ void hold(const ColourBlend& fill, const SDL_Rect& out) {
     HeldFill& h = st().held;
     h.blend = fill;
     h.area = out;
-    h.rows.resize(static_cast<size_t>(out.h));
-    for (auto& row : h.rows)
-        row.assign(1, {out.x, out.x + out.w});
+    h.rows.assign(static_cast<size_t>(out.h), {out.x, out.x + out.w});
     h.live = true;
 }
 
