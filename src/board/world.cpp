@@ -29,6 +29,7 @@ void KLWorld::Connect(GameManagerPort* manager, GameHudPort* hud, BoardScene* sc
     hud_ = hud;
     scene_ = scene;
     content_ = content;
+    if (hud_) hud_->WorldConnected(this);
 }
 
 void KLWorld::Create() {

@@ -73,6 +73,8 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
     if (popupHooked_) UIPopup::OnPopupOpened().remove(popupToken_);
+    // The world goes with this controller; the display must not keep reading it.
+    if (auto* hud = TheHud.get(); hud && TheWorld && hud->World() == TheWorld.get()) hud->WorldConnected(nullptr);
     // The scene's pools may be gone already; the engine takes the board's objects down itself.
     if (registered().get() == this) registered().reset();
 }
