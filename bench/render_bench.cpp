@@ -467,6 +467,13 @@ std::string hitNumber(const std::string& n) {
 [[gnu::noinline]] void directFrame(DirectBoard& d) {
     d.frame(1.0f / 70);
 }
+// The timed frames of the other two sides, for callgrind's --toggle-collect alike.
+[[gnu::noinline]] void timedBareFrame(BareBoard& b) {
+    bareFrame(b);
+}
+[[gnu::noinline]] void timedDirectFrame(DirectBoard& d) {
+    directFrame(d);
+}
 
 // The three drawings on the same target in the same process, frame for frame in turns, so that a busy
 // machine slows all alike. Time is the engine's frame; "direct_ms" and "bare_ms" the others; "ratio" the
@@ -518,9 +525,9 @@ void BM_GameFrameVsDirect(benchmark::State& state) {
         auto t0 = Clock::now();
         timedEngineFrame(h);
         auto t1 = Clock::now();
-        bareFrame(bare);
+        timedBareFrame(bare);
         auto t2 = Clock::now();
-        directFrame(direct);
+        timedDirectFrame(direct);
         auto t3 = Clock::now();
         const double g = std::chrono::duration<double>(t1 - t0).count();
         gameSeconds += g;
