@@ -903,17 +903,26 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     Key key{tex, {src.x, src.y, src.w, src.h, w, h}, rgba};
     if (sl) std::memcpy(key.nums + 6, sl, sizeof(Slices));
     using Entry = std::pair<const Key, Baked>;
-    if (memo && memo->entry && memo->stamp == s.bakesGone) {
-        auto* e = static_cast<Entry*>(memo->entry);
-        if (e->first == key) {
-            e->second.lastUse = ++s.uses;
-            return e->second.texture;
-        }
+    // Unsliced only: the memo holds the plain key.
+    if (sl) memo = nullptr;
+    if (memo && memo->entry && memo->stamp == s.bakesGone && memo->source == tex && memo->rgba == rgba &&
+        std::memcmp(memo->nums, key.nums, sizeof memo->nums) == 0) {
+        static_cast<Entry*>(memo->entry)->second.lastUse = ++s.uses;
+        return memo->baked;
     }
+    auto remember = [&](Entry& e) {
+        if (!memo) return;
+        memo->source = tex;
+        std::memcpy(memo->nums, key.nums, sizeof memo->nums);
+        memo->rgba = rgba;
+        memo->baked = e.second.texture;
+        memo->entry = &e;
+        memo->stamp = s.bakesGone;
+    };
     auto it = s.baked.find(key);
     if (it != s.baked.end()) {
         it->second.lastUse = ++s.uses;
-        if (memo) *memo = {&*it, s.bakesGone};
+        remember(*it);
         return it->second.texture;
     }
     // Bake only what was asked for on an earlier frame too: sizes and colours in a tween change each frame.
@@ -934,6 +943,7 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     }
     Cover& cover = s.covers[t] = coverOf(r, surf);
     cover.pixels = surf;
+    refreshSlot(t);
     // An opaque source at full alpha stays opaque: copied without blending.
     SDL_SetTextureBlendMode(t, source->opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // The texture, its solid part and the kept surface.
@@ -946,7 +956,7 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     Entry& made = *s.baked.emplace(key, Baked{t, tex, px, ++s.uses, surf}).first;
     sourceOf(tex)->bakes.push_back(key);
     s.pixels += px;
-    if (memo) *memo = {&made, s.bakesGone};
+    remember(made);
     return t;
 }
 

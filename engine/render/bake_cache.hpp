@@ -30,8 +30,13 @@ struct Slices {
     int srcLeft, srcTop, srcRight, srcBottom;  // texels
     int dstLeft, dstTop, dstRight, dstBottom;  // pixels
 };
-// A caller's note of the bake it was given last: asked for the same again, it is found without a lookup.
+// A caller's note of the bake it was given last: asked for the same again, it is found without a lookup
+// (and without reading the cache's own memory).
 struct Memo {
+    SDL_Texture* source = nullptr;
+    int nums[6] = {};  // src x, y, w, h; drawn w, h
+    uint32_t rgba = 0;
+    SDL_Texture* baked = nullptr;
     void* entry = nullptr;
     uint64_t stamp = 0;
 };
