@@ -55,6 +55,13 @@ void setTarget(SDL_Renderer* r, SDL_Surface* target);
 // clip, with the very arithmetic of the renderer's own blended fill, several times faster. False when
 // the target is not known (then nothing is drawn).
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
+// While a frame is drawn (`hold` true until its end), a translucent fill is held back instead of blended at
+// once: whatever is drawn over it next blends it first where it shows, and where an opaque copy or fill
+// covers it, it is never blended (a popup's dim under its panel). The same bytes as blending it at once.
+// Ending the hold blends what is left; nothing is held off the known target.
+void holdFills(SDL_Renderer* r, bool hold);
+// Blends what is held now: before drawing on the target by any other way than the ones here.
+void settle(SDL_Renderer* r);
 // An opaque plain colour over `dst` (null: the whole target) straight on the target's pixels, within the
 // renderer's clip. SDL's fill streams its stores past the cache, so every blend over it next reads the
 // target back from memory. False when the target is not known (then nothing is drawn).

@@ -158,6 +158,8 @@ void drawFrame() {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
     }
+    // A popup's dim is held until what covers it is drawn (see bake::holdFills).
+    if (sdl) bake::holdFills(sdl, true);
     for (Camera* cam : all.cameras) {
         list.clear();
         for (auto& it : all.items) {
@@ -203,7 +205,10 @@ void drawFrame() {
     for (auto& it : list)
         it.r->draw(it.space == Renderer::Space::World ? worldCtx : ctx);
     gLastItems += static_cast<int>(list.size());
-    if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
+    if (sdl) {
+        bake::holdFills(sdl, false);
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
 }
 
 }  // namespace engine::render
