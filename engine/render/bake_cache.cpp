@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <cstdint>
 #include <vector>
 #include <unordered_map>
@@ -61,13 +60,22 @@ struct Baked {
     SDL_Texture* texture;
     SDL_Texture* source;
     size_t pixels;
-    std::list<Key>::iterator age;
+    uint64_t lastUse;      // the least recently used is evicted first
     SDL_Surface* surface;  // what the texture was made from, for blending it straight onto the target
 };
 
 struct Source {
     SDL_Surface* pixels;
     bool opaque;
+    std::vector<Key> bakes;  // what was baked from it, dropped with it
+};
+
+// What is known of a texture, found through the texture's own user data instead of a table lookup per
+// copy drawn (two lookups a copy were a tenth of a game frame, most of it waiting on memory).
+struct Known {
+    SDL_Texture* tex = nullptr;
+    Source* source = nullptr;
+    Cover* cover = nullptr;
 };
 
 // The renderer's blend of one colour: each channel d -> d * (255 - a) / 255 + c * a / 255, alpha alike, in
@@ -101,12 +109,16 @@ struct State {
     bool software = false;
     std::unordered_map<SDL_Texture*, Source> sources;
     std::unordered_map<Key, Baked, KeyHash> baked;
-    std::list<Key> ages;  // most recent first
+    uint64_t uses = 0;
+    // Bumped whenever a bake goes: a caller's memo of one is good while it stays the same.
+    uint64_t bakesGone = 1;
     size_t pixels = 0;
     size_t maxPixels = 24u << 20;
     uint64_t frame = ~0ull;
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
+    std::vector<Known> known;                         // slot i + 1 is a texture's user data
+    std::vector<size_t> freeKnown;
     SDL_Surface* target = nullptr;
     bool holding = false;  // translucent fills are held (a frame is being drawn)
     HeldFill held;
@@ -122,12 +134,52 @@ State& st() {
     return s;
 }
 
+// The texture's slot, when its user data names one that is its own (a texture of a forgotten state
+// may still name a slot since given to another).
+Known* slotOf(SDL_Texture* tex) {
+    auto& s = st();
+    const auto i = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    return i > 0 && i <= s.known.size() && s.known[i - 1].tex == tex ? &s.known[i - 1] : nullptr;
+}
+
+// Brings the texture's slot in line with the tables after either changed for it.
+void refreshSlot(SDL_Texture* tex) {
+    auto& s = st();
+    auto source = s.sources.find(tex);
+    auto cover = s.covers.find(tex);
+    Known* k = slotOf(tex);
+    if (source == s.sources.end() && cover == s.covers.end()) {
+        if (k) {
+            *k = Known{};
+            s.freeKnown.push_back(static_cast<size_t>(k - s.known.data()));
+            SDL_SetTextureUserData(tex, nullptr);
+        }
+        return;
+    }
+    if (!k) {
+        size_t i = s.known.size();
+        if (!s.freeKnown.empty()) {
+            i = s.freeKnown.back();
+            s.freeKnown.pop_back();
+        } else {
+            s.known.emplace_back();
+        }
+        k = &s.known[i];
+        k->tex = tex;
+        SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1)));
+    }
+    k->source = source == s.sources.end() ? nullptr : &source->second;
+    k->cover = cover == s.covers.end() ? nullptr : &cover->second;
+}
+
 Source* sourceOf(SDL_Texture* tex) {
+    if (const Known* k = slotOf(tex)) return k->source;
     auto it = st().sources.find(tex);
     return it == st().sources.end() ? nullptr : &it->second;
 }
 
 Cover* coverOfTexture(SDL_Texture* tex) {
+    if (const Known* k = slotOf(tex)) return k->cover;
     auto it = st().covers.find(tex);
     return it == st().covers.end() ? nullptr : &it->second;
 }
@@ -235,18 +287,32 @@ void dropCover(SDL_Texture* tex, bool destroy) {
     if (it == s.covers.end()) return;
     if (destroy && it->second.solidTexture) SDL_DestroyTexture(it->second.solidTexture);
     s.covers.erase(it);
+    refreshSlot(tex);
 }
 
 void evict(const Key& key) {
     auto& s = st();
     auto it = s.baked.find(key);
     if (it == s.baked.end()) return;
-    dropCover(it->second.texture, true);
-    SDL_DestroyTexture(it->second.texture);
+    ++s.bakesGone;
+    if (auto src = s.sources.find(it->second.source); src != s.sources.end()) {
+        auto& bakes = src->second.bakes;
+        bakes.erase(std::remove(bakes.begin(), bakes.end(), key), bakes.end());
+    }
+    SDL_Texture* tex = it->second.texture;
+    dropCover(tex, true);
     SDL_FreeSurface(it->second.surface);
     s.pixels -= it->second.pixels;
-    s.ages.erase(it->second.age);
     s.baked.erase(it);
+    SDL_DestroyTexture(tex);
+}
+
+// The least recently used bake (the cache is full: rare, so a walk over them all).
+const Key* oldest() {
+    const std::pair<const Key, Baked>* best = nullptr;
+    for (const auto& entry : st().baked)
+        if (!best || entry.second.lastUse < best->second.lastUse) best = &entry;
+    return best ? &best->first : nullptr;
 }
 
 SDL_Surface* build(SDL_Surface* from, const SDL_Rect& src, int w, int h, Color tint, const Slices* sl) {
@@ -860,11 +926,16 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     if (!copy) return;
     auto& s = st();
     auto it = s.sources.find(tex);
-    if (it != s.sources.end()) SDL_FreeSurface(it->second.pixels);
-    s.sources[tex] = {copy, allOpaque(copy)};
+    std::vector<Key> bakes;
+    if (it != s.sources.end()) {
+        SDL_FreeSurface(it->second.pixels);
+        bakes = std::move(it->second.bakes);
+    }
+    s.sources[tex] = {copy, allOpaque(copy), std::move(bakes)};
     dropCover(tex, true);
     Cover& cover = s.covers[tex] = coverOf(r, copy);
     cover.pixels = copy;
+    refreshSlot(tex);
 }
 
 bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
@@ -879,11 +950,9 @@ void forget(SDL_Texture* tex) {
     auto it = s.sources.find(tex);
     if (it == s.sources.end()) return;
     SDL_FreeSurface(it->second.pixels);
+    const std::vector<Key> dead = std::move(it->second.bakes);
     s.sources.erase(it);
     dropCover(tex, true);
-    std::vector<Key> dead;
-    for (auto& [k, b] : s.baked)
-        if (b.source == tex) dead.push_back(k);
     for (auto& k : dead)
         evict(k);
 }
@@ -896,11 +965,14 @@ void dropAll() {
     for (auto& [k, b] : s.baked)
         SDL_FreeSurface(b.surface);
     s.baked.clear();
-    s.ages.clear();
+    ++s.bakesGone;
     s.pixels = 0;
     s.seenBefore.clear();
     s.seenNow.clear();
     s.covers.clear();
+    // The textures may be gone with their renderer: their user data is left, and names no slot of theirs.
+    s.known.clear();
+    s.freeKnown.clear();
     s.target = nullptr;
     s.holding = false;
     s.held.live = false;
@@ -996,7 +1068,7 @@ size_t count() {
 }
 
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
-                 const Slices* sl) {
+                 const Slices* sl, Memo* memo) {
     if (!enabled(r) || w <= 0 || h <= 0 || static_cast<size_t>(w) * h > (4u << 20)) return nullptr;
     auto& s = st();
     const Source* source = sourceOf(tex);
@@ -1009,9 +1081,27 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
         return tex;
     Key key{tex, {src.x, src.y, src.w, src.h, w, h}, rgba};
     if (sl) std::memcpy(key.nums + 6, sl, sizeof(Slices));
+    using Entry = std::pair<const Key, Baked>;
+    // Unsliced only: the memo holds the plain key.
+    if (sl) memo = nullptr;
+    if (memo && memo->entry && memo->stamp == s.bakesGone && memo->source == tex && memo->rgba == rgba &&
+        std::memcmp(memo->nums, key.nums, sizeof memo->nums) == 0) {
+        static_cast<Entry*>(memo->entry)->second.lastUse = ++s.uses;
+        return memo->baked;
+    }
+    auto remember = [&](Entry& e) {
+        if (!memo) return;
+        memo->source = tex;
+        std::memcpy(memo->nums, key.nums, sizeof memo->nums);
+        memo->rgba = rgba;
+        memo->baked = e.second.texture;
+        memo->entry = &e;
+        memo->stamp = s.bakesGone;
+    };
     auto it = s.baked.find(key);
     if (it != s.baked.end()) {
-        s.ages.splice(s.ages.begin(), s.ages, it->second.age);
+        it->second.lastUse = ++s.uses;
+        remember(*it);
         return it->second.texture;
     }
     // Bake only what was asked for on an earlier frame too: sizes and colours in a tween change each frame.
@@ -1032,15 +1122,20 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     }
     Cover& cover = s.covers[t] = coverOf(r, surf);
     cover.pixels = surf;
+    refreshSlot(t);
     // An opaque source at full alpha stays opaque: copied without blending.
     SDL_SetTextureBlendMode(t, source->opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // The texture, its solid part and the kept surface.
     size_t px = 2 * static_cast<size_t>(w) * h + static_cast<size_t>(cover.solid.w) * cover.solid.h;
-    while (s.pixels + px > s.maxPixels && !s.ages.empty())
-        evict(s.ages.back());
-    s.ages.push_front(key);
-    s.baked[key] = {t, tex, px, s.ages.begin(), surf};
+    while (s.pixels + px > s.maxPixels)
+        if (const Key* old = oldest())
+            evict(Key(*old));
+        else
+            break;
+    Entry& made = *s.baked.emplace(key, Baked{t, tex, px, ++s.uses, surf}).first;
+    sourceOf(tex)->bakes.push_back(key);
     s.pixels += px;
+    remember(made);
     return t;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/math.hpp"
 
 struct SDL_Renderer;
@@ -28,10 +30,20 @@ struct Slices {
     int srcLeft, srcTop, srcRight, srcBottom;  // texels
     int dstLeft, dstTop, dstRight, dstBottom;  // pixels
 };
+// A caller's note of the bake it was given last: asked for the same again, it is found without a lookup
+// (and without reading the cache's own memory).
+struct Memo {
+    SDL_Texture* source = nullptr;
+    int nums[6] = {};  // src x, y, w, h; drawn w, h
+    uint32_t rgba = 0;
+    SDL_Texture* baked = nullptr;
+    void* entry = nullptr;
+    uint64_t stamp = 0;
+};
 // `src` of `tex` scaled to w x h (nine-sliced when given) times `tint`. Null while the request is new
 // (it is baked once the same request comes again on a later frame) or when it cannot be baked.
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
-                 const Slices* slices);
+                 const Slices* slices, Memo* memo = nullptr);
 // Copies a texture kept or baked here 1:1 at `dst` (its own size): its fully opaque middle without
 // blending, only the part around it blended, and nothing of its transparent margins. On a known target
 // (setTarget) an untinted blended copy is blended straight on its pixels, with the renderer's arithmetic.

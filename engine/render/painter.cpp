@@ -39,7 +39,7 @@ void Painter::triangles(SDL_Texture* tex, const Vert* v, int count) {
     SDL_RenderGeometry(r_, tex, out.data(), count, nullptr, 0);
 }
 
-bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {
+bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv, bake::Memo* memo) {
     // Unrotated: a plain copy, which the software renderer does far faster than triangles.
     if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f || !tex) return false;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
@@ -59,7 +59,7 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
         dst.h = src.h;
     }
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (SDL_Texture* baked = flip ? nullptr : bake::get(r_, tex, src, dst.w, dst.h, tint, nullptr)) {
+    if (SDL_Texture* baked = flip ? nullptr : bake::get(r_, tex, src, dst.w, dst.h, tint, nullptr, memo)) {
         SDL_SetTextureColorMod(baked, 255, 255, 255);
         SDL_SetTextureAlphaMod(baked, 255);
         if (baked == tex) SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -126,9 +126,9 @@ void Painter::fill(const Affine2& m, Rect rect, Color c) {
     SDL_RenderFillRect(r_, &dst);
 }
 
-void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {
+void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv, bake::Memo* memo) {
     if (!r_ || tint.a <= 0) return;
-    if (blit(tex, m, rect, tint, uv)) return;
+    if (blit(tex, m, rect, tint, uv, memo)) return;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y + rect.h});
     Vec2 p2 = m.apply({rect.x + rect.w, rect.y}), p3 = m.apply({rect.x, rect.y});
     // Turned: on the software target, the renderer's own triangles written straight on its pixels.

@@ -63,7 +63,7 @@ void GameManager::awake() {
     if (TheGameTurnData.TheGameBlockTurnDatas)
         for (auto& c : TheGameTurnData.TheGameBlockTurnDatas->Cells)
             c.emplace();
-    if (TheAim) TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
+    if (TheAim) TheAim->FirePort = this;
 }
 
 void GameManager::start() {
@@ -90,8 +90,7 @@ void GameManager::ConnectWorld() {
             TheAim = dynamic_cast<BallDragController*>(reg->TheBallDragController.get());
         if (!TheCamera && reg->TheCamera) TheCamera = reg->TheCamera->gameObject();
     }
-    if (TheAim && !TheAim->OnFireAction)
-        TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
+    if (TheAim && !TheAim->FirePort) TheAim->FirePort = this;
     TheWorld->Connect(this, TheHud.get(), board_, Content.get());
 }
 
