@@ -590,15 +590,9 @@ bool KLWorld::IsAllZeroHighestBrickVertHP() const {
 }
 
 void KLWorld::OnProcessActionTypeBrick(const ItemActionTypeBlockCache& aBlockCache) {
-    if (ActionTypeBrickHandler)
-        ActionTypeBrickHandler(*this, aBlockCache);
-    else
-        ProcessActionBrick(aBlockCache);
+    ProcessActionBrick(aBlockCache);
 }
 
 void KLWorld::OnProcessItemTypeBrick(int gridX, int gridY, const BlockData& aBlockData) {
-    if (ItemTypeBrickHandler)
-        ItemTypeBrickHandler(*this, gridX, gridY, aBlockData);
-    else
-        ProcessItemBrick(gridX, gridY, aBlockData);
+    ProcessItemBrick(gridX, gridY, aBlockData);
 }

@@ -65,7 +65,7 @@ void GameManager::awake() {
     if (TheGameTurnData.TheGameBlockTurnDatas)
         for (auto& c : TheGameTurnData.TheGameBlockTurnDatas->Cells)
             c.emplace();
-    if (TheAim) TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
+    if (TheAim) TheAim->FirePort = this;
 }
 
 void GameManager::start() {
@@ -92,8 +92,7 @@ void GameManager::ConnectWorld() {
         if (!TheHud) TheHud = play->TheUIGameMainPanel;
         if (!TheAim) TheAim = play->TheBallDragController;
     }
-    if (TheAim && !TheAim->OnFireAction)
-        TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
+    if (TheAim && !TheAim->FirePort) TheAim->FirePort = this;
     TheWorld->Connect(this, TheHud.get(), board_, Content.get());
 }
 

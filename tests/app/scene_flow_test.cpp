@@ -52,15 +52,6 @@ public:
     void Open() override { ++opens; }
 };
 
-class FakeAds : public IGameInterstitialAds {
-public:
-    int shown = 0;
-    std::function<void()> onClose;
-    bool IsGameInterstitialLoaded() override { return true; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override { ++shown; }
-};
-
 class SceneFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,7 +128,7 @@ protected:
 
     PlayerSandbox sandbox;
     engine::ManualClock* clock = nullptr;
-    FakeAds ads;
+    HeldInterstitial ads;
     UserDataServicesDouble playerStore;
     SceneFlowDouble sceneFlow;
     engine::MainThreadQueue adQueue;

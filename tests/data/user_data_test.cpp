@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/codec/serializer.hpp"
@@ -86,19 +87,6 @@ PackedLocalOnlyData queuedRequest() {
     return lod;
 }
 
-class FakeAds : public IGameInterstitialAds {
-public:
-    bool loaded = true;
-    int shown = 0;
-    std::function<void()> onClose;
-    bool IsGameInterstitialLoaded() override { return loaded; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override { ++shown; }
-    void close() {
-        if (onClose) onClose();
-    }
-};
-
 class UserDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,7 +131,7 @@ protected:
     fs::path root, folder;
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
-    FakeAds ads;
+    HeldInterstitial ads;
     UserDataServicesDouble services;
     int loadedEvents = 0;
     engine::ListenerToken loadedToken = 0;
@@ -538,7 +526,7 @@ TEST_F(UserDataTest, GateSequences) {
             EXPECT_EQ(closed, c.shows[i] ? 0 : 1);
             ads.close();
             EXPECT_EQ(closed, 1);
-            ads.close();  // the slot was cleared: no second run
+            ads.close();  // one close per show: no second run
             EXPECT_EQ(closed, 1);
             ++u->GamePlayCount;
         }

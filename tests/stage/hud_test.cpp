@@ -162,7 +162,7 @@ struct ScriptedAds {
         ads->resumeEffects = [] {};
     }
     ~ScriptedAds() { AdsManager::DestroyInstanceForTests(); }
-    bool done() const { return !ads->IsShowingRewardBasedVideo && !ads->OnRewardVideoSucess; }
+    bool done() const { return !ads->IsShowingRewardBasedVideo && !ads->AwaitsVideoResult(); }
 };
 
 // The first chance through the real ad manager over the scripted ad stand-in.

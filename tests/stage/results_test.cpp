@@ -321,12 +321,10 @@ TEST(SuccessScreen, TheRatingPromptOpensOnTheFirstCloseOfStageFourteen) {
 namespace {
 struct CountingInterstitial : IGameInterstitialAds {
     int shown = 0;
-    std::function<void()> onClose;
     bool IsGameInterstitialLoaded() override { return true; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override {
+    void ShowGameInterstitial(std::function<void()> f) override {
         ++shown;
-        if (auto f = onClose) f();
+        if (f) f();
     }
 };
 }  // namespace
@@ -351,15 +349,6 @@ TEST(FailureScreen, RetryPassesTheFirstStageFlagOnStageZeroOnly) {
         EXPECT_TRUE(p.until([&] { return p.gm->StageIndex == stage && p.state() == KLWorld::State::AllBallReady; }));
     }
 }
-
-// An interstitial the test closes when it likes.
-struct HeldInterstitial : IGameInterstitialAds {
-    int shown = 0;
-    std::function<void()> onClose;
-    bool IsGameInterstitialLoaded() override { return true; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override { ++shown; }
-};
 
 // Retry from the pause or the failure screen waits behind the gate's interstitial; the player goes
 // Home meanwhile. When the interstitial ends, no play starts over the menu.

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <utility>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/tween.hpp"
@@ -175,8 +177,8 @@ void AdsManager::ShowInterstitialAds(InterstitialADTYPE t) {
 }
 
 void AdsManager::CallInterstitialAdClose() {
-    // A copy: the handler may clear or replace the field while it runs.
-    if (auto fn = OnInterstitialAdClose) fn();
+    // Taken out first: it runs once, and may show the next interstitial with its own.
+    if (auto fn = std::exchange(onInterstitialClose_, nullptr)) fn();
 }
 
 void AdsManager::OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad) {
@@ -186,7 +188,7 @@ void AdsManager::OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad) {
                               if (m.resumeEffects) m.resumeEffects();
                               m.IsShowingInterstitial = false;
                           }));
-    if (OnInterstitialAdClose) {
+    if (onInterstitialClose_) {
         engine::callNextFrame(nullptr, guarded([](AdsManager& m) { m.CallInterstitialAdClose(); }));
     }
     RequestInterstitial(t);
@@ -258,9 +260,9 @@ void AdsManager::OnRewardedClosed(AdHandle ad) {
 
 void AdsManager::FinishRewarded() {
     engine::logInfo("aOnAdFullScreenContentClosed= ", rewaredAdsComplete);
-    if (!OnRewardVideoSucess) return;
-    auto callback = std::move(OnRewardVideoSucess);
-    OnRewardVideoSucess = nullptr;
+    if (!onVideoResult_) return;
+    auto callback = std::move(onVideoResult_);
+    onVideoResult_ = nullptr;
     if (rewaredAdsComplete) {
         rewaredAdsComplete = false;
         callback(true);
