@@ -80,7 +80,7 @@ void BM_ScreenFrame(benchmark::State& state) {
         return;
     }
     bench::SoftwareTarget h(1080, 2340);
-    UserData::DetroySingleton();
+    delete Game::Current();  // the boot makes its own
     BootGame(Engine::get());
     GameObject* menu = nullptr;
     for (int i = 0; i < 2000 && !(menu = findActive("ShopBtn")); ++i) {

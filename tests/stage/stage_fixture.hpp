@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../board/stepped_board.hpp"
+#include "game_fixture.hpp"
 #include "app/application_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/object_ball.hpp"
@@ -118,8 +119,10 @@ public:
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        DataManager::Instance();
-        UserData::Instance();
+        delete Game::Current();  // the engine reset above took the old game's objects
+        CreateGame();
+        Game::Current()->MakeServices();
+        GameFixture::HoldApplicationObject();  // play on its own
         StageLinks::ResetForTests();
         Upward<StageLinks>::Install(this);
 
