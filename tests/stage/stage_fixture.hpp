@@ -110,7 +110,7 @@ public:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        resetEngine(kWallStart);
+        clock = GameFixture::ResetEngine(kWallStart);
         engine::registerEngineComponents();
         registerFoundationComponents();
         RegisterBoardComponents();
@@ -119,7 +119,6 @@ public:
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        delete Game::Current();  // the engine reset above took the old game's objects
         CreateGame();
         Game::Current()->MakeServices();
         GameFixture::HoldApplicationObject();  // play on its own
