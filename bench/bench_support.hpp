@@ -44,6 +44,19 @@ struct SoftwareTarget {
         SDL_FreeSurface(surface);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    // A new target of the new size, as the headless runner's scripted resize makes it: the new renderer
+    // comes before the old one goes, so that the texture caches make their textures anew.
+    void resize(int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        engine::Engine::get().renderer = r;
+        engine::bake::setTarget(r, s);
+        SDL_DestroyRenderer(ren);
+        SDL_FreeSurface(surface);
+        ren = r;
+        surface = s;
+        engine::Engine::get().resizeScreen(w, h);
+    }
     void frame(double dt = 1.0 / 70) {
         clock->advance(dt);
         engine::Engine::get().runFrame();  // the draw clears the frame, as in the headless runner

@@ -169,38 +169,33 @@ SDL_Surface* tintedSurface(SDL_Surface* s, Color c) {
     return copy;
 }
 
-// The same picture drawn by a bare SDL program: each image rasterised once at its drawn size and colour,
-// each number rendered once in its colours, everything copied 1:1 by SDL's blitter.
-struct BareBoard {
-    SDL_Renderer* ren;
+// What the bare and the direct drawings share: the picture's sizes, its bricks and ball as images of
+// their drawn size and colour (made by the side's own `image`), its fonts, numbers and balls, and each
+// label made once (its fill and, for a brick's number, its outline; by the side's own `text`).
+template <class Side, class Image>
+struct OwnDrawing {
     PictureScale at;
-    std::vector<SDL_Texture*> bricks;
-    SDL_Texture* ball = nullptr;
+    std::vector<Image> bricks;
+    Image ball{};
     TTF_Font* font = nullptr;
     TTF_Font* outline = nullptr;
     TTF_Font* scoreFont = nullptr;
     struct Label {
-        SDL_Texture* fill;
-        SDL_Texture* edge;
+        Image fill{}, edge{};
     };
     std::map<std::pair<int, std::string>, Label> labels;
     std::vector<std::string> numbers;
     std::vector<Vec2> pos, vel;
     std::string score = "0";
 
-    SDL_Texture* texture(SDL_Surface* s) {
-        SDL_Texture* t = SDL_CreateTextureFromSurface(ren, s);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(s);
-        return t;
-    }
-    explicit BareBoard(SDL_Renderer* r) : ren(r), at(PictureScale::now()) {
+    template <class Make>
+    explicit OwnDrawing(Make image) : at(PictureScale::now()) {
         TTF_Init();
         SDL_Surface* brick = svgSurface("game/brick", at.brick());
         for (int i = 0; i < kBricks; ++i)
-            bricks.push_back(texture(tintedSurface(brick, brickColour(i))));
+            bricks.push_back(image(tintedSurface(brick, brickColour(i))));
         SDL_FreeSurface(brick);
-        ball = texture(svgSurface("game/ball", at.ball()));
+        ball = image(svgSurface("game/ball", at.ball()));
         font = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
         outline = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
         TTF_SetFontOutline(outline, at.outline());
@@ -212,24 +207,40 @@ struct BareBoard {
             vel.push_back(ballVelocity(i));
         }
     }
-    ~BareBoard() {
+    ~OwnDrawing() {
         for (auto* f : {font, outline, scoreFont})
             if (f) TTF_CloseFont(f);
-    }
-    SDL_Texture* textTexture(TTF_Font* f, const std::string& s, Color c) {
-        SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{c.r8(), c.g8(), c.b8(), 255});
-        SDL_Texture* t = SDL_CreateTextureFromSurface(ren, surf);
-        SDL_FreeSurface(surf);
-        return t;
     }
     const Label& label(int size, const std::string& s) {
         auto key = std::make_pair(size, s);
         auto it = labels.find(key);
         if (it != labels.end()) return it->second;
         const bool number = size == at.number();
-        Label l{textTexture(number ? font : scoreFont, s, Color::white()),
-                number ? textTexture(outline, s, Color::fromHex("#1F2427")) : nullptr};
+        auto& side = static_cast<Side&>(*this);
+        Label l{side.text(number ? font : scoreFont, s, Color::white()),
+                number ? side.text(outline, s, Color::fromHex("#1F2427")) : Image{}};
         return labels[key] = l;
+    }
+};
+
+// The same picture drawn by a bare SDL program: each image rasterised once at its drawn size and colour,
+// each number rendered once in its colours, everything copied 1:1 by SDL's blitter.
+struct BareBoard : OwnDrawing<BareBoard, SDL_Texture*> {
+    SDL_Renderer* ren;
+
+    static SDL_Texture* texture(SDL_Renderer* ren, SDL_Surface* s) {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(ren, s);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
+        return t;
+    }
+    explicit BareBoard(SDL_Renderer* r)
+        : OwnDrawing([r](SDL_Surface* s) { return texture(r, s); }), ren(r) {}
+    SDL_Texture* text(TTF_Font* f, const std::string& s, Color c) const {
+        SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{c.r8(), c.g8(), c.b8(), 255});
+        SDL_Texture* t = SDL_CreateTextureFromSurface(ren, surf);
+        SDL_FreeSurface(surf);
+        return t;
     }
     static void copy(SDL_Renderer* r, SDL_Texture* t, int cx, int cy) {
         int w = 0, h = 0;
@@ -261,29 +272,19 @@ struct BareBoard {
     }
 };
 
+// Bare pixels (cut to where they show) for the direct drawing.
+struct DirectImage {
+    SDL_Surface* s = nullptr;
+    SDL_Rect seen{0, 0, 0, 0};  // where any pixel shows
+};
+
 // The same picture written straight to the target's pixels by the least code that draws it: a clear with
 // plain 16-byte stores, each image kept at its drawn size and colour as bare pixels (cut to where they
 // show) and blended four pixels a step with the software renderer's arithmetic, opaque runs copied as
 // they are. No objects, no sorting, no lookups but the numbers' labels.
-struct DirectBoard {
-    struct Image {
-        SDL_Surface* s = nullptr;
-        SDL_Rect seen{0, 0, 0, 0};  // where any pixel shows
-    };
+struct DirectBoard : OwnDrawing<DirectBoard, DirectImage> {
+    using Image = DirectImage;
     SDL_Surface* target;
-    PictureScale at;
-    std::vector<Image> bricks;
-    Image ball;
-    TTF_Font* font = nullptr;
-    TTF_Font* outline = nullptr;
-    TTF_Font* scoreFont = nullptr;
-    struct Label {
-        Image fill, edge;
-    };
-    std::map<std::pair<int, std::string>, Label> labels;
-    std::vector<std::string> numbers;
-    std::vector<Vec2> pos, vel;
-    std::string score = "0";
 
     static Image image(SDL_Surface* s) {
         Image im{s, {0, 0, 0, 0}};
@@ -296,24 +297,7 @@ struct DirectBoard {
         if (x1 >= 0) im.seen = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
         return im;
     }
-    DirectBoard(SDL_Surface* t) : target(t), at(PictureScale::now()) {
-        TTF_Init();
-        SDL_Surface* brick = svgSurface("game/brick", at.brick());
-        for (int i = 0; i < kBricks; ++i)
-            bricks.push_back(image(tintedSurface(brick, brickColour(i))));
-        SDL_FreeSurface(brick);
-        ball = image(svgSurface("game/ball", at.ball()));
-        font = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
-        outline = TTF_OpenFont(BV_FONT_SANS_BOLD, at.number());
-        TTF_SetFontOutline(outline, at.outline());
-        scoreFont = TTF_OpenFont(BV_FONT_SANS_BOLD, at.score());
-        for (int i = 0; i < kBricks; ++i)
-            numbers.push_back(std::to_string(1 + i * 7 % 300));
-        for (int i = 0; i < kBalls; ++i) {
-            pos.push_back(ballStart(i));
-            vel.push_back(ballVelocity(i));
-        }
-    }
+    explicit DirectBoard(SDL_Surface* t) : OwnDrawing(&DirectBoard::image), target(t) {}
     ~DirectBoard() {
         for (auto& b : bricks)
             SDL_FreeSurface(b.s);
@@ -322,23 +306,12 @@ struct DirectBoard {
             SDL_FreeSurface(l.fill.s);
             SDL_FreeSurface(l.edge.s);
         }
-        for (auto* f : {font, outline, scoreFont})
-            if (f) TTF_CloseFont(f);
     }
     static Image text(TTF_Font* f, const std::string& s, Color c) {
         SDL_Surface* white = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
         SDL_Surface* argb = tintedSurface(white, c);
         SDL_FreeSurface(white);
         return image(argb);
-    }
-    const Label& label(int size, const std::string& s) {
-        auto key = std::make_pair(size, s);
-        auto it = labels.find(key);
-        if (it != labels.end()) return it->second;
-        const bool number = size == at.number();
-        Label l{text(number ? font : scoreFont, s, Color::white()),
-                number ? text(outline, s, Color::fromHex("#1F2427")) : Image{}};
-        return labels[key] = l;
     }
     uint32_t* row(int y) const {
         return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
@@ -467,6 +440,13 @@ std::string hitNumber(const std::string& n) {
 [[gnu::noinline]] void directFrame(DirectBoard& d) {
     d.frame(1.0f / 70);
 }
+// The timed frames of the other two sides, for callgrind's --toggle-collect alike.
+[[gnu::noinline]] void timedBareFrame(BareBoard& b) {
+    bareFrame(b);
+}
+[[gnu::noinline]] void timedDirectFrame(DirectBoard& d) {
+    directFrame(d);
+}
 
 // The three drawings on the same target in the same process, frame for frame in turns, so that a busy
 // machine slows all alike. Time is the engine's frame; "direct_ms" and "bare_ms" the others; "ratio" the
@@ -518,9 +498,9 @@ void BM_GameFrameVsDirect(benchmark::State& state) {
         auto t0 = Clock::now();
         timedEngineFrame(h);
         auto t1 = Clock::now();
-        bareFrame(bare);
+        timedBareFrame(bare);
         auto t2 = Clock::now();
-        directFrame(direct);
+        timedDirectFrame(direct);
         auto t3 = Clock::now();
         const double g = std::chrono::duration<double>(t1 - t0).count();
         gameSeconds += g;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <cstdint>
 #include <vector>
 #include <unordered_map>
@@ -61,13 +60,41 @@ struct Baked {
     SDL_Texture* texture;
     SDL_Texture* source;
     size_t pixels;
-    std::list<Key>::iterator age;
+    uint64_t lastUse;      // the least recently used is evicted first
     SDL_Surface* surface;  // what the texture was made from, for blending it straight onto the target
 };
 
 struct Source {
     SDL_Surface* pixels;
     bool opaque;
+    std::vector<Key> bakes;  // what was baked from it, dropped with it
+};
+
+// What is known of a texture, found through the texture's own user data instead of a table lookup per
+// copy drawn (two lookups a copy were a tenth of a game frame, most of it waiting on memory).
+struct Known {
+    SDL_Texture* tex = nullptr;
+    Source* source = nullptr;
+    Cover* cover = nullptr;
+};
+
+// The renderer's blend of one colour: each channel d -> d * (255 - a) / 255 + c * a / 255, alpha alike, in
+// truncating integer steps (the bytes of ARGB8888 run B, G, R, A).
+struct ColourBlend {
+    uint32_t a = 0, keep = 255, b8 = 0, g8 = 0, r8 = 0;
+    ColourBlend() = default;
+    explicit ColourBlend(Color c)
+        : a(c.a8()), keep(255 - a), b8(c.b8() * a / 255), g8(c.g8() * a / 255), r8(c.r8() * a / 255) {}
+    // Columns [x0, x1) of row y of `t`.
+    void row(SDL_Surface* t, int y, int x0, int x1) const;
+};
+
+// A translucent fill held back while a frame is drawn: each row's spans of columns not blended yet.
+struct HeldFill {
+    bool live = false;
+    ColourBlend blend;
+    SDL_Rect area{0, 0, 0, 0};
+    std::vector<std::vector<std::pair<int, int>>> rows;  // of area's rows, [first, last) columns
 };
 
 struct State {
@@ -76,13 +103,19 @@ struct State {
     bool software = false;
     std::unordered_map<SDL_Texture*, Source> sources;
     std::unordered_map<Key, Baked, KeyHash> baked;
-    std::list<Key> ages;  // most recent first
+    uint64_t uses = 0;
+    // Bumped whenever a bake goes: a caller's memo of one is good while it stays the same.
+    uint64_t bakesGone = 1;
     size_t pixels = 0;
     size_t maxPixels = 24u << 20;
     uint64_t frame = ~0ull;
     std::unordered_set<Key, KeyHash> seenBefore, seenNow;
     std::unordered_map<SDL_Texture*, Cover> covers;  // of kept and baked textures
+    std::vector<Known> known;                         // slot i + 1 is a texture's user data
+    std::vector<size_t> freeKnown;
     SDL_Surface* target = nullptr;
+    bool holding = false;  // translucent fills are held (a frame is being drawn)
+    HeldFill held;
     ~State() {
         for (auto& [t, s] : sources)
             SDL_FreeSurface(s.pixels);
@@ -95,12 +128,52 @@ State& st() {
     return s;
 }
 
+// The texture's slot, when its user data names one that is its own (a texture of a forgotten state
+// may still name a slot since given to another).
+Known* slotOf(SDL_Texture* tex) {
+    auto& s = st();
+    const auto i = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    return i > 0 && i <= s.known.size() && s.known[i - 1].tex == tex ? &s.known[i - 1] : nullptr;
+}
+
+// Brings the texture's slot in line with the tables after either changed for it.
+void refreshSlot(SDL_Texture* tex) {
+    auto& s = st();
+    auto source = s.sources.find(tex);
+    auto cover = s.covers.find(tex);
+    Known* k = slotOf(tex);
+    if (source == s.sources.end() && cover == s.covers.end()) {
+        if (k) {
+            *k = Known{};
+            s.freeKnown.push_back(static_cast<size_t>(k - s.known.data()));
+            SDL_SetTextureUserData(tex, nullptr);
+        }
+        return;
+    }
+    if (!k) {
+        size_t i = s.known.size();
+        if (!s.freeKnown.empty()) {
+            i = s.freeKnown.back();
+            s.freeKnown.pop_back();
+        } else {
+            s.known.emplace_back();
+        }
+        k = &s.known[i];
+        k->tex = tex;
+        SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1)));
+    }
+    k->source = source == s.sources.end() ? nullptr : &source->second;
+    k->cover = cover == s.covers.end() ? nullptr : &cover->second;
+}
+
 Source* sourceOf(SDL_Texture* tex) {
+    if (const Known* k = slotOf(tex)) return k->source;
     auto it = st().sources.find(tex);
     return it == st().sources.end() ? nullptr : &it->second;
 }
 
 Cover* coverOfTexture(SDL_Texture* tex) {
+    if (const Known* k = slotOf(tex)) return k->cover;
     auto it = st().covers.find(tex);
     return it == st().covers.end() ? nullptr : &it->second;
 }
@@ -208,18 +281,32 @@ void dropCover(SDL_Texture* tex, bool destroy) {
     if (it == s.covers.end()) return;
     if (destroy && it->second.solidTexture) SDL_DestroyTexture(it->second.solidTexture);
     s.covers.erase(it);
+    refreshSlot(tex);
 }
 
 void evict(const Key& key) {
     auto& s = st();
     auto it = s.baked.find(key);
     if (it == s.baked.end()) return;
-    dropCover(it->second.texture, true);
-    SDL_DestroyTexture(it->second.texture);
+    ++s.bakesGone;
+    if (auto src = s.sources.find(it->second.source); src != s.sources.end()) {
+        auto& bakes = src->second.bakes;
+        bakes.erase(std::remove(bakes.begin(), bakes.end(), key), bakes.end());
+    }
+    SDL_Texture* tex = it->second.texture;
+    dropCover(tex, true);
     SDL_FreeSurface(it->second.surface);
     s.pixels -= it->second.pixels;
-    s.ages.erase(it->second.age);
     s.baked.erase(it);
+    SDL_DestroyTexture(tex);
+}
+
+// The least recently used bake (the cache is full: rare, so a walk over them all).
+const Key* oldest() {
+    const std::pair<const Key, Baked>* best = nullptr;
+    for (const auto& entry : st().baked)
+        if (!best || entry.second.lastUse < best->second.lastUse) best = &entry;
+    return best ? &best->first : nullptr;
 }
 
 SDL_Surface* build(SDL_Surface* from, const SDL_Rect& src, int w, int h, Color tint, const Slices* sl) {
@@ -377,6 +464,104 @@ void modulatedRow(From from, uint32_t* dst, int n, __m128i mod, bool blend) {
 }
 #endif
 
+void ColourBlend::row(SDL_Surface* t, int y, int x0, int x1) const {
+    uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + x0 * 4;
+    const int n = x1 - x0;
+    // Two pixels at a time, one channel per 16-bit lane: x / 255 == (x + 1 + (x >> 8)) >> 8 for every
+    // x = d * keep here.
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
+    const uint64_t addLow = (uint64_t{b8} | uint64_t{r8} << 16) * 0x0000000100000001ull;
+    const uint64_t addHigh = (uint64_t{g8} | uint64_t{a} << 16) * 0x0000000100000001ull;
+    auto blend = [&](uint64_t p) {
+        uint64_t lo = (p & kLanes) * keep, hi = (p >> 8 & kLanes) * keep;
+        lo = ((lo + kOnes + (lo >> 8 & kLanes)) >> 8 & kLanes) + addLow;
+        hi = ((hi + kOnes + (hi >> 8 & kLanes)) >> 8 & kLanes) + addHigh;
+        return lo | hi << 8;
+    };
+    int x = 0;
+#ifdef __SSE2__
+    // The same steps on four pixels at once, one multiply and one add a channel: for d and keep below 256,
+    // d * keep / 255 == d * (keep * 257 + 1) >> 16 (keep is at most 254 here, so the factor fits 16 bits).
+    const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(static_cast<short>(keep * 257 + 1));
+    const __m128i plus = _mm_setr_epi16(static_cast<short>(b8), static_cast<short>(g8), static_cast<short>(r8),
+                                        static_cast<short>(a), static_cast<short>(b8), static_cast<short>(g8),
+                                        static_cast<short>(r8), static_cast<short>(a));
+    auto blend4 = [&](__m128i half) { return _mm_add_epi16(_mm_mulhi_epu16(half, times), plus); };
+    for (; x + 8 <= n; x += 8) {
+        auto* at = reinterpret_cast<__m128i*>(row + x * 4);
+        const __m128i p = _mm_loadu_si128(at), q = _mm_loadu_si128(at + 1);
+        _mm_storeu_si128(at, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(p, zero)), blend4(_mm_unpackhi_epi8(p, zero))));
+        _mm_storeu_si128(at + 1, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(q, zero)), blend4(_mm_unpackhi_epi8(q, zero))));
+    }
+    for (; x + 4 <= n; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + x * 4);
+        const __m128i p = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(p, zero)), blend4(_mm_unpackhi_epi8(p, zero))));
+    }
+#endif
+    for (; x + 2 <= n; x += 2) {
+        uint64_t p;
+        std::memcpy(&p, row + x * 4, 8);
+        p = blend(p);
+        std::memcpy(row + x * 4, &p, 8);
+    }
+    if (x < n) {
+        uint32_t q;
+        std::memcpy(&q, row + x * 4, 4);
+        q = static_cast<uint32_t>(blend(q));
+        std::memcpy(row + x * 4, &q, 4);
+    }
+}
+
+// Before columns [x0, x1) of row y are drawn over: a held fill there is blended first, but for the columns
+// [c0, c1) that the drawing covers with opaque pixels, where it would never show; either way it is done there.
+void settleRow(int y, int x0, int x1, int c0, int c1) {
+    HeldFill& h = st().held;
+    if (!h.live || y < h.area.y || y >= h.area.y + h.area.h || x0 >= x1) return;
+    auto& spans = h.rows[static_cast<size_t>(y - h.area.y)];
+    if (c0 >= c1) c0 = c1 = x0;
+    for (size_t i = 0; i < spans.size();) {
+        const auto [s0, s1] = spans[i];
+        const int a = std::max(s0, x0), b = std::min(s1, x1);
+        if (a >= b) {
+            ++i;
+            continue;
+        }
+        if (a < std::min(b, c0)) h.blend.row(st().target, y, a, std::min(b, c0));
+        if (std::max(a, c1) < b) h.blend.row(st().target, y, std::max(a, c1), b);
+        // What is left of the span either side of [a, b).
+        if (s0 < a && b < s1) {
+            spans[i] = {s0, a};
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1, {b, s1});
+            i += 2;
+        } else if (s0 < a) {
+            spans[i++] = {s0, a};
+        } else if (b < s1) {
+            spans[i++] = {b, s1};
+        } else {
+            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void settleRect(const SDL_Rect& r) {
+    const HeldFill& h = st().held;
+    if (!h.live) return;
+    const int y0 = std::max(r.y, h.area.y), y1 = std::min(r.y + r.h, h.area.y + h.area.h);
+    for (int y = y0; y < y1; ++y)
+        settleRow(y, r.x, r.x + r.w, 0, 0);
+}
+
+// Blends what is left of a held fill: before anything the renderer draws itself, and at the frame's end.
+void settleHeld() {
+    HeldFill& h = st().held;
+    if (!h.live) return;
+    for (int y = 0; y < h.area.h; ++y)
+        for (const auto& [x0, x1] : h.rows[static_cast<size_t>(y)])
+            h.blend.row(st().target, h.area.y + y, x0, x1);
+    h.live = false;
+}
+
 // A kept or baked texture blended 1:1 at `dst` straight on the known target, with the renderer's own
 // arithmetic: SDL's blended copy does one pixel a step, this four. Its solid rows are plain copies.
 void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
@@ -403,9 +588,11 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         const int runFrom = std::clamp(dst.x + run.first, out.x, out.x + out.w);
         const int runTo = std::clamp(dst.x + run.second, out.x, out.x + out.w);
         if (runTo - runFrom < kMinOpaqueRun) {
+            settleRow(y, out.x, out.x + out.w, 0, 0);
             blend(wholeFrom, wholeTo);
             continue;
         }
+        settleRow(y, out.x, out.x + out.w, runFrom, runTo);
         // Either side of the opaque run, each widened into the run to whole steps of four (an opaque pixel
         // blends to itself; the run is longer than both widenings).
         static_assert(kMinOpaqueRun >= 6);
@@ -473,6 +660,7 @@ void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* ds
     const int64_t stepS = floorDiv(dS, area), restS = dS - stepS * area;
     const int64_t stepT = floorDiv(dT, area), restT = dT - stepT * area;
     const uint32_t mr = mod >> 16 & 255, mg = mod >> 8 & 255, mb = mod & 255, ma = mod >> 24;
+    const bool white = mod == 0xFFFFFFFFu;
     for (int64_t y = by0; y < by1; ++y) {
         const int64_t py = 2 * y + 1, px = 2 * bx0 + 1;
         int64_t w[3];
@@ -500,8 +688,15 @@ void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* ds
         for (int64_t x = lo; x < hi; ++x) {
             const uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
                                                                  qt * src->pitch)[qs];
-            uint32_t sa = div255((p >> 24) * ma), sr = div255((p >> 16 & 255) * mr);
-            uint32_t sg = div255((p >> 8 & 255) * mg), sb = div255((p & 255) * mb);
+            qs += stepS, rs += restS;
+            if (rs >= area) ++qs, rs -= area;
+            qt += stepT, rt += restT;
+            if (rt >= area) ++qt, rt -= area;
+            // A transparent texel blends to what is there (a turned glow's rays are mostly that); an untinted
+            // one is itself (v * 255 / 255 is v).
+            if (blend && p < 0x01000000u) continue;
+            uint32_t sa = p >> 24, sr = p >> 16 & 255, sg = p >> 8 & 255, sb = p & 255;
+            if (!white) sa = div255(sa * ma), sr = div255(sr * mr), sg = div255(sg * mg), sb = div255(sb * mb);
             if (!blend) {
                 out[x] = sa << 24 | sr << 16 | sg << 8 | sb;
             } else if (sa == 255) {
@@ -512,10 +707,6 @@ void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* ds
                 out[x] = (sa + div255((d >> 24) * keep)) << 24 | (sr + div255((d >> 16 & 255) * keep)) << 16 |
                          (sg + div255((d >> 8 & 255) * keep)) << 8 | (sb + div255((d & 255) * keep));
             }
-            qs += stepS, rs += restS;
-            if (rs >= area) ++qs, rs -= area;
-            qt += stepT, rt += restT;
-            if (rt >= area) ++qt, rt -= area;
         }
     }
 }
@@ -543,6 +734,15 @@ bool turnedQuad(SDL_Renderer* r, SDL_Texture* tex, const Vec2 (&xy)[4], const Ve
     if (sx != 1 || sy != 1) return false;
     SDL_Rect clip;
     if (!onTarget(r, SDL_Rect{0, 0, t->w, t->h}, clip)) return true;
+    float minX = xy[0].x, maxX = xy[0].x, minY = xy[0].y, maxY = xy[0].y;
+    for (const Vec2& p : xy) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const int bx = static_cast<int>(std::floor(minX)) - 1, by = static_cast<int>(std::floor(minY)) - 1;
+    const SDL_Rect box{bx, by, static_cast<int>(std::ceil(maxX)) + 2 - bx, static_cast<int>(std::ceil(maxY)) + 2 - by};
+    SDL_Rect touched;
+    if (SDL_IntersectRect(&box, &clip, &touched)) settleRect(touched);
     const SDL_Surface* from = source->pixels;
     const uint32_t mod = static_cast<uint32_t>(tint.a8()) << 24 | tint.r8() << 16 | tint.g8() << 8 | tint.b8();
     static const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
@@ -559,6 +759,32 @@ bool turnedQuad(SDL_Renderer* r, SDL_Texture* tex, const Vec2 (&xy)[4], const Ve
     }
     return true;
 }
+
+namespace {
+
+// The part of `src` that the renderer's scaled blit keeps when `clip` cuts `dst` (within the target): the
+// cut moved back through the scale and rounded, in doubles and in the renderer's order of steps, so that
+// the same texels are stretched over what the clip leaves.
+SDL_Rect keptByTheClip(const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& clip, const SDL_Surface* from) {
+    const double scaleW = static_cast<double>(dst.w) / src.w, scaleH = static_cast<double>(dst.h) / src.h;
+    double dx0 = dst.x, dy0 = dst.y;
+    double dx1 = dx0 + dst.w, dy1 = dy0 + dst.h;
+    double sx0 = src.x, sy0 = src.y;
+    double sx1 = sx0 + src.w, sy1 = sy0 + src.h;
+    dx0 -= clip.x, dx1 -= clip.x, dy0 -= clip.y, dy1 -= clip.y;
+    if (dx0 < 0) sx0 -= dx0 / scaleW;
+    if (dx1 > clip.w) sx1 -= (dx1 - clip.w) / scaleW;
+    if (dy0 < 0) sy0 -= dy0 / scaleH;
+    if (dy1 > clip.h) sy1 -= (dy1 - clip.h) / scaleH;
+    SDL_Rect part{static_cast<int>(std::round(sx0)), static_cast<int>(std::round(sy0)),
+                  static_cast<int>(std::round(sx1 - sx0)), static_cast<int>(std::round(sy1 - sy0))};
+    const SDL_Rect whole{0, 0, from->w, from->h};
+    SDL_Rect kept{0, 0, 0, 0};
+    SDL_IntersectRect(&whole, &part, &kept);
+    return kept;
+}
+
+}  // namespace
 
 bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
 #ifndef __SSE2__
@@ -588,10 +814,19 @@ bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const
     SDL_Rect in;
     if (!SDL_IntersectRect(&area, &dst, &in)) return true;
     const bool scaled = dst.w != src.w || dst.h != src.h;
-    // The renderer scales a copy cut by the target's edge or its clip through a surface of its own, with
-    // steps of its own: left to it.
-    if (scaled && (in.w != dst.w || in.h != dst.h)) return false;
+    // The part of the source stretched over `in`.
+    SDL_Rect part = src;
+    if (scaled && (in.w != dst.w || in.h != dst.h)) {
+        // Cut by the target's edge, the renderer scales through a surface of its own, and a nearest copy cut by
+        // the clip steps from where the clip cuts it: both left to it. A smooth one cut by the clip alone is
+        // stretched from the part of the source the renderer keeps.
+        const bool onTheTarget = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= t->w && dst.y + dst.h <= t->h;
+        if (!onTheTarget || scaleMode == SDL_ScaleModeNearest) return false;
+        part = keptByTheClip(src, dst, area, from);
+        if (part.w <= 0 || part.h <= 0) return true;
+    }
     SDL_RenderFlush(r);
+    settleRect(in);
     const bool blend = mode == SDL_BLENDMODE_BLEND;
     const bool white = (tint.r8() & tint.g8() & tint.b8() & tint.a8()) == 255;
     const __m128i mod = _mm_setr_epi16(tint.b8(), tint.g8(), tint.r8(), tint.a8(), tint.b8(), tint.g8(), tint.r8(), tint.a8());
@@ -620,12 +855,11 @@ bool modulatedCopy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, const
     if (scaleMode != SDL_ScaleModeNearest) {
         // Stretched smoothly to its drawn size first, then copied 1:1 as the renderer does.
         static std::vector<uint32_t> scratch;
-        scratch.resize(static_cast<size_t>(dst.w) * dst.h);
+        scratch.resize(static_cast<size_t>(in.w) * in.h);
         SDL_Surface* tmp =
-            SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), dst.w, dst.h, 32, dst.w * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Rect part = src;
+            SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), in.w, in.h, 32, in.w * 4, SDL_PIXELFORMAT_ARGB8888);
         const bool ok = tmp && SDL_SoftStretchLinear(const_cast<SDL_Surface*>(from), &part, tmp, nullptr) == 0;
-        if (ok) unscaled(tmp, 0, 0, dst.x, dst.y);
+        if (ok) unscaled(tmp, 0, 0, in.x, in.y);
         if (tmp) SDL_FreeSurface(tmp);
         return ok;
     }
@@ -651,11 +885,16 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     if (!copy) return;
     auto& s = st();
     auto it = s.sources.find(tex);
-    if (it != s.sources.end()) SDL_FreeSurface(it->second.pixels);
-    s.sources[tex] = {copy, allOpaque(copy)};
+    std::vector<Key> bakes;
+    if (it != s.sources.end()) {
+        SDL_FreeSurface(it->second.pixels);
+        bakes = std::move(it->second.bakes);
+    }
+    s.sources[tex] = {copy, allOpaque(copy), std::move(bakes)};
     dropCover(tex, true);
     Cover& cover = s.covers[tex] = coverOf(r, copy);
     cover.pixels = copy;
+    refreshSlot(tex);
 }
 
 bool opaque(SDL_Renderer* r, SDL_Texture* tex) {
@@ -670,11 +909,9 @@ void forget(SDL_Texture* tex) {
     auto it = s.sources.find(tex);
     if (it == s.sources.end()) return;
     SDL_FreeSurface(it->second.pixels);
+    const std::vector<Key> dead = std::move(it->second.bakes);
     s.sources.erase(it);
     dropCover(tex, true);
-    std::vector<Key> dead;
-    for (auto& [k, b] : s.baked)
-        if (b.source == tex) dead.push_back(k);
     for (auto& k : dead)
         evict(k);
 }
@@ -687,12 +924,17 @@ void dropAll() {
     for (auto& [k, b] : s.baked)
         SDL_FreeSurface(b.surface);
     s.baked.clear();
-    s.ages.clear();
+    ++s.bakesGone;
     s.pixels = 0;
     s.seenBefore.clear();
     s.seenNow.clear();
     s.covers.clear();
+    // The textures may be gone with their renderer: their user data is left, and names no slot of theirs.
+    s.known.clear();
+    s.freeKnown.clear();
     s.target = nullptr;
+    s.holding = false;
+    s.held.live = false;
     s.owner = nullptr;
     s.software = false;
     s.generation = 0;
@@ -700,15 +942,16 @@ void dropAll() {
 
 void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
     const Cover* found = enabled(r) ? coverOfTexture(tex) : nullptr;
+    if (found && found->pixels && st().target && blendsPlainly(tex)) {
+        blendCopy(r, *found, dst);
+        return;
+    }
+    settleHeld();  // before the renderer draws on its own
     if (!found) {
         SDL_RenderCopy(r, tex, nullptr, &dst);
         return;
     }
     const Cover& c = *found;
-    if (c.pixels && st().target && blendsPlainly(tex)) {
-        blendCopy(r, c, dst);
-        return;
-    }
     auto part = [&](SDL_Rect src) {
         if (src.w <= 0 || src.h <= 0) return;
         SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
@@ -730,59 +973,43 @@ void copy(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& dst) {
 
 void setTarget(SDL_Renderer* r, SDL_Surface* target) {
     adopt(r);
+    if (st().target) settleHeld();
     st().target = target && target->format->format == SDL_PIXELFORMAT_ARGB8888 ? target : nullptr;
 }
 
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     if (!enabled(r) || !st().target) return false;
-    SDL_Surface* t = st().target;
+    if (c.a8() == 0) return true;  // blends to what was there
     SDL_Rect out;
     if (!onTarget(r, dst, out)) return true;
-    // The renderer's blend: each channel d -> d * (255 - a) / 255 + c * a / 255, alpha alike, in
-    // truncating integer steps (the bytes of ARGB8888 run B, G, R, A). Two pixels at a time, one channel
-    // per 16-bit lane: x / 255 == (x + 1 + (x >> 8)) >> 8 for every x = d * keep here.
-    const uint64_t a = c.a8(), keep = 255 - a;
-    const uint64_t b8 = c.b8() * a / 255, g8 = c.g8() * a / 255, r8 = c.r8() * a / 255;
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
-    const uint64_t addLow = (b8 | r8 << 16) * 0x0000000100000001ull, addHigh = (g8 | a << 16) * 0x0000000100000001ull;
-    auto blend = [&](uint64_t p) {
-        uint64_t lo = (p & kLanes) * keep, hi = (p >> 8 & kLanes) * keep;
-        lo = ((lo + kOnes + (lo >> 8 & kLanes)) >> 8 & kLanes) + addLow;
-        hi = ((hi + kOnes + (hi >> 8 & kLanes)) >> 8 & kLanes) + addHigh;
-        return lo | hi << 8;
-    };
-#ifdef __SSE2__
-    // The same steps on four pixels at once (the same quotient, by a multiply).
-    const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(static_cast<short>(keep));
-    const __m128i plus = _mm_setr_epi16(static_cast<short>(b8), static_cast<short>(g8), static_cast<short>(r8),
-                                        static_cast<short>(a), static_cast<short>(b8), static_cast<short>(g8),
-                                        static_cast<short>(r8), static_cast<short>(a));
-    auto blend4 = [&](__m128i half) { return _mm_add_epi16(div255x8(_mm_mullo_epi16(half, times)), plus); };
-#endif
-    for (int y = out.y; y < out.y + out.h; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + out.x * 4;
-        int x = 0;
-#ifdef __SSE2__
-        for (; x + 4 <= out.w; x += 4) {
-            auto* at = reinterpret_cast<__m128i*>(row + x * 4);
-            const __m128i p = _mm_loadu_si128(at);
-            _mm_storeu_si128(at, _mm_packus_epi16(blend4(_mm_unpacklo_epi8(p, zero)), blend4(_mm_unpackhi_epi8(p, zero))));
-        }
-#endif
-        for (; x + 2 <= out.w; x += 2) {
-            uint64_t p;
-            std::memcpy(&p, row + x * 4, 8);
-            p = blend(p);
-            std::memcpy(row + x * 4, &p, 8);
-        }
-        if (x < out.w) {
-            uint32_t q;
-            std::memcpy(&q, row + x * 4, 4);
-            q = static_cast<uint32_t>(blend(q));
-            std::memcpy(row + x * 4, &q, 4);
-        }
+    auto& s = st();
+    settleHeld();
+    const ColourBlend blend(c);
+    if (s.holding) {
+        // Held: what is drawn next over it blends it first where it shows, and where an opaque copy or fill
+        // covers it, it is never blended at all (a popup's panel over its dim).
+        HeldFill& h = s.held;
+        h.blend = blend;
+        h.area = out;
+        h.rows.resize(static_cast<size_t>(out.h));
+        for (auto& row : h.rows)
+            row.assign(1, {out.x, out.x + out.w});
+        h.live = true;
+        return true;
     }
+    for (int y = out.y; y < out.y + out.h; ++y)
+        blend.row(s.target, y, out.x, out.x + out.w);
     return true;
+}
+
+void holdFills(SDL_Renderer* r, bool hold) {
+    if (!enabled(r)) return;
+    if (!hold) settleHeld();
+    st().holding = hold && st().target;
+}
+
+void settle(SDL_Renderer* r) {
+    if (enabled(r)) settleHeld();
 }
 
 bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
@@ -792,6 +1019,7 @@ bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
     if (!onTarget(r, dst ? *dst : SDL_Rect{0, 0, t->w, t->h}, out)) return true;
     const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
     for (int y = out.y; y < out.y + out.h; ++y) {
+        settleRow(y, out.x, out.x + out.w, out.x, out.x + out.w);  // covered whole: nothing of a held fill shows
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
         int x = 0;
 #ifdef __SSE2__
@@ -817,7 +1045,7 @@ size_t count() {
 }
 
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
-                 const Slices* sl) {
+                 const Slices* sl, Memo* memo) {
     if (!enabled(r) || w <= 0 || h <= 0 || static_cast<size_t>(w) * h > (4u << 20)) return nullptr;
     auto& s = st();
     const Source* source = sourceOf(tex);
@@ -830,9 +1058,27 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
         return tex;
     Key key{tex, {src.x, src.y, src.w, src.h, w, h}, rgba};
     if (sl) std::memcpy(key.nums + 6, sl, sizeof(Slices));
+    using Entry = std::pair<const Key, Baked>;
+    // Unsliced only: the memo holds the plain key.
+    if (sl) memo = nullptr;
+    if (memo && memo->entry && memo->stamp == s.bakesGone && memo->source == tex && memo->rgba == rgba &&
+        std::memcmp(memo->nums, key.nums, sizeof memo->nums) == 0) {
+        static_cast<Entry*>(memo->entry)->second.lastUse = ++s.uses;
+        return memo->baked;
+    }
+    auto remember = [&](Entry& e) {
+        if (!memo) return;
+        memo->source = tex;
+        std::memcpy(memo->nums, key.nums, sizeof memo->nums);
+        memo->rgba = rgba;
+        memo->baked = e.second.texture;
+        memo->entry = &e;
+        memo->stamp = s.bakesGone;
+    };
     auto it = s.baked.find(key);
     if (it != s.baked.end()) {
-        s.ages.splice(s.ages.begin(), s.ages, it->second.age);
+        it->second.lastUse = ++s.uses;
+        remember(*it);
         return it->second.texture;
     }
     // Bake only what was asked for on an earlier frame too: sizes and colours in a tween change each frame.
@@ -853,15 +1099,20 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
     }
     Cover& cover = s.covers[t] = coverOf(r, surf);
     cover.pixels = surf;
+    refreshSlot(t);
     // An opaque source at full alpha stays opaque: copied without blending.
     SDL_SetTextureBlendMode(t, source->opaque && tint.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // The texture, its solid part and the kept surface.
     size_t px = 2 * static_cast<size_t>(w) * h + static_cast<size_t>(cover.solid.w) * cover.solid.h;
-    while (s.pixels + px > s.maxPixels && !s.ages.empty())
-        evict(s.ages.back());
-    s.ages.push_front(key);
-    s.baked[key] = {t, tex, px, s.ages.begin(), surf};
+    while (s.pixels + px > s.maxPixels)
+        if (const Key* old = oldest())
+            evict(Key(*old));
+        else
+            break;
+    Entry& made = *s.baked.emplace(key, Baked{t, tex, px, ++s.uses, surf}).first;
+    sourceOf(tex)->bakes.push_back(key);
     s.pixels += px;
+    remember(made);
     return t;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/math.hpp"
 
 struct SDL_Renderer;
@@ -28,10 +30,20 @@ struct Slices {
     int srcLeft, srcTop, srcRight, srcBottom;  // texels
     int dstLeft, dstTop, dstRight, dstBottom;  // pixels
 };
+// A caller's note of the bake it was given last: asked for the same again, it is found without a lookup
+// (and without reading the cache's own memory).
+struct Memo {
+    SDL_Texture* source = nullptr;
+    int nums[6] = {};  // src x, y, w, h; drawn w, h
+    uint32_t rgba = 0;
+    SDL_Texture* baked = nullptr;
+    void* entry = nullptr;
+    uint64_t stamp = 0;
+};
 // `src` of `tex` scaled to w x h (nine-sliced when given) times `tint`. Null while the request is new
 // (it is baked once the same request comes again on a later frame) or when it cannot be baked.
 SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, int h, Color tint,
-                 const Slices* slices);
+                 const Slices* slices, Memo* memo = nullptr);
 // Copies a texture kept or baked here 1:1 at `dst` (its own size): its fully opaque middle without
 // blending, only the part around it blended, and nothing of its transparent margins. On a known target
 // (setTarget) an untinted blended copy is blended straight on its pixels, with the renderer's arithmetic.
@@ -43,6 +55,13 @@ void setTarget(SDL_Renderer* r, SDL_Surface* target);
 // clip, with the very arithmetic of the renderer's own blended fill, several times faster. False when
 // the target is not known (then nothing is drawn).
 bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
+// While a frame is drawn (`hold` true until its end), a translucent fill is held back instead of blended at
+// once: whatever is drawn over it next blends it first where it shows, and where an opaque copy or fill
+// covers it, it is never blended (a popup's dim under its panel). The same bytes as blending it at once.
+// Ending the hold blends what is left; nothing is held off the known target.
+void holdFills(SDL_Renderer* r, bool hold);
+// Blends what is held now: before drawing on the target by any other way than the ones here.
+void settle(SDL_Renderer* r);
 // An opaque plain colour over `dst` (null: the whole target) straight on the target's pixels, within the
 // renderer's clip. SDL's fill streams its stores past the cache, so every blend over it next reads the
 // target back from memory. False when the target is not known (then nothing is drawn).

@@ -42,14 +42,27 @@ enum class Kind : uint8_t { Other, Renderer, Camera };
 
 // What a component is to the draw system, remembered per concrete type: the walk meets every component
 // of every object each frame, and most are neither, so two failing dynamic_casts each cost more than
-// the rest of the walk.
+// the rest of the walk. A small table by the type's address answers first (a handful of types make up
+// a frame), the map behind it for the rest.
 Kind kindOf(Component* c) {
+    struct Seen {
+        const std::type_info* type = nullptr;
+        Kind kind = Kind::Other;
+    };
+    static Seen recent[64];
     static std::unordered_map<const std::type_info*, Kind> kinds;
     const std::type_info* type = &typeid(*c);
+    Seen& slot = recent[(reinterpret_cast<uintptr_t>(type) >> 4) % 64];
+    if (slot.type == type) return slot.kind;
     auto it = kinds.find(type);
-    if (it != kinds.end()) return it->second;
-    Kind k = dynamic_cast<Renderer*>(c) ? Kind::Renderer : dynamic_cast<Camera*>(c) ? Kind::Camera : Kind::Other;
-    kinds.emplace(type, k);
+    Kind k = Kind::Other;
+    if (it != kinds.end()) {
+        k = it->second;
+    } else {
+        k = dynamic_cast<Renderer*>(c) ? Kind::Renderer : dynamic_cast<Camera*>(c) ? Kind::Camera : Kind::Other;
+        kinds.emplace(type, k);
+    }
+    slot = {type, k};
     return k;
 }
 
@@ -64,7 +77,7 @@ void collect(GameObject* o, Collected& out) {
         if (k == Kind::Renderer) {
             auto* r = static_cast<Renderer*>(comp);
             // The order's sign bit flipped: signed order as unsigned, below the layer.
-            const auto layer = static_cast<uint32_t>(SortingLayers::index(r->sortingLayer));
+            const auto layer = static_cast<uint32_t>(r->sortingLayerIndex());
             const uint64_t key = uint64_t{layer} << 32 | (static_cast<uint32_t>(r->orderInLayer) ^ 0x80000000u);
             out.items.push_back({r, key, out.seq++, o->layer(), r->space(), r->overCanvases});
             stop |= r->drawsChildren();
@@ -80,6 +93,26 @@ void collect(GameObject* o, Collected& out) {
 bool before(const Item& a, const Item& b) {
     return a.sortKey < b.sortKey || (a.sortKey == b.sortKey && a.seq < b.seq);
 }
+
+bool operator==(const Item& a, const Item& b) {
+    return a.r == b.r && a.sortKey == b.sortKey && a.seq == b.seq && a.objectLayer == b.objectLayer &&
+           a.space == b.space && a.overCanvases == b.overCanvases;
+}
+
+// One pass's items in drawing order, sorted again only when they differ from the last frame's: most
+// frames draw the same renderers in the same order.
+struct SortedPass {
+    std::vector<Item> unsorted, sorted;
+    void sort(std::vector<Item>& list) {
+        if (list != unsorted) {
+            unsorted = list;
+            std::sort(list.begin(), list.end(), before);
+            sorted = list;
+            return;
+        }
+        list = sorted;
+    }
+};
 
 int gLastItems = 0;
 
@@ -98,7 +131,13 @@ int lastItemCount() {
 void drawFrame() {
     Engine& e = Engine::get();
     SDL_Renderer* sdl = e.renderer;
-    Collected all;
+    // Kept from frame to frame, so that a frame allocates none of its lists.
+    static Collected all;
+    static std::vector<Item> list;
+    static std::vector<SortedPass> passes;
+    all.items.clear();
+    all.cameras.clear();
+    all.seq = 0;
     auto& sm = e.scenes();
     for (auto& sc : sm.scenes())
         for (size_t i = 0; i < sc->rootCount(); ++i)
@@ -111,13 +150,16 @@ void drawFrame() {
     gLastItems = 0;
     Painter painter(sdl);
     const Screen& s = e.screen();
-    std::vector<Item> list;
+    passes.resize(all.cameras.size() + 1);
+    size_t pass = 0;
     // The first camera's opaque fill covers the whole target; only without one is the frame cleared to black
     // here (on the software renderer a full clear costs as much as a hundred bricks).
     if (sdl && (all.cameras.empty() || !all.cameras.front()->clearBackground)) {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
     }
+    // A popup's dim is held until what covers it is drawn (see bake::holdFills).
+    if (sdl) bake::holdFills(sdl, true);
     for (Camera* cam : all.cameras) {
         list.clear();
         for (auto& it : all.items) {
@@ -129,7 +171,7 @@ void drawFrame() {
                 list.push_back(it);
             }
         }
-        std::sort(list.begin(), list.end(), before);
+        passes[pass++].sort(list);
         if (sdl && cam->clearBackground) {
             Color c = cam->backgroundColor;
             // Opaque: a plain fill, whatever blend mode the last drawing left on.
@@ -156,14 +198,31 @@ void drawFrame() {
             (sp == Renderer::Space::World && it.overCanvases && main))
             list.push_back(it);
     }
-    std::sort(list.begin(), list.end(), before);
+    passes[pass].sort(list);
     DrawContext ctx{&painter, nullptr, Affine2{s.scale, 0, 0, -s.scale, 0, static_cast<float>(s.pixelHeight)},
                     s.scale};
     DrawContext worldCtx = main ? DrawContext{&painter, main, main->worldToScreenMatrix(), main->pixelsPerUnit()} : ctx;
     for (auto& it : list)
         it.r->draw(it.space == Renderer::Space::World ? worldCtx : ctx);
     gLastItems += static_cast<int>(list.size());
-    if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
+    if (sdl) {
+        bake::holdFills(sdl, false);
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
 }
 
 }  // namespace engine::render
+
+namespace engine {
+
+int Renderer::sortingLayerIndex() const {
+    const size_t layers = SortingLayers::names().size();
+    if (layersKnown_ != layers || layerName_ != sortingLayer) {
+        layerIndex_ = SortingLayers::index(sortingLayer);
+        layerName_ = sortingLayer;
+        layersKnown_ = layers;
+    }
+    return layerIndex_;
+}
+
+}  // namespace engine

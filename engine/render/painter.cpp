@@ -35,10 +35,11 @@ void Painter::triangles(SDL_Texture* tex, const Vert* v, int count) {
     out.reserve(count);
     for (int i = 0; i < count; ++i)
         out.push_back(vtx(v[i].p, v[i].c, v[i].uv));
+    bake::settle(r_);
     SDL_RenderGeometry(r_, tex, out.data(), count, nullptr, 0);
 }
 
-bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {
+bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv, bake::Memo* memo) {
     // Unrotated: a plain copy, which the software renderer does far faster than triangles.
     if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f || !tex) return false;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y});
@@ -58,7 +59,7 @@ bool Painter::blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
         dst.h = src.h;
     }
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (SDL_Texture* baked = flip ? nullptr : bake::get(r_, tex, src, dst.w, dst.h, tint, nullptr)) {
+    if (SDL_Texture* baked = flip ? nullptr : bake::get(r_, tex, src, dst.w, dst.h, tint, nullptr, memo)) {
         SDL_SetTextureColorMod(baked, 255, 255, 255);
         SDL_SetTextureAlphaMod(baked, 255);
         if (baked == tex) SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -89,6 +90,7 @@ void Painter::plainCopy(SDL_Texture* tex, SDL_Rect src, SDL_Rect dst, Color tint
     SDL_SetTextureBlendMode(tex, opaqueDraw(tex, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Not baked (yet): on the software target, the renderer's own copy written straight on its pixels.
     if (flip == 0 && bake::modulatedCopy(r_, tex, src, dst, tint)) return;
+    bake::settle(r_);  // a held dim under it, blended before the renderer draws on its own
     SDL_SetTextureColorMod(tex, tint.r8(), tint.g8(), tint.b8());
     SDL_SetTextureAlphaMod(tex, tint.a8());
     if (flip == 0)
@@ -118,14 +120,15 @@ void Painter::fill(const Affine2& m, Rect rect, Color c) {
     // Translucent (popup dims, tutorial masks): blended on the software target's pixels where known.
     if (c.a8() < 255 && bake::blendFill(r_, dst, c)) return;
     if (c.a8() == 255 && bake::opaqueFill(r_, &dst, c)) return;
+    bake::settle(r_);
     SDL_SetRenderDrawBlendMode(r_, c.a8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, c.r8(), c.g8(), c.b8(), c.a8());
     SDL_RenderFillRect(r_, &dst);
 }
 
-void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv) {
+void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv, bake::Memo* memo) {
     if (!r_ || tint.a <= 0) return;
-    if (blit(tex, m, rect, tint, uv)) return;
+    if (blit(tex, m, rect, tint, uv, memo)) return;
     Vec2 p0 = m.apply({rect.x, rect.y + rect.h}), p1 = m.apply({rect.x + rect.w, rect.y + rect.h});
     Vec2 p2 = m.apply({rect.x + rect.w, rect.y}), p3 = m.apply({rect.x, rect.y});
     // Turned: on the software target, the renderer's own triangles written straight on its pixels.
@@ -135,6 +138,7 @@ void Painter::quad(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Re
     SDL_Vertex v[4] = {vtx(p0, tint, {uv.x, uv.y}), vtx(p1, tint, {uv.x + uv.w, uv.y}),
                        vtx(p2, tint, {uv.x + uv.w, uv.y + uv.h}), vtx(p3, tint, {uv.x, uv.y + uv.h})};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    bake::settle(r_);
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
 }
 
@@ -211,6 +215,7 @@ void Painter::sliced(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
         SDL_SetTextureAlphaMod(tex, 255);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     }
+    bake::settle(r_);
     SDL_RenderGeometry(r_, tex, v, 16, idx, n);
 }
 
@@ -269,6 +274,7 @@ void Painter::filled(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, 
         idx.push_back(static_cast<int>(i));
         idx.push_back(static_cast<int>(i + 1));
     }
+    bake::settle(r_);
     SDL_RenderGeometry(r_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
                        static_cast<int>(idx.size()));
 }
@@ -307,6 +313,7 @@ void Painter::polyline(const std::vector<Vec2>& pts, const Affine2& m, float wid
     }
     // Untextured geometry blends by the renderer's draw mode.
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    bake::settle(r_);
     if (!v.empty())
         SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
                            static_cast<int>(idx.size()));

@@ -9,6 +9,10 @@ struct SDL_Rect;
 
 namespace engine {
 
+namespace bake {
+struct Memo;
+}
+
 // How an image fills its rectangle.
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -22,8 +26,10 @@ public:
     explicit Painter(SDL_Renderer* r) : r_(r) {}
     SDL_Renderer* renderer() const { return r_; }
 
-    // The whole texture (or `uv`, in 0..1 with v down) stretched over `rect`.
-    void quad(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Rect uv = {0, 0, 1, 1});
+    // The whole texture (or `uv`, in 0..1 with v down) stretched over `rect`. A caller drawing the same
+    // image each frame keeps a `memo` of its bake.
+    void quad(SDL_Texture* tex, const Affine2& toScreen, Rect rect, Color tint, Rect uv = {0, 0, 1, 1},
+              bake::Memo* memo = nullptr);
     // A plain colour over `rect`: a filled rectangle where unturned (no texture, no blending when opaque).
     void fill(const Affine2& toScreen, Rect rect, Color color);
     // Nine slices: `border` = left, bottom, right, top in local units; `texBorder` the same in uv units.
@@ -44,7 +50,7 @@ public:
     void triangles(SDL_Texture* tex, const Vert* v, int count);
 
 private:
-    bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv);
+    bool blit(SDL_Texture* tex, const Affine2& m, Rect rect, Color tint, Rect uv, bake::Memo* memo);
     // `uv` of the texture copied over exactly `dst` (one slice of a nine-slice image).
     void slice(SDL_Texture* tex, SDL_Rect dst, Color tint, Rect uv, int flip);
     // The texels `uv` covers, rounded to whole texels.

@@ -35,6 +35,8 @@ public:
     // Whether the children are drawn by this renderer (canvases) rather than collected on their own.
     virtual bool drawsChildren() const { return false; }
     virtual void draw(DrawContext& ctx) = 0;
+    // The sorting layer's index, looked up again only when its name or the list of layers changed.
+    int sortingLayerIndex() const;
 
     void visitFields(FieldVisitor& v) override {
         v.field("sortingLayer", sortingLayer);
@@ -42,6 +44,11 @@ public:
         v.field("color", color);
         v.field("overCanvases", overCanvases);
     }
+
+private:
+    mutable std::string layerName_;
+    mutable int layerIndex_ = 0;
+    mutable size_t layersKnown_ = 0;  // how many layers there were when it was looked up
 };
 
 }  // namespace engine

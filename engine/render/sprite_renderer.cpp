@@ -38,7 +38,7 @@ void SpriteRenderer::draw(DrawContext& ctx) {
                             {info->borderRight / info->size.x, info->borderTop / info->size.y});
         return;
     }
-    ctx.painter->quad(Sprites::texture(sprite, sz.x * sx, sz.y * sy), m, local, color);
+    ctx.painter->quad(Sprites::texture(sprite, sz.x * sx, sz.y * sy), m, local, color, {0, 0, 1, 1}, &baked_);
 }
 
 }  // namespace engine

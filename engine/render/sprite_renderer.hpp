@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/render/bake_cache.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -27,6 +28,9 @@ public:
         v.field("flipX", flipX);
         v.field("flipY", flipY);
     }
+
+private:
+    bake::Memo baked_;
 };
 
 }  // namespace engine

@@ -479,7 +479,7 @@ float TextBlock::widthOf(const std::string& s) const {
 }
 
 void TextBlock::addLine(std::string& line) {
-    lines_.push_back({trimRight(line), widthOf(line), {}, {}, 0});
+    lines_.push_back({trimRight(line), widthOf(line), {}, {}, 0, {}});
     line.clear();
 }
 
@@ -591,13 +591,14 @@ void TextBlock::draw(Painter& painter, const Affine2& m, Rect rect, Color color)
             float o = outlinePx / k;
             orc = {fr.x - o, fr.y - o, out.w / k, out.h / k};
         }
+        const Rect all{0, 0, 1, 1};
         if (sc.a > 0) {
             Affine2 sm = m * Affine2::trs(mat.shadowOffset, 0, {1, 1});
-            if (out.texture) painter.quad(out.texture, sm, orc, sc);
-            painter.quad(fill.texture, sm, fr, sc);
+            if (out.texture) painter.quad(out.texture, sm, orc, sc, all, &l.baked[2]);
+            painter.quad(fill.texture, sm, fr, sc, all, &l.baked[3]);
         }
-        if (out.texture) painter.quad(out.texture, m, orc, oc);
-        painter.quad(fill.texture, m, fr, color);
+        if (out.texture) painter.quad(out.texture, m, orc, oc, all, &l.baked[0]);
+        painter.quad(fill.texture, m, fr, color, all, &l.baked[1]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/render/bake_cache.hpp"
 
 struct SDL_Texture;
 
@@ -101,6 +102,7 @@ private:
         float width = 0;  // local units
         TextCache::Handle fill, outline;  // the whole line's textures as last drawn
         int outlinePx = 0;
+        bake::Memo baked[4];  // of the outline and the fill, then of their shadows
     };
     // Laying out: a string's drawn width in local units, a finished line, a paragraph's lines.
     float widthOf(const std::string& s) const;

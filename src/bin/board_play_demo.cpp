@@ -54,9 +54,12 @@ void boot(engine::Engine&) {
         d.controller.aim = engine::GameObject::create("Aim")->addComponent<BallDragController>();
     d.controller.aim->FirstBallIndicTrans = d.scene.FirstBallIndicTrans;
     d.controller.aim->TheGameManager = &d.controller;
-    d.controller.aim->OnFireAction = [](engine::Vec2 dir) {
-        gDemo->world.SendMessage(ShootingDirGameManagerMessage(dir));
-    };
+    static struct : AimFirePort {
+        void OnFireShooting(engine::Vec2 dir) override {
+            gDemo->world.SendMessage(ShootingDirGameManagerMessage(dir));
+        }
+    } shots;
+    d.controller.aim->FirePort = &shots;
     ConnectDevBoard(d);
 
     engine::front::setDumpProvider([] {

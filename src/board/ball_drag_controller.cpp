@@ -71,7 +71,7 @@ void BallDragController::OnPointerUp() {
     EnableDotLine(false);
     if (Direction.xy().length() < 1e-6f) return;  // nothing aimed: no shot the world could launch
     _isFired = true;
-    if (OnFireAction) OnFireAction({Direction.x, Direction.y});
+    if (FirePort) FirePort->OnFireShooting({Direction.x, Direction.y});
 }
 
 void BallDragController::ForceCancel() {

@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "engine/core/fields.hpp"
@@ -11,6 +10,13 @@
 #include "engine/ui/event_system.hpp"
 
 class GameManagerPort;
+
+// Who takes the volley a release fires: play's controller. Unset, the shot goes nowhere.
+class AimFirePort {
+public:
+    virtual ~AimFirePort() = default;
+    virtual void OnFireShooting(engine::Vec2 dir) = 0;
+};
 
 // Turns a drag on the play area into the direction of the next volley: while the finger is down it
 // draws the aim line to the wall, a ghost ball there and a short reflected line; the release fires
@@ -33,7 +39,7 @@ public:
     engine::Ref<engine::GameObject> FirstBallIndicTrans;
     // Where the selected ball's size is read at Init (none: a ball of size 24).
     GameManagerPort* TheGameManager = nullptr;
-    std::function<void(engine::Vec2)> OnFireAction;
+    AimFirePort* FirePort = nullptr;  // not owned
     engine::Vec3 Direction;
     bool IsBegin = false;
 

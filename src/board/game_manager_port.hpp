@@ -79,4 +79,7 @@ public:
     virtual void PopBallCount() = 0;
     // The object that hosts the world's waits that outlive a tick (the undo wait).
     virtual engine::GameObject* RoutineHost() = 0;
+    // The world this display now shows (none once its controller is gone); the display reads the play
+    // through it.
+    virtual void WorldConnected(KLWorld*) {}
 };

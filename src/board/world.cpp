@@ -29,6 +29,7 @@ void KLWorld::Connect(GameManagerPort* manager, GameHudPort* hud, BoardScene* sc
     hud_ = hud;
     scene_ = scene;
     content_ = content;
+    if (hud_) hud_->WorldConnected(this);
 }
 
 void KLWorld::Create() {
@@ -589,15 +590,9 @@ bool KLWorld::IsAllZeroHighestBrickVertHP() const {
 }
 
 void KLWorld::OnProcessActionTypeBrick(const ItemActionTypeBlockCache& aBlockCache) {
-    if (ActionTypeBrickHandler)
-        ActionTypeBrickHandler(*this, aBlockCache);
-    else
-        ProcessActionBrick(aBlockCache);
+    ProcessActionBrick(aBlockCache);
 }
 
 void KLWorld::OnProcessItemTypeBrick(int gridX, int gridY, const BlockData& aBlockData) {
-    if (ItemTypeBrickHandler)
-        ItemTypeBrickHandler(*this, gridX, gridY, aBlockData);
-    else
-        ProcessItemBrick(gridX, gridY, aBlockData);
+    ProcessItemBrick(gridX, gridY, aBlockData);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,10 +94,6 @@ public:
     AllBallReadyParam TheBTAllBallReadyParam;
     BallShootingParam TheBTBallShootingParam;
     CollectBallParam TheBTCollectBallParam;
-
-    // Seams for the board actions and items: a queued broken action brick, and a struck item brick.
-    std::function<void(KLWorld&, const ItemActionTypeBlockCache&)> ActionTypeBrickHandler;
-    std::function<void(KLWorld&, int gridX, int gridY, const BlockData&)> ItemTypeBrickHandler;
 
     KLWorld();
     ~KLWorld();

@@ -39,9 +39,8 @@ class IGameInterstitialAds {
 public:
     virtual ~IGameInterstitialAds() = default;
     virtual bool IsGameInterstitialLoaded() = 0;
-    // The one interstitial-closed slot; an empty function clears it.
-    virtual void SetOnInterstitialAdClose(std::function<void()> onClose) = 0;
-    virtual void ShowGameInterstitial() = 0;
+    // Shows the GAME interstitial; onClose runs once when it has closed.
+    virtual void ShowGameInterstitial(std::function<void()> onClose) = 0;
 };
 
 // What the store calls in the layers above it. Each body is the unconnected default; src/game installs

@@ -22,13 +22,9 @@ void UserData::CheckAdsPlay(std::function<void()> closeAction, bool isFirstStage
     auto* ads = services.Ads();
     if (ads && ads->IsGameInterstitialLoaded() &&
         static_cast<int64_t>(GamePlayCount) - *lastAdsPlayCount_ >= spacing) {
-        ads->SetOnInterstitialAdClose([ads, closeAction] {
-            auto action = closeAction;  // clearing the slot destroys this handler
-            auto* slotOwner = ads;
-            slotOwner->SetOnInterstitialAdClose({});
-            if (action) action();
+        ads->ShowGameInterstitial([closeAction] {
+            if (closeAction) closeAction();
         });
-        ads->ShowGameInterstitial();
         lastAdsPlayCount_ = GamePlayCount;
         return;
     }

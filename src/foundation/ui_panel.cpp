@@ -35,10 +35,6 @@ void UICellViewPanel::awake() {
 
 void UICellViewPanel::RefreshCellView(int index) {
     dataIndex = index;
-    if (OnRefreshCellViewHandler) {
-        auto handler = OnRefreshCellViewHandler;  // the handler may replace itself
-        handler(dataIndex);
-    }
 }
 
 void UICellViewPanel::OnCreate() {

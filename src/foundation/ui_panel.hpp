@@ -49,7 +49,6 @@ public:
     engine::Ref<engine::Animator> rootAnimator;
     float openedTime = 0;
     bool IsAwakeOpen = false;
-    std::function<void(int dataIndex)> OnRefreshCellViewHandler;
     int dataIndex = 0;
 
     engine::Animator* RootAnimator() const override { return rootAnimator.get(); }

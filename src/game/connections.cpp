@@ -33,10 +33,9 @@ public:
     bool IsGameInterstitialLoaded() override {
         return AdsManager::Instance().IsInterstitialLoaded(InterstitialADTYPE::GAME);
     }
-    void SetOnInterstitialAdClose(std::function<void()> onClose) override {
-        AdsManager::Instance().OnInterstitialAdClose = std::move(onClose);
+    void ShowGameInterstitial(std::function<void()> onClose) override {
+        AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::GAME, std::move(onClose));
     }
-    void ShowGameInterstitial() override { AdsManager::Instance().ShowInterstitialAds(InterstitialADTYPE::GAME); }
 };
 
 }  // namespace
@@ -159,5 +158,5 @@ void DisconnectGame() {
     Upward<BannerServices>::Install(nullptr);
     Upward<IAPListenerLinks>::Install(nullptr);
     Upward<RewardIconLauncher>::Install(nullptr);
-    Upward<AdsScreenLinks>::Install(nullptr);
+    DisconnectMetaScreens();
 }

@@ -21,6 +21,7 @@
 #include "meta/shop/ui_shop_popup_panel.hpp"
 #include "meta/shop/ui_store_card.hpp"
 #include "services/ads/ads_manager.hpp"
+#include "services/cloud/gpgs_manager.hpp"
 
 void RegisterMetaComponents() {
     engine::ComponentTypes::add<UIMainMenuPanel>("UIMainMenuPanel");
@@ -55,9 +56,30 @@ public:
         if (auto* menu = UIMainMenuPanel::Instance()) menu->ForceSetupFromRemoveADItem();
     }
 };
+
+// The cloud save answers the save popup, which knows the work it started.
+class SavePopupCloudLinks final : public CloudSaveLinks {
+public:
+    void OnSaveWorkSuccess(std::optional<Bytes> bytes, std::optional<Metadata>) override {
+        if (auto* popup = UISaveLoadPanel::Instance()) popup->OnCloudWorkSuccess(bytes);
+    }
+    void OnSaveWorkFail() override {
+        if (auto* popup = UISaveLoadPanel::Instance()) popup->OnCloudWorkFail();
+    }
+    void OnLoadCheck(std::optional<Metadata> game) override {
+        if (auto* popup = UISaveLoadPanel::Instance()) popup->OnCloudLoadCheck(std::move(game));
+    }
+};
 }  // namespace
 
 void ConnectMetaScreens() {
     static MenuAdsLinks ads;
+    static SavePopupCloudLinks cloud;
     Upward<AdsScreenLinks>::Install(&ads);
+    Upward<CloudSaveLinks>::Install(&cloud);
+}
+
+void DisconnectMetaScreens() {
+    Upward<AdsScreenLinks>::Install(nullptr);
+    Upward<CloudSaveLinks>::Install(nullptr);
 }

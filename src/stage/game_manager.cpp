@@ -63,7 +63,7 @@ void GameManager::awake() {
     if (TheGameTurnData.TheGameBlockTurnDatas)
         for (auto& c : TheGameTurnData.TheGameBlockTurnDatas->Cells)
             c.emplace();
-    if (TheAim) TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
+    if (TheAim) TheAim->FirePort = this;
 }
 
 void GameManager::start() {
@@ -73,6 +73,8 @@ void GameManager::start() {
 
 void GameManager::onDestroy() {
     if (popupHooked_) UIPopup::OnPopupOpened().remove(popupToken_);
+    // The world goes with this controller; the display must not keep reading it.
+    if (auto* hud = TheHud.get(); hud && TheWorld && hud->World() == TheWorld.get()) hud->WorldConnected(nullptr);
     // The scene's pools may be gone already; the engine takes the board's objects down itself.
     if (registered().get() == this) registered().reset();
 }
@@ -88,8 +90,7 @@ void GameManager::ConnectWorld() {
             TheAim = dynamic_cast<BallDragController*>(reg->TheBallDragController.get());
         if (!TheCamera && reg->TheCamera) TheCamera = reg->TheCamera->gameObject();
     }
-    if (TheAim && !TheAim->OnFireAction)
-        TheAim->OnFireAction = [this](engine::Vec2 dir) { OnFireShooting(dir); };
+    if (TheAim && !TheAim->FirePort) TheAim->FirePort = this;
     TheWorld->Connect(this, TheHud.get(), board_, Content.get());
 }
 

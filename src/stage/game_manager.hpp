@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "board/ball_drag_controller.hpp"
 #include "board/board_scene.hpp"
 #include "board/game_manager_port.hpp"
 #include "board/infinity_row_source.hpp"
@@ -13,14 +14,13 @@
 #include "engine/core/routine.hpp"
 
 class UIGameMainPanel;
-class BallDragController;
 class UIPopup;
 
 // The controller of play: owns the world and the undo snapshot, starts normal stages and infinity
 // games, relays the world's messages to the display, keeps the per-play counters and plays the
 // controller's own short sequences (score texts, camera shake, iron-block slide, the loss shake).
 // It lives in the main scene and registers itself.
-class GameManager : public engine::Component, public GameManagerPort, public BoardPlayState {
+class GameManager : public engine::Component, public GameManagerPort, public AimFirePort, public BoardPlayState {
 public:
     static GameManager* Instance();
     static bool IsInstanceNull() { return Instance() == nullptr; }
@@ -72,7 +72,7 @@ public:
 
     // ---- relay
     void SendMessage(const IMessage& message) override;
-    void OnFireShooting(engine::Vec2 dir);
+    void OnFireShooting(engine::Vec2 dir) override;
     void OnBallReturn(ObjectBall* aBall) override;
     void OnPopupAtInGame(UIPopup* aPopup);
 

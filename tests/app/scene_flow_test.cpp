@@ -57,8 +57,10 @@ public:
     int shown = 0;
     std::function<void()> onClose;
     bool IsGameInterstitialLoaded() override { return true; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override { ++shown; }
+    void ShowGameInterstitial(std::function<void()> f) override {
+        ++shown;
+        onClose = std::move(f);
+    }
 };
 
 class SceneFlowTest : public ::testing::Test {

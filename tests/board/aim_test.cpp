@@ -16,6 +16,12 @@ struct Aim {
     Board b;
     BallDragController* aim = nullptr;
     std::vector<Vec2> fired;
+    // Play's controller: records each volley fired.
+    struct Shots : AimFirePort {
+        std::vector<Vec2>& fired;
+        explicit Shots(std::vector<Vec2>& f) : fired(f) {}
+        void OnFireShooting(Vec2 d) override { fired.push_back(d); }
+    } shots{fired};
     Aim() {
         auto* cam = engine::GameObject::create("Main Camera");
         cam->setTag("MainCamera");
@@ -32,7 +38,7 @@ struct Aim {
                 engine::GameObject::create("Line", o)->addComponent<engine::LineRenderer>());
         aim->FirstBallIndicTrans = marker;
         aim->TheGameManager = &b.gm;
-        aim->OnFireAction = [this](Vec2 d) { fired.push_back(d); };
+        aim->FirePort = &shots;
         b.frame();  // wakes it
         aim->Init();
     }

@@ -90,11 +90,11 @@ TEST(WorldVolley, GatherBeforeAnyBallLeftEndsTheVolleyAtOnce) {
 
 TEST(WorldVolley, TheCollectStepWaitsForQueuedBrickActions) {
     Board b;
-    ASSERT_TRUE(b.start({{"BMB", 2, 4, 1}, {"PLN", 8, 8, 5}}));
-    std::vector<std::string> order;
-    b.world.ActionTypeBrickHandler = [&](KLWorld&, const ItemActionTypeBlockCache& c) {
-        order.push_back("action");
-        EXPECT_EQ(c.TheGridCoordinate, (GridCoordinate{2, 4}));
+    // The bomb's neighbour shows when the queued bomb has acted.
+    ASSERT_TRUE(b.start({{"BMB", 2, 4, 1}, {"PLN", 2, 5, 50}, {"PLN", 8, 8, 5}}));
+    auto bombed = [&] {
+        ObjectBrick* n = b.brick(2, 5);
+        return !n || n->IsDestroying;
     };
     b.shoot({0, 1});
     b.world.TheBTBallShootingParam.BallShootingCount = 1;  // as if the one ball is in flight
@@ -103,9 +103,10 @@ TEST(WorldVolley, TheCollectStepWaitsForQueuedBrickActions) {
     b.world.SendMessage(ReturnBallGameManagerMessage(nullptr));
     EXPECT_TRUE(b.world.IsCollectPending());
     EXPECT_EQ(b.gm.count("AllBlockDropStateWorldMessage"), 0);
+    EXPECT_FALSE(bombed());
     b.frame();
-    order.push_back(b.gm.count("AllBlockDropStateWorldMessage") ? "collect" : "none");
-    EXPECT_EQ(order, (std::vector<std::string>{"action", "collect"}));
+    EXPECT_TRUE(bombed());
+    EXPECT_EQ(b.gm.count("AllBlockDropStateWorldMessage"), 1);
 }
 
 TEST(WorldVolley, AnUndoEndsTheVolleyInAReadyStateWithoutDropOrTurn) {

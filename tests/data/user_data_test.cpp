@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/codec/serializer.hpp"
@@ -93,10 +94,13 @@ public:
     int shown = 0;
     std::function<void()> onClose;
     bool IsGameInterstitialLoaded() override { return loaded; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override { ++shown; }
+    void ShowGameInterstitial(std::function<void()> f) override {
+        ++shown;
+        onClose = std::move(f);
+    }
+    // As the ad manager: the shown interstitial's close runs once.
     void close() {
-        if (onClose) onClose();
+        if (auto f = std::exchange(onClose, nullptr)) f();
     }
 };
 
@@ -554,7 +558,7 @@ TEST_F(UserDataTest, GateSequences) {
             EXPECT_EQ(closed, c.shows[i] ? 0 : 1);
             ads.close();
             EXPECT_EQ(closed, 1);
-            ads.close();  // the slot was cleared: no second run
+            ads.close();  // one close per show: no second run
             EXPECT_EQ(closed, 1);
             ++u->GamePlayCount;
         }

@@ -105,7 +105,7 @@ TEST_F(DailyReward, DoubledClaimAfterTheAdGrantsTwiceGoldAndItemsWithTheFlyOuts)
     for (const auto& l : m.launches) quantities.push_back(l.info.Quantity);
     EXPECT_NE(std::find(quantities.begin(), quantities.end(), 200), quantities.end());
     EXPECT_NE(std::find(quantities.begin(), quantities.end(), 2), quantities.end());
-    EXPECT_EQ(AdsManager::Instance().OnRewardVideoSucess, nullptr);
+    EXPECT_FALSE(AdsManager::Instance().AwaitsVideoResult());
 }
 
 TEST_F(DailyReward, BackKeyDuringTheClaimDoesNothingAndTheBlockerHolds) {

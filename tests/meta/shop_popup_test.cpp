@@ -191,6 +191,26 @@ TEST(ShopPurchase, FailedCancelledOrLateOutcomes) {
     EXPECT_EQ(s.raised, 3);
 }
 
+// The shop goes with its scene while open and waiting: what the store delivers later waits in the
+// queue and reaches nothing of the gone shop.
+TEST(ShopPurchase, DeliveredAfterTheOpenShopWasDestroyedIsQueued) {
+    Shop s;
+    ASSERT_NE(s.storeUp(), nullptr);
+    auto& store = engine::StoreStandIn::shared();
+    s.open(Tab::Gold);
+    const int64_t gold = s.player()->Gold();
+    store.script().delivery.afterFrames = 30;
+    s.goldBuy(1)->click();
+    store.confirm();
+    engine::destroy(s.shop->gameObject());
+    s.reg->TheUIShopPopupPanel = nullptr;
+    s.shop = nullptr;
+    s.frame(40);
+    EXPECT_EQ(s.lowered, 1);
+    EXPECT_EQ(s.player()->Gold(), gold);
+    EXPECT_EQ(s.queued(), 1u);
+}
+
 TEST(ShopPurchase, BeforeTheStoreIsUpMoneyButtonsDoNothingAndShowTableDollars) {
     Shop s;
     s.open(Tab::Gold);

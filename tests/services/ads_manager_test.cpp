@@ -125,13 +125,12 @@ TEST_P(AdsDelivery, ClosingAnInterstitialResumesSoundThenCallsBackOnTheNextFrame
     sdk->script().events = GetParam().delivery;
     auto& m = start();
     std::vector<uint64_t> calls;
-    m.OnInterstitialAdClose = [&] {
+    m.ShowInterstitialAds(Ad::GAME, [&] {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         EXPECT_FALSE(m.IsShowingInterstitial);
         EXPECT_EQ(resumes, 1);
         calls.push_back(frame());
-    };
-    m.ShowInterstitialAds(Ad::GAME);
+    });
     EXPECT_TRUE(m.IsShowingInterstitial);
     step(4);
     EXPECT_EQ(pauses, 1);
@@ -165,8 +164,7 @@ TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
     UserData::Instance()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
     ASSERT_TRUE(UserData::Instance()->IsRemoveAD());
     int closes = 0;
-    m.OnInterstitialAdClose = [&] { ++closes; };
-    m.ShowInterstitialAds(Ad::GAME);
+    m.ShowInterstitialAds(Ad::GAME, [&] { ++closes; });
     EXPECT_EQ(closes, 1);  // at once
     EXPECT_FALSE(m.IsShowingInterstitial);
     step(2);
@@ -176,6 +174,27 @@ TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
     ASSERT_TRUE(sdk->card());
     EXPECT_EQ(sdk->card()->kind, engine::AdsStandIn::AdKind::Rewarded);
     ResetGame();  // before the settings store goes
+}
+
+// The close action belongs to the one interstitial it was shown with: a later one, shown without
+// an action (the back key's), runs nothing of it.
+TEST_F(AdsManagerTest, AnInterstitialsCloseActionRunsOnceAndNeverForALaterOne) {
+    auto& m = start();
+    int closes = 0;
+    m.ShowInterstitialAds(Ad::GAME, [&] { ++closes; });
+    step(2);
+    ASSERT_TRUE(sdk->card());
+    sdk->closeCard();
+    step(4);
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(m.IsInterstitialLoaded(Ad::BACK));
+    m.ShowInterstitialAds(Ad::BACK);
+    step(2);
+    ASSERT_TRUE(sdk->card());
+    sdk->closeCard();
+    step(4);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(m.IsShowingInterstitial);
 }
 
 struct RewardCase {
@@ -199,13 +218,12 @@ TEST_P(RewardedResult, TheResultComesAFrameAfterTheShowingFlagClears) {
     auto& m = start();
     std::vector<bool> results;
     uint64_t clearedAt = 0, resultAt = 0;
-    m.OnRewardVideoSucess = [&](bool earned) {
+    ASSERT_TRUE(m.IsRewardVideoLoaded());
+    m.ShowVideoAds({}, [&](bool earned) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         results.push_back(earned);
         resultAt = frame();
-    };
-    ASSERT_TRUE(m.IsRewardVideoLoaded());
-    m.ShowVideoAds();
+    });
     EXPECT_TRUE(m.IsShowingRewardBasedVideo);
     step(3);
     EXPECT_EQ(pauses, 1);
@@ -217,7 +235,7 @@ TEST_P(RewardedResult, TheResultComesAFrameAfterTheShowingFlagClears) {
     ASSERT_EQ(results, std::vector<bool>{GetParam().watchToEnd});
     EXPECT_EQ(resultAt, clearedAt + 1);
     EXPECT_EQ(resumes, 1);
-    EXPECT_FALSE(m.OnRewardVideoSucess);  // the slot is cleared after the call
+    EXPECT_FALSE(m.AwaitsVideoResult());  // the slot is cleared after the call
     EXPECT_FALSE(m.rewaredAdsComplete);
     step(4);
     EXPECT_TRUE(m.IsRewardVideoLoaded());  // reloaded after the close
@@ -228,13 +246,11 @@ TEST_F(AdsManagerTest, FailuresToShowEndTheWaitWithoutAResult) {
     sdk->script().rewardedShowFails = true;
     auto& m = start();
     int closes = 0, results = 0;
-    m.OnInterstitialAdClose = [&] {
+    m.ShowInterstitialAds(Ad::GAME, [&] {
         EXPECT_FALSE(m.IsShowingInterstitial);
         ++closes;
-    };
-    m.OnRewardVideoSucess = [&](bool) { ++results; };
-    m.ShowInterstitialAds(Ad::GAME);
-    m.ShowVideoAds();
+    });
+    m.ShowVideoAds({}, [&](bool) { ++results; });
     EXPECT_TRUE(m.IsShowingInterstitial);
     EXPECT_TRUE(m.IsShowingRewardBasedVideo);
     step(4);
@@ -253,9 +269,8 @@ TEST_F(AdsManagerTest, ShowingAVideoThatIsNotLoadedOnlyAsksForOne) {
     sdk->script().rewarded.succeeds = false;
     auto& m = start();
     int results = 0;
-    m.OnRewardVideoSucess = [&](bool) { ++results; };
     sdk->script().rewarded.succeeds = true;
-    m.ShowVideoAds();
+    m.ShowVideoAds({}, [&](bool) { ++results; });
     EXPECT_FALSE(m.IsShowingRewardBasedVideo);
     step(3);
     EXPECT_TRUE(m.IsRewardVideoLoaded());

@@ -17,6 +17,7 @@
 #include "engine/platform/main_thread_queue.hpp"
 #include "engine/platform/note_board.hpp"
 #include "engine/test_folders.hpp"
+#include "foundation/upward.hpp"
 #include "services/cloud/gpgs_manager.hpp"
 #include "game/game_services.hpp"
 #include "game_fixture.hpp"
@@ -26,7 +27,8 @@ namespace {
 using engine::GamesStatus;
 using Metadata = engine::SavedGameMetadata;
 
-class CloudSaveTest : public ::testing::Test {
+// The fixture stands in for the screen above and records every answer.
+class CloudSaveTest : public ::testing::Test, public CloudSaveLinks {
 protected:
     void SetUp() override {
         folders = std::make_unique<TestFolders>();
@@ -44,11 +46,12 @@ protected:
     }
     void TearDown() override {
         GpgsManager::UseForTests(nullptr, nullptr);
+        Upward<CloudSaveLinks>::Install(nullptr);
         engine::setLogSink(nullptr);
         ResetGame();
         folders.reset();
     }
-    // The app starts again: a service not signed in over the same saved games, fresh callbacks.
+    // The app starts again: a service not signed in over the same saved games, fresh counts.
     void restart() {
         service = std::make_unique<engine::GamesServiceStandIn>(folders->root() / "saved_games", queue, notes);
         GpgsManager::UseForTests(service.get(), [this] { return clockText; });
@@ -56,17 +59,17 @@ protected:
         lastBytes.reset();
         lastWritten.reset();
         lastFound.reset();
-        GpgsManager::OnSaveWorkSuccess = [this](std::optional<GpgsManager::Bytes> bytes,
-                                                std::optional<Metadata> game) {
-            ++successes;
-            lastBytes = std::move(bytes);
-            lastWritten = std::move(game);
-        };
-        GpgsManager::OnSaveWorkFail = [this] { ++failures; };
-        GpgsManager::OnLoadCheck = [this](std::optional<Metadata> game) {
-            ++checks;
-            lastFound = std::move(game);
-        };
+        Upward<CloudSaveLinks>::Install(this);
+    }
+    void OnSaveWorkSuccess(std::optional<Bytes> bytes, std::optional<Metadata> game) override {
+        ++successes;
+        lastBytes = std::move(bytes);
+        lastWritten = std::move(game);
+    }
+    void OnSaveWorkFail() override { ++failures; }
+    void OnLoadCheck(std::optional<Metadata> game) override {
+        ++checks;
+        lastFound = std::move(game);
     }
     // Frames pass until every scripted answer has arrived.
     void settle() {

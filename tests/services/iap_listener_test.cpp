@@ -78,17 +78,22 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     const ListenerCase& c = GetParam();
     if (!c.presetFlag.empty()) user->SetLogQuantity(c.presetFlag, 1);
     auto* listener = madeService(&Game::MakePurchases, &IAPListenerManager::Instance);
-    int calls = 0;
-    if (c.handler != Handler::Absent)
-        listener->OnPurchaseSuccess = [&](const PaymentData& d) {
+    // The open purchase screen: counts what it is handed and answers as the case says.
+    struct Screen : PurchaseScreen {
+        const ListenerCase& c;
+        int calls = 0;
+        explicit Screen(const ListenerCase& c) : c(c) {}
+        bool ApplyPurchase(const PaymentData& d) override {
             ++calls;
             EXPECT_EQ(d.product_dataid, c.product);
             return c.handler == Handler::True;
-        };
+        }
+    } screen(c);
+    if (c.handler != Handler::Absent) listener->SetPurchaseScreen(&screen);
     user->IsDirtyLocalOnlyData = false;
     for (int i = 0; i < c.deliveries; ++i) listener->OnPurchaseComplete(purchaseOf(c.product, c.kind, i + 1));
 
-    EXPECT_EQ(calls, c.expectHandlerCalls);
+    EXPECT_EQ(screen.calls, c.expectHandlerCalls);
     EXPECT_EQ(links.lowered, 0);  // no screen started these purchases: the blocker is someone else's
     ASSERT_EQ(queue().size(), c.expectQueued);
     EXPECT_EQ(user->IsDirtyLocalOnlyData, c.expectQueued > 0);
@@ -101,7 +106,7 @@ TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     if (!c.expectFlag.empty()) {
         EXPECT_EQ(user->FindLogQuantity(c.expectFlag).value_or(0), 1);
     }
-    listener->OnPurchaseSuccess = nullptr;
+    listener->SetPurchaseScreen(nullptr);
 }
 
 constexpr auto kAds = Constant::InventoryItemLogID_RemoveADS;

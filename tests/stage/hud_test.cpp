@@ -162,7 +162,7 @@ struct ScriptedAds {
     }
     // The game's ads go back to the shared SDK before this one goes.
     ~ScriptedAds() { Game::Current()->MakeAds(engine::AdsStandIn::shared(), engine::MainThreadQueue::shared()); }
-    bool done() const { return !ads->IsShowingRewardBasedVideo && !ads->OnRewardVideoSucess; }
+    bool done() const { return !ads->IsShowingRewardBasedVideo && !ads->AwaitsVideoResult(); }
 };
 
 // The first chance through the real ad manager over the scripted ad stand-in.

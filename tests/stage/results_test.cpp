@@ -318,12 +318,10 @@ TEST(SuccessScreen, TheRatingPromptOpensOnTheFirstCloseOfStageFourteen) {
 namespace {
 struct CountingInterstitial : IGameInterstitialAds {
     int shown = 0;
-    std::function<void()> onClose;
     bool IsGameInterstitialLoaded() override { return true; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override {
+    void ShowGameInterstitial(std::function<void()> f) override {
         ++shown;
-        if (auto f = onClose) f();
+        if (f) f();
     }
 };
 }  // namespace
@@ -354,8 +352,10 @@ struct HeldInterstitial : IGameInterstitialAds {
     int shown = 0;
     std::function<void()> onClose;
     bool IsGameInterstitialLoaded() override { return true; }
-    void SetOnInterstitialAdClose(std::function<void()> f) override { onClose = std::move(f); }
-    void ShowGameInterstitial() override { ++shown; }
+    void ShowGameInterstitial(std::function<void()> f) override {
+        ++shown;
+        onClose = std::move(f);
+    }
 };
 
 // Retry from the pause or the failure screen waits behind the gate's interstitial; the player goes

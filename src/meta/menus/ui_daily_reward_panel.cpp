@@ -175,15 +175,14 @@ void UIDailyRewardPanel::OnClickAD2XGet() {
     auto& ads = AdsManager::Instance();
     if (!ads.IsRewardVideoLoaded()) return;
     engine::Ref<UIDailyRewardPanel> self = this;
-    ads.OnRewardVideoSucess = [self](bool isSuccess) {
-        AdsManager::Instance().OnRewardVideoSucess = nullptr;
+    auto onResult = [self](bool isSuccess) {
         auto* panel = self.get();
         if (!isSuccess || !panel) return;
         panel->_isRewardGoldDouble = true;
         panel->Close();
     };
     if (auto* b = AD2XGetBtn.get()) b->gameObject()->setActive(false);
-    ads.ShowVideoAds({"double", 2});
+    ads.ShowVideoAds({"double", 2}, std::move(onResult));
 }
 
 bool UIDailyRewardPanel::Close() {

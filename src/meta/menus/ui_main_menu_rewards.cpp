@@ -128,8 +128,7 @@ void UIMainMenuPanel::OnClickADFreeGold() {
         const auto& golds = DataManager::Instance()->RawMarketDataCollection.GoldTypeArray;
         if (golds && !golds->empty() && golds->front()) amount = golds->front()->RewardQuantity;
     }
-    ads.OnRewardVideoSucess = [self, amount](bool isSuccess) {
-        AdsManager::Instance().OnRewardVideoSucess = nullptr;
+    auto onResult = [self, amount](bool isSuccess) {
         if (!isSuccess || UserData::IsInstanceNull()) return;
         ApplicationManager::Instance()->LogEventService("Etc", "free_main");
         UserData::Instance()->SetMainMenuFreeGold(true);
@@ -143,7 +142,7 @@ void UIMainMenuPanel::OnClickADFreeGold() {
         info.FromPos = WorldPositionOf(ApplicationManager::Instance()->LastSelectedGO.get());
         menu->DoUserRewardDirector(info);
     };
-    ads.ShowVideoAds({"gold", amount});
+    ads.ShowVideoAds({"gold", amount}, std::move(onResult));
 }
 
 void UIMainMenuPanel::OnClickShare() {

@@ -20,23 +20,24 @@ void UIOfferPopupPanel::OnCreate() {
 
 void UIOfferPopupPanel::Open() {
     UIPopupPanel::Open();
-    // A weak handle: a popup destroyed with its scene answers false and the purchase is queued.
-    engine::Ref<UIOfferPopupPanel> self = this;
-    IAPListenerManager::Instance()->OnPurchaseSuccess = [self](const PaymentData& p) {
-        auto* popup = self.get();
-        return popup && popup->HandlePurchase(p);
-    };
+    IAPListenerManager::Instance()->SetPurchaseScreen(this);
     UpdateTexts();
 }
 
 bool UIOfferPopupPanel::Close() {
     PopupClose();
     gameObject()->setActive(false);
-    if (!IAPListenerManager::IsInstanceNull()) IAPListenerManager::Instance()->OnPurchaseSuccess = nullptr;
+    if (!IAPListenerManager::IsInstanceNull()) IAPListenerManager::Instance()->SetPurchaseScreen(nullptr);
     return true;
 }
 
-bool UIOfferPopupPanel::HandlePurchase(const PaymentData& p) {
+void UIOfferPopupPanel::onDestroy() {
+    // Destroyed open with its scene: purchases completing later wait in the queue.
+    if (!IAPListenerManager::IsInstanceNull()) IAPListenerManager::Instance()->ReleasePurchaseScreen(this);
+    UIPopupPanel::onDestroy();
+}
+
+bool UIOfferPopupPanel::ApplyPurchase(const PaymentData& p) {
     if (!gameObject()->activeInHierarchy()) return false;
     return OnPurchaseSuccess(p);
 }

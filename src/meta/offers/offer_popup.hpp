@@ -1,5 +1,5 @@
 #pragma once
-// What the three offer popups share: while open, the popup is the purchase listener's handler; its buy
+// What the three offer popups share: while open, the popup is the purchase listener's screen; its buy
 // buttons start purchases through the listener (nothing while the store is not up); the bundle a
 // market product grants is read from the market table.
 #include <functional>
@@ -11,11 +11,11 @@
 #include "engine/ui/button.hpp"
 #include "foundation/bound_buttons.hpp"
 #include "foundation/popup.hpp"
+#include "services/purchases/iap_listener_manager.hpp"
 
 struct MarketData;
-struct PaymentData;
 
-class UIOfferPopupPanel : public UIPopupPanel {
+class UIOfferPopupPanel : public UIPopupPanel, public PurchaseScreen {
 public:
     engine::Ref<engine::ui::Button> CloseBtn;
 
@@ -28,7 +28,8 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 
     // Applies a completed purchase; false (so the listener queues it) while the popup is inactive.
-    bool HandlePurchase(const PaymentData& p);
+    bool ApplyPurchase(const PaymentData& p) override;
+    void onDestroy() override;
 
 protected:
     virtual void BindButtons() {}

@@ -62,29 +62,35 @@ engine::Ref<UISaveLoadPanel> UISaveLoadPanel::OpenFromSettings(const char* title
 void UISaveLoadPanel::StartSave() {
     auto self = OpenFromSettings("SETTING_08");
     if (!self) return;
-    GpgsManager::OnSaveWorkSuccess = [self](auto, auto) {
-        if (auto* p = self.get()) p->OnSaveComplete();
-    };
-    GpgsManager::OnSaveWorkFail = [self] {
-        if (auto* p = self.get()) p->OnSaveFailure();
-    };
+    self->work_ = Work::Save;
     GpgsManager::SaveGame();
 }
 
 void UISaveLoadPanel::StartLoad() {
     auto self = OpenFromSettings("SETTING_10");
     if (!self) return;
-    GpgsManager::OnLoadCheck = [self](std::optional<engine::SavedGameMetadata> game) {
-        if (auto* p = self.get()) p->OnLoadCheck(std::move(game));
-    };
-    GpgsManager::OnSaveWorkFail = [self] {
-        if (auto* p = self.get()) p->OnLoadCheck(std::nullopt);
-    };
-    GpgsManager::OnSaveWorkSuccess = [self](std::optional<GpgsManager::Bytes> bytes, auto) {
-        if (!bytes) return;
-        if (auto* p = self.get()) p->OnRestoreBytes(*bytes);
-    };
+    self->work_ = Work::Load;
     GpgsManager::LoadGame();
+}
+
+void UISaveLoadPanel::OnCloudWorkSuccess(const std::optional<std::vector<uint8_t>>& bytes) {
+    if (work_ == Work::Save) {
+        OnSaveComplete();
+    } else if (work_ == Work::Load && bytes) {
+        OnRestoreBytes(*bytes);
+    }
+}
+
+void UISaveLoadPanel::OnCloudWorkFail() {
+    if (work_ == Work::Save) {
+        OnSaveFailure();
+    } else if (work_ == Work::Load) {
+        OnLoadCheck(std::nullopt);
+    }
+}
+
+void UISaveLoadPanel::OnCloudLoadCheck(std::optional<engine::SavedGameMetadata> game) {
+    if (work_ == Work::Load) OnLoadCheck(std::move(game));
 }
 
 void UISaveLoadPanel::SetBlocker(bool up) {

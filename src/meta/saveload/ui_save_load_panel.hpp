@@ -27,6 +27,12 @@ public:
     static void StartSave();
     static void StartLoad();
 
+    // The cloud save's answers, to the work this popup started last (ConnectMetaScreens routes them);
+    // nothing before it started any.
+    void OnCloudWorkSuccess(const std::optional<std::vector<uint8_t>>& bytes);
+    void OnCloudWorkFail();
+    void OnCloudLoadCheck(std::optional<engine::SavedGameMetadata> game);
+
     // The waiting state under the title key ("SETTING_08" save, "SETTING_10" restore).
     void Open(const std::string& TitleTextKey);
     void OnSaveComplete();
@@ -51,6 +57,7 @@ public:
 
 private:
     enum class YesAction { Close, Load };
+    enum class Work { None, Save, Load };
     // The main scene's popup shown in its waiting state under the title key; none (logged) without one.
     static engine::Ref<UISaveLoadPanel> OpenFromSettings(const char* titleKey);
     // Ends the waiting state: the blocker comes down once, whichever outcome ends it.
@@ -60,6 +67,7 @@ private:
 
     State state_ = State::Closed;
     YesAction yesAction_ = YesAction::Close;
+    Work work_ = Work::None;
     bool blockerUp_ = false;
     engine::ListenerToken yesToken_ = 0, closeToken_ = 0;
 };

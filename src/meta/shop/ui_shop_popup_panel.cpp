@@ -163,11 +163,7 @@ void UIShopPopupPanel::ShowAdRemovalCell() {
 
 void UIShopPopupPanel::Open(TabType tabType) {
     UIPopupPanel::Open();
-    engine::Ref<UIShopPopupPanel> self = this;
-    IAPListenerManager::Instance()->OnPurchaseSuccess = [self](const PaymentData& d) {
-        auto* shop = self.get();
-        return shop && shop->OnPurchaseSuccess(d);
-    };
+    IAPListenerManager::Instance()->SetPurchaseScreen(this);
     const size_t tab = size_t(tabType);
     if (tab < TabToggles.size() && TabToggles[tab]) {
         if (TabToggles[tab]->isOn())
@@ -186,7 +182,7 @@ void UIShopPopupPanel::Open(TabType tabType) {
 
 bool UIShopPopupPanel::Close() {
     UIPopupPanel::Close();
-    if (!IAPListenerManager::IsInstanceNull()) IAPListenerManager::Instance()->OnPurchaseSuccess = nullptr;
+    if (!IAPListenerManager::IsInstanceNull()) IAPListenerManager::Instance()->SetPurchaseScreen(nullptr);
     if (inGame()) {
         auto* display = GameDisplay();
         const bool itemShopOpen = display && display->TheUIGameItemPurchasePanel &&
@@ -199,7 +195,13 @@ bool UIShopPopupPanel::Close() {
     return true;
 }
 
-bool UIShopPopupPanel::OnPurchaseSuccess(const PaymentData& data) {
+void UIShopPopupPanel::onDestroy() {
+    // Destroyed open with its scene: purchases completing later wait in the queue.
+    if (!IAPListenerManager::IsInstanceNull()) IAPListenerManager::Instance()->ReleasePurchaseScreen(this);
+    UIPopupPanel::onDestroy();
+}
+
+bool UIShopPopupPanel::ApplyPurchase(const PaymentData& data) {
     if (!gameObject()->activeInHierarchy()) return false;
     DoPayment(data.product_dataid.value_or(""), data.boostBonusInt);
     return true;
@@ -336,8 +338,7 @@ void UIShopPopupPanel::BuyWithMoney(const std::string& marketID) {
 void UIShopPopupPanel::BuyWithAd(int32_t quantity) {
     auto& ads = AdsManager::Instance();
     if (!ads.IsRewardVideoLoaded()) return;
-    ads.OnRewardVideoSucess = [quantity](bool isSuccess) {
-        AdsManager::Instance().OnRewardVideoSucess = nullptr;
+    auto onResult = [quantity](bool isSuccess) {
         if (!isSuccess) return;
         if (UserData::IsInstanceNull()) return;
         UserData::Instance()->AddGold(quantity, GoldArrival::ByFlyOut);
@@ -351,5 +352,5 @@ void UIShopPopupPanel::BuyWithAd(int32_t quantity) {
             info.FromPos = WorldPositionOf(ApplicationManager::Instance()->LastSelectedGO.get());
         menu->DoUserRewardDirector(info);
     };
-    ads.ShowVideoAds({"gold", quantity});
+    ads.ShowVideoAds({"gold", quantity}, std::move(onResult));
 }

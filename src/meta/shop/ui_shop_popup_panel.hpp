@@ -13,6 +13,7 @@
 #include "foundation/bound_buttons.hpp"
 #include "foundation/listening.hpp"
 #include "foundation/popup.hpp"
+#include "services/purchases/iap_listener_manager.hpp"
 #include "stage/popups/play_popup_kit.hpp"
 
 // One cell of the gold tab: the ad's gold (first), a gold pack, or ad removal (last).
@@ -41,7 +42,7 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 };
 
-class UIShopPopupPanel : public UIPopupPanel {
+class UIShopPopupPanel : public UIPopupPanel, public PurchaseScreen {
 public:
     enum class TabType { Gold = 0, Ball = 1, Package = 2 };
     static constexpr int kTabCount = 3;
@@ -71,8 +72,9 @@ public:
     void Open() override { Open(TabType(SelectedTabIndex)); }
     void Open(TabType tabType);
     bool Close() override;
-    // The purchase handler: false while the shop is not active, so the listener queues the record.
-    bool OnPurchaseSuccess(const PaymentData& data);
+    // While open, the purchase listener's screen: false while the shop is not active, so the listener
+    // queues the record.
+    bool ApplyPurchase(const PaymentData& data) override;
     void OnValueChangedTab(bool isOn);
     void UpdateGoldShop();
     void UpdatePackageShop();
@@ -82,6 +84,7 @@ public:
     float GetCellViewSize(int) const { return _itemPrefabHeight; }
     engine::GameObject* GetCellView(int dataIndex, engine::GameObject* reused);
 
+    void onDestroy() override;
     void visitFields(engine::FieldVisitor& v) override;
 
 private:

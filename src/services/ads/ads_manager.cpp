@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -180,8 +181,8 @@ void AdsManager::ShowInterstitialAds(InterstitialADTYPE t) {
 }
 
 void AdsManager::CallInterstitialAdClose() {
-    // A copy: the handler may clear or replace the field while it runs.
-    if (auto fn = OnInterstitialAdClose) fn();
+    // Taken out first: it runs once, and may show the next interstitial with its own.
+    if (auto fn = std::exchange(onInterstitialClose_, nullptr)) fn();
 }
 
 void AdsManager::OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad) {
@@ -191,7 +192,7 @@ void AdsManager::OnInterstitialClosed(InterstitialADTYPE t, AdHandle ad) {
                               if (m.resumeEffects) m.resumeEffects();
                               m.IsShowingInterstitial = false;
                           }));
-    if (OnInterstitialAdClose) {
+    if (onInterstitialClose_) {
         engine::callNextFrame(nullptr, guarded([](AdsManager& m) { m.CallInterstitialAdClose(); }));
     }
     RequestInterstitial(t);
@@ -263,9 +264,9 @@ void AdsManager::OnRewardedClosed(AdHandle ad) {
 
 void AdsManager::FinishRewarded() {
     engine::logInfo("aOnAdFullScreenContentClosed= ", rewaredAdsComplete);
-    if (!OnRewardVideoSucess) return;
-    auto callback = std::move(OnRewardVideoSucess);
-    OnRewardVideoSucess = nullptr;
+    if (!onVideoResult_) return;
+    auto callback = std::move(onVideoResult_);
+    onVideoResult_ = nullptr;
     if (rewaredAdsComplete) {
         rewaredAdsComplete = false;
         callback(true);

@@ -9,10 +9,6 @@
 
 enum class InterstitialADTYPE { MAIN = 0, GAME = 1, BACK = 2 };
 
-// The ads SDK for the rest of the game: a top banner, the GAME and BACK interstitials (MAIN has a
-// slot but is never loaded) and one rewarded video. Keeps the slots loaded, retries failed loads
-// on each Main or Game entry, pauses the effect voices while a full-screen ad is up and hands
-// results back on the main thread, one frame or more after the ad closes.
 // What the ad manager tells the screens above it (Upward<AdsScreenLinks>); unconnected, nothing.
 class AdsScreenLinks {
 public:
@@ -21,6 +17,10 @@ public:
     virtual void OnBannerLoaded() {}
 };
 
+// The ads SDK for the rest of the game: a top banner, the GAME and BACK interstitials (MAIN has a
+// slot but is never loaded) and one rewarded video. Keeps the slots loaded, retries failed loads
+// on each Main or Game entry, pauses the effect voices while a full-screen ad is up and hands
+// results back on the main thread, one frame or more after the ad closes.
 class AdsManager {
 public:
     using AdHandle = engine::AdsStandIn::AdHandle;
@@ -53,6 +53,12 @@ public:
     void CheckAds();
 
     void ShowInterstitialAds(InterstitialADTYPE adtype);
+    // Shows the interstitial; onClose runs once, the frame after it closed or failed to show, or at
+    // once for a player without ads.
+    void ShowInterstitialAds(InterstitialADTYPE adtype, std::function<void()> onClose) {
+        onInterstitialClose_ = std::move(onClose);
+        ShowInterstitialAds(adtype);
+    }
     bool IsInterstitialLoaded(InterstitialADTYPE adtype) const;
     AdHandle GetInterstitialAd(InterstitialADTYPE adtype) const { return slot(adtype); }
     void RequestInterstitial(InterstitialADTYPE adtype);
@@ -60,11 +66,14 @@ public:
     // What a rewarded ad pays, as its card tells the player.
     using Reward = engine::AdReward;
     void ShowVideoAds(Reward pays = {});
-    // Shows the rewarded ad; onResult gets whether the reward was earned (its slot is cleared first).
+    // Shows the rewarded ad; onResult gets whether the reward was earned, once (its slot is cleared
+    // first).
     void ShowVideoAds(Reward pays, std::function<void(bool)> onResult) {
-        OnRewardVideoSucess = std::move(onResult);
+        onVideoResult_ = std::move(onResult);
         ShowVideoAds(std::move(pays));
     }
+    // A shown rewarded ad's result has not been handed back yet.
+    bool AwaitsVideoResult() const { return bool(onVideoResult_); }
     // An interstitial or a rewarded ad is on screen.
     bool IsShowingAd() const { return IsShowingInterstitial || IsShowingRewardBasedVideo; }
     bool IsRewardVideoLoaded() const;
@@ -80,8 +89,6 @@ public:
 
     bool IsShowingInterstitial = false;
     bool IsShowingRewardBasedVideo = false;
-    std::function<void()> OnInterstitialAdClose;
-    std::function<void(bool)> OnRewardVideoSucess;
 
     std::array<bool, 3> isInterstitialAdLoadFail{false, false, false};
     bool lastBannerRequestFail = false;
@@ -116,4 +123,6 @@ private:
     bool bannerView_ = false;
     std::array<AdHandle, 3> interstitials_{0, 0, 0};
     AdHandle rewardBasedVideo_ = 0;
+    std::function<void()> onInterstitialClose_;  // the shown interstitial's, until it runs
+    std::function<void(bool)> onVideoResult_;    // the shown rewarded ad's, until it runs
 };

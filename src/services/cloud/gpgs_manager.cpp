@@ -4,12 +4,9 @@
 
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
+#include "foundation/upward.hpp"
 
 engine::GamesStatus GpgsManager::LastSignInStatus = engine::GamesStatus::InternalError;
-std::function<void(std::optional<GpgsManager::Bytes>, std::optional<GpgsManager::Metadata>)>
-    GpgsManager::OnSaveWorkSuccess;
-std::function<void()> GpgsManager::OnSaveWorkFail;
-std::function<void(std::optional<GpgsManager::Metadata>)> GpgsManager::OnLoadCheck;
 
 namespace {
 
@@ -41,17 +38,18 @@ void GpgsManager::UseForTests(engine::GamesServiceStandIn* service, std::functio
     s_service = service;
     s_localTimeText = std::move(localTimeText);
     LastSignInStatus = engine::GamesStatus::InternalError;
-    OnSaveWorkSuccess = nullptr;
-    OnSaveWorkFail = nullptr;
-    OnLoadCheck = nullptr;
 }
 
 engine::GamesServiceStandIn& GpgsManager::Service() {
     return s_service ? *s_service : engine::GamesServiceStandIn::shared();
 }
 
+CloudSaveLinks& GpgsManager::Screen() {
+    return Upward<CloudSaveLinks>::Get();
+}
+
 void GpgsManager::Fail() {
-    if (OnSaveWorkFail) OnSaveWorkFail();
+    Screen().OnSaveWorkFail();
 }
 
 void GpgsManager::Init() {
@@ -125,7 +123,7 @@ void GpgsManager::SavedGameWritten(engine::GamesStatus status, std::optional<Met
         return;
     }
     engine::logInfo("Game ", game->description, " written");
-    if (OnSaveWorkSuccess) OnSaveWorkSuccess(std::nullopt, game);
+    Screen().OnSaveWorkSuccess(std::nullopt, game);
 }
 
 void GpgsManager::LoadGame() {
@@ -141,13 +139,13 @@ void GpgsManager::LoadGame() {
 
 void GpgsManager::SavedGameLoad(engine::GamesStatus status, std::optional<Metadata> game) {
     if (status != engine::GamesStatus::Success) {
-        if (OnLoadCheck) OnLoadCheck(std::nullopt);
+        Screen().OnLoadCheck(std::nullopt);
         engine::logWarning("Error opening game: ", engine::toString(status));
         return;
     }
     if (game) engine::logInfo("Loading from ", Describe(*game));
     if (game && IsNeverWritten(*game)) game.reset();
-    if (OnLoadCheck) OnLoadCheck(game);
+    Screen().OnLoadCheck(game);
 }
 
 void GpgsManager::LoadGame(const Metadata& game) {
@@ -161,5 +159,5 @@ void GpgsManager::SavedGameLoaded(engine::GamesStatus status, const std::string&
         return;
     }
     engine::logInfo("SaveGameLoaded, success=", engine::toString(status));
-    if (OnSaveWorkSuccess) OnSaveWorkSuccess(Bytes(bytes.begin(), bytes.end()), std::nullopt);
+    Screen().OnSaveWorkSuccess(Bytes(bytes.begin(), bytes.end()), std::nullopt);
 }

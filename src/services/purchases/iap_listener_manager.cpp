@@ -204,7 +204,7 @@ void IAPListenerManager::OnPurchaseComplete(const engine::StorePurchase& purchas
 
 void IAPListenerManager::OnProductConsume(const engine::StorePurchase& purchase) {
     PaymentData record = MakePaymentData(purchase);
-    bool handled = OnPurchaseSuccess && OnPurchaseSuccess(record);
+    bool handled = purchaseScreen_ && purchaseScreen_->ApplyPurchase(record);
     if (handled) return;
     // Subscriptions too: a purchase paid for is never dropped, whichever popup is open.
     if (UserData::IsInstanceNull()) {

@@ -22,6 +22,14 @@ public:
     virtual void RefreshShowHideStarterKit() {}
 };
 
+// The screen that applies completed purchases while it is open (the shop, an offer popup).
+class PurchaseScreen {
+public:
+    virtual ~PurchaseScreen() = default;
+    // True when it applied the purchase; false leaves it to wait in the queue.
+    virtual bool ApplyPurchase(const PaymentData& p) = 0;
+};
+
 // Connects the game to the store: brings it up with the market table's money products, records the
 // once-for-good flags, and turns every completed purchase into a PaymentData record that the open
 // purchase popup applies or that waits in the local-only queue for the restore popup.
@@ -40,9 +48,13 @@ public:
     // Only makes sure the listener exists; the bring-up starts with it.
     void Init() {}
 
-    // Set by the open shop or offer popup, cleared when it closes; answers true when it applied the
-    // purchase.
-    std::function<bool(const PaymentData&)> OnPurchaseSuccess;
+    // The open shop or offer popup takes the completed purchases; it clears the port when it closes and
+    // again when it is destroyed open. Not owned.
+    void SetPurchaseScreen(PurchaseScreen* screen) { purchaseScreen_ = screen; }
+    // Clears the port only while it is this screen's.
+    void ReleasePurchaseScreen(const PurchaseScreen* screen) {
+        if (purchaseScreen_ == screen) purchaseScreen_ = nullptr;
+    }
 
     // Starts a purchase for a screen: raises the input blocker and asks the store. Only the outcome of a
     // purchase started here lowers it again; deliveries the store makes on its own (owed at start,
@@ -75,4 +87,5 @@ private:
 
     bool bringUpDone_ = false;
     std::vector<std::string> started_;  // products of purchases started and not yet answered
+    PurchaseScreen* purchaseScreen_ = nullptr;
 };

@@ -13,8 +13,4 @@ inline void trigger(engine::Animator* a, const char* name) {
 inline bool inState(engine::Animator* a, const char* fullPath) {
     return a && a->gameObject()->activeInHierarchy() && a->currentOrNextStateIs(fullPath);
 }
-inline KLWorld* world() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->TheWorld.get() : nullptr;
-}
 }  // namespace hud

@@ -26,7 +26,6 @@
 
 using hud::inState;
 using hud::trigger;
-using hud::world;
 
 namespace {
 void openPopup(UIPopupPanel* p) {
@@ -100,7 +99,7 @@ void UIGameMainPanel::onDisable() {
 }
 
 int UIGameMainPanel::Mode() const {
-    KLWorld* w = world();
+    KLWorld* w = World();
     return w ? static_cast<int>(w->LastGameModeType) : 0;
 }
 
@@ -198,7 +197,7 @@ void UIGameMainPanel::OpenInfinityMode() {
 // A numbered stage: no items at first, the stage's help on the stages that teach, and the stage's stars.
 void UIGameMainPanel::OpenNormalMode() {
     ShowItemButtons(false);
-    KLWorld* w = world();
+    KLWorld* w = World();
     const int dataIndex = w ? w->TheStageData.DataIndex : 0;
     auto* self = gameObject();
     if (dataIndex == 4) {
@@ -222,7 +221,7 @@ void UIGameMainPanel::OpenNormalMode() {
             auto* preview = dynamic_cast<UIGamePreviewPanel*>(TheUIGamePreviewPanel.get());
             if (!preview) return;
             openPopup(preview);
-            KLWorld* now = world();
+            KLWorld* now = World();
             if (!_openFirstAllBallReady && now && now->TheState == KLWorld::State::AllBallReady)
                 preview->OnAllBlockReady();
         });
@@ -296,7 +295,7 @@ void UIGameMainPanel::OnAllBallReady(int turnCount) {
         if (mode < static_cast<int>(StageTextByModeAnims.size()))
             trigger(StageTextByModeAnims[mode].get(), "Hide");
     }
-    KLWorld* w = world();
+    KLWorld* w = World();
     const bool anyHP = w && !w->IsAllZeroHighestBrickVertHP();
     SetItemInteractable(2, true);
     SetItemInteractable(0, anyHP);
@@ -347,7 +346,7 @@ void UIGameMainPanel::OnShootingBall() {
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = true;
     if (UIShootingCanvasGroup) UIShootingCanvasGroup->interactable = false;
     if (UndoTurnBtn) UndoTurnBtn->setEnabled(true);
-    KLWorld* w = world();
+    KLWorld* w = World();
     GameManager* gm = GameManager::Instance();
     if (w && w->TurnCount == 0 && Mode() == 0) {
         auto* reg = SceneInstanceManager::Instance();

@@ -109,6 +109,9 @@ public:
     void UpdateGameItemInfo(int index);
     void OverayGoldBtn(bool isOverlay, bool needButton);
     engine::GameObject* RoutineHost() override { return gameObject(); }
+    void WorldConnected(KLWorld* world) override { world_ = world; }
+    // The world of the play shown, handed over when the controller connects it; none before.
+    KLWorld* World() const { return world_; }
 
     // ---- actions
     void OnClickItemUseBtn(int index);
@@ -141,6 +144,7 @@ public:
     static std::string_view ItemID(int index);
 
 private:
+    KLWorld* world_ = nullptr;
     void OpenInfinityMode();
     void OpenNormalMode();
     void ShowStage1Hint();

@@ -21,13 +21,9 @@
 #include "stage/stage_links.hpp"
 
 namespace {
-KLWorld* world() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->TheWorld.get() : nullptr;
-}
 // After the game over no button of the display acts, whatever screen follows.
-bool playEnded() {
-    KLWorld* w = world();
+bool playEnded(const UIGameMainPanel& hud) {
+    KLWorld* w = hud.World();
     return !w || w->IsPlayEnded();
 }
 ApplicationManager* app() {
@@ -47,7 +43,7 @@ engine::ReleaseGuard blockInput() {
 }  // namespace
 
 void UIGameMainPanel::OnClickItemUseBtn(int index) {
-    if (index < 0 || index >= kItemCount || playEnded()) return;
+    if (index < 0 || index >= kItemCount || playEnded(*this)) return;
     const std::string_view id = ItemID(index);
     if (StageInventory::ItemQuantity(id) <= 0) {
         if (auto* shop = TheUIGameItemPurchasePanel.get()) {
@@ -69,7 +65,7 @@ void UIGameMainPanel::OnClickItemUseBtn(int index) {
     else if (auto* b = TheUIGameMainItemUseItemAssets[index].UseBtn.get())
         from = b->transform().position();
     ExecItemActionDirector(icon, engine::Color::white(), from, 3, [this, index] {
-        KLWorld* w = world();
+        KLWorld* w = World();
         if (!w) return true;
         w->ExecuteGameItem(index);
         const bool anyHP = !w->IsAllZeroHighestBrickVertHP();
@@ -164,7 +160,7 @@ void UIGameMainPanel::PopBallCount() {
 void UIGameMainPanel::OnClickFirstChanceBtn() {
     auto& ads = AdsManager::Instance();
     PlayRecordInfo* r = record();
-    if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded() || playEnded()) return;
+    if ((r && r->UseFirstChance) || !ads.IsRewardVideoLoaded() || playEnded(*this)) return;
     show(FirstChanceBtn.get(), false);
     engine::Ref<engine::GameObject> self = gameObject();
     ads.ShowVideoAds({"balls", Constant::GameFirstChanceAddExtraBallCount}, [this, self](bool earned) {
@@ -187,7 +183,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
             gm->AddSingleTurnBall(Constant::GameFirstChanceAddExtraBallCount);
             gm->AbsorbSingleTurnBallCount();
             if (BallCountLabel) BallCountLabel->text = engine::cat("x", gm->BallCount);
-            if (gm->TheWorld) gm->TheWorld->SetLaunchLabel(gm->BallCount);
+            if (KLWorld* w = World()) w->SetLaunchLabel(gm->BallCount);
             PopBallCount();
         };
         engine::delayedCall(self.get(), 0.5f, [grant] {
@@ -226,7 +222,7 @@ void UIGameMainPanel::OnClickFirstChanceBtn() {
 
 void UIGameMainPanel::OnClickImpactBallBtn() {
     GameManager* gm = GameManager::Instance();
-    KLWorld* w = world();
+    KLWorld* w = World();
     if (!gm || !w || gm->ManaTotalCount <= 6 || w->TheState != KLWorld::State::AllBallReady) return;
     PlaySFX(Constant::AudEffID_Thunder);
     if (auto* reg = SceneInstanceManager::Instance()) SetEmission(reg->EffUseImpactBall, true);
@@ -246,7 +242,7 @@ void UIGameMainPanel::UpdateUndoTurnBtnState() {
 }
 
 void UIGameMainPanel::OnClickUndoTurnBtn() {
-    if (playEnded() || StageInventory::Gold() < Constant::UndoTurnGoldQuantity) return;
+    if (playEnded(*this) || StageInventory::Gold() < Constant::UndoTurnGoldQuantity) return;
     if (PlayRecordInfo* r = record()) r->Item5UseCount = 1;
     StageInventory::SpendGold(Constant::UndoTurnGoldQuantity);
     if (auto* a = app()) a->LogEventGoldSpend("ITM005");
@@ -287,8 +283,8 @@ engine::Routine UIGameMainPanel::etorItemUndoTurn() {
 }
 
 void UIGameMainPanel::OnClickGatherBtn() {
-    if (playEnded()) return;
-    if (KLWorld* w = world()) w->GatherBalls();
+    if (playEnded(*this)) return;
+    if (KLWorld* w = World()) w->GatherBalls();
     if (UIGatherCanvasGroup) UIGatherCanvasGroup->interactable = false;
 }
 
@@ -331,5 +327,5 @@ void UIGameMainPanel::KeepPauseOperable() {
     const bool inGame =
         !SceneStateManager::IsInstanceNull() && SceneStateManager::Instance()->TheState == SceneState::Game;
     // A popup that opened as the blocker dropped (the intro help) answers the player first.
-    if (inGame && !playEnded() && !UIPopup::TopPopup()) OnClickPauseBtn();
+    if (inGame && !playEnded(*this) && !UIPopup::TopPopup()) OnClickPauseBtn();
 }

@@ -26,7 +26,6 @@
 
 using hud::inState;
 using hud::trigger;
-using hud::world;
 
 void UIGameMainPanel::ResetScoreStarRank() {
     _lastRankCount = 0;
@@ -34,7 +33,7 @@ void UIGameMainPanel::ResetScoreStarRank() {
     scoreBarValue_ = 0;
     _scoreBarVelocity = 0;
     if (ScoreBarSlider) ScoreBarSlider->setValue(0, false);
-    KLWorld* w = world();
+    KLWorld* w = World();
     if (ScoreStarAnims.size() >= 3 && w && w->TheStageData.Star3Score > 0) {
         auto* r0 = ScoreStarAnims[0]
                        ? ScoreStarAnims[0]->gameObject()->getComponent<engine::ui::RectTransform>()
@@ -61,7 +60,7 @@ void UIGameMainPanel::StarOff(int k) {
 }
 
 void UIGameMainPanel::UpdateScore(int score) {
-    KLWorld* w = world();
+    KLWorld* w = World();
     if (!w) return;
     if (Mode() == 1) {
         if (ScorePopByModeAnims.size() > 1) trigger(ScorePopByModeAnims[1].get(), "Pop");

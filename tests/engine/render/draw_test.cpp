@@ -620,6 +620,15 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
         {"enlarged off the bottom edge", {50, 300, 80, 60}, {0, 0, 1, 1}, "#FFFFFFFF", false, {}},
         {"tinted, cut by a clip", {10, 10, 47, 33}, {0, 0, 1, 1}, "#FF8080C0", false, {20, 15, 30, 40}},
         {"enlarged, cut by a clip", {10, 10, 90, 70}, {0, 0, 1, 1}, "#FF8080C0", false, {20, 15, 30, 40}},
+        // A pulsing glow inside a masked list: smooth, faded, and cut on every side by the clip.
+        {"smoothly enlarged and faded, cut by a clip", {10, 10, 90, 70}, {0, 0, 1, 1}, "#FFFFFF9A", true,
+         {21, 17, 33, 41}},
+        {"smoothly shrunk and tinted, cut on two sides", {40, 60, 29, 19}, {0, 0, 1, 1}, "#C0FF80E0", true,
+         {47, 0, 180, 73}},
+        {"a part, smoothly enlarged, cut by a clip", {60, 150, 71, 53}, {0.1f, 0.2f, 0.6f, 0.5f}, "#FFFFFFFF", true,
+         {0, 163, 97, 31}},
+        {"smoothly enlarged, cut by a clip and off the bottom edge", {50, 300, 80, 60}, {0, 0, 1, 1}, "#FFFFFFFF",
+         true, {60, 250, 100, 100}},
     };
     SDL_Surface* pixels = picture(47, 33, everyAlpha);
     SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
@@ -634,13 +643,15 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
                                    Color::fromHex(c.tint), c.uv);
                   }),
                   0);
-        // Drawn here, not handed back to the renderer, but for a scaled copy that the edge or the clip cuts.
+        // Drawn here, not handed back to the renderer, but for a scaled copy that the edge cuts, or the clip
+        // a nearest one.
         const SDL_Rect src{roundToInt(c.uv.x * 47), roundToInt(c.uv.y * 33),
                            roundToInt((c.uv.x + c.uv.w) * 47) - roundToInt(c.uv.x * 47),
                            roundToInt((c.uv.y + c.uv.h) * 33) - roundToInt(c.uv.y * 33)};
         const SDL_Rect dst{roundToInt(c.rect.x), roundToInt(c.rect.y), roundToInt(c.rect.w), roundToInt(c.rect.h)};
         const bool scaled = std::abs(dst.w - src.w) > 1 || std::abs(dst.h - src.h) > 1;
-        const bool cut = dst.x + dst.w > surface->w || dst.y + dst.h > surface->h || c.clip.w > 0;
+        const bool offEdge = dst.x + dst.w > surface->w || dst.y + dst.h > surface->h;
+        const bool cut = offEdge || (c.clip.w > 0 && !c.smooth);
         SDL_RenderSetClipRect(ren, c.clip.w > 0 ? &c.clip : nullptr);
         EXPECT_EQ(bake::modulatedCopy(ren, tex, src, dst, Color::fromHex(c.tint)), !(scaled && cut));
         SDL_RenderSetClipRect(ren, nullptr);
@@ -650,6 +661,56 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
     bake::forget(tex);
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// A dim held while a frame is drawn paints the same bytes as blending it at once, whatever comes over it:
+// an opaque panel (where it is never blended), a fill, a turned and a tinted copy drawn here, a copy the
+// renderer draws itself, and a second dim.
+TEST_F(DrawTest, AHeldDimPaintsWhatBlendingItAtOncePaints) {
+    SDL_Surface* panelPixels = picture(170, 150, [](int x, int y, int w, int h) -> uint32_t {
+        const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+        if (std::min(x, w - 1 - x) + std::min(y, h - 1 - y) < 12) return 0;
+        return (e < 5 ? 0x60000000u : 0xFF000000u) | 0x3080C0u;
+    });
+    SDL_Surface* glowPixels = picture(47, 33, everyAlpha);
+    SDL_Texture* panel = SDL_CreateTextureFromSurface(ren, panelPixels);
+    SDL_Texture* glow = SDL_CreateTextureFromSurface(ren, glowPixels);
+    SDL_Texture* unkept = SDL_CreateTextureFromSurface(ren, glowPixels);  // the renderer draws this one itself
+    for (SDL_Texture* t : {panel, glow, unkept})
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    bake::keepSource(ren, panel, panelPixels);
+    bake::keepSource(ren, glow, glowPixels);
+    const Affine2 screen{1, 0, 0, -1, 0, 320};  // y up onto y down pixels
+    Painter painter(ren);
+    const SDL_Rect clips[] = {{0, 0, 0, 0}, {7, 23, 151, 260}};
+    for (const SDL_Rect& clip : clips) {
+        SCOPED_TRACE(clip.w ? "inside a clip" : "no clip");
+        EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, clip, [&] {
+                      bake::holdFills(ren, true);
+                      painter.fill(screen, {0, 0, 180, 320}, Color::fromHex("#0B0F12B8"));
+                      bake::copy(ren, panel, SDL_Rect{5, 60, 170, 150});
+                      painter.fill(screen, {100, 20, 70, 50}, Color::fromHex("#80C040FF"));
+                      painter.quad(glow, Affine2::trs({20, 250}, 31, {1.2f, 1.2f}), {-23.5f, -16.5f, 47, 33},
+                                   Color::fromHex("#FFE0C0D0"));
+                      painter.quad(glow, screen, {120, 230, 47, 33}, Color::fromHex("#C080FF90"));
+                      painter.quad(unkept, screen, {60, 5, 47, 33}, Color::white());
+                      painter.fill(screen, {30, 40, 100, 200}, Color::fromHex("#FFFFFF40"));
+                      bake::copy(ren, panel, SDL_Rect{-20, 150, 170, 150});
+                      bake::holdFills(ren, false);
+                  }),
+                  0);
+    }
+    bake::setTarget(ren, nullptr);
+    bake::forget(panel);
+    bake::forget(glow);
+    for (SDL_Texture* t : {panel, glow, unkept})
+        SDL_DestroyTexture(t);
+    SDL_FreeSurface(panelPixels);
+    SDL_FreeSurface(glowPixels);
 }
 
 }  // namespace
