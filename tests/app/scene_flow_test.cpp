@@ -52,17 +52,6 @@ public:
     void Open() override { ++opens; }
 };
 
-class FakeAds : public IGameInterstitialAds {
-public:
-    int shown = 0;
-    std::function<void()> onClose;
-    bool IsGameInterstitialLoaded() override { return true; }
-    void ShowGameInterstitial(std::function<void()> f) override {
-        ++shown;
-        onClose = std::move(f);
-    }
-};
-
 class SceneFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,7 +131,7 @@ protected:
 
     PlayerSandbox sandbox;
     engine::ManualClock* clock = nullptr;
-    FakeAds ads;
+    HeldInterstitial ads;
     UserDataServicesDouble playerStore;
     SceneFlowDouble sceneFlow;
     engine::MainThreadQueue adQueue;

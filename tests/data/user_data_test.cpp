@@ -88,22 +88,6 @@ PackedLocalOnlyData queuedRequest() {
     return lod;
 }
 
-class FakeAds : public IGameInterstitialAds {
-public:
-    bool loaded = true;
-    int shown = 0;
-    std::function<void()> onClose;
-    bool IsGameInterstitialLoaded() override { return loaded; }
-    void ShowGameInterstitial(std::function<void()> f) override {
-        ++shown;
-        onClose = std::move(f);
-    }
-    // As the ad manager: the shown interstitial's close runs once.
-    void close() {
-        if (auto f = std::exchange(onClose, nullptr)) f();
-    }
-};
-
 class UserDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,7 +146,7 @@ protected:
     fs::path root, folder;
     engine::ManualClock* clock = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings;
-    FakeAds ads;
+    HeldInterstitial ads;
     UserDataServicesDouble services;
     int loadedEvents = 0;
     bool loaded = false;

@@ -43,10 +43,7 @@ namespace stagetest {
 
 namespace fs = std::filesystem;
 
-struct Cell {
-    const char* id;
-    int x, y, hp;
-};
+using boardtest::Cell;
 
 // A screen made from its real template, or null when the template or the component is missing.
 template <class T>
@@ -208,20 +205,9 @@ public:
     }
 
     // Starts stage `index` of the real table on a hand-made map and waits for the first aim.
-    bool start(int index, std::vector<Cell> cells) {
-        StageMapData map;
+    bool start(int index, const std::vector<Cell>& cells) {
+        StageMapData map = boardtest::MapOfCells(cells);
         map.StageID = engine::cat("stage", index + 1);
-        map.TheBlockDatas.emplace(11, 13);
-        int n = 0;
-        for (auto& c : cells) {
-            StageMapBlockData b;
-            b.DataID = c.id;
-            b.HorzIndex = c.x;
-            b.VertIndex = c.y;
-            b.HealthPoint = c.hp;
-            b.DataObjectIndex = n++;
-            map.TheBlockDatas->at(c.x, c.y) = b;
-        }
         if (UserData* u = UserData::Instance()) u->InitPlayRecordInfo();
         gm->ChangeSelectBall("BAL001");
         gm->StartWithMap(map, index, nullptr);
