@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dev_server.hpp"
+#include "headless_taps.hpp"
 #include "offline_settings.hpp"
 
 namespace {
@@ -70,9 +71,7 @@ protected:
     }
     // A tap at a dump's button: down on `frame`, up two frames later.
     static std::string tap(const nlohmann::json& b, int frame) {
-        const std::string at = " " + std::to_string(b["center"][0].get<float>()) + " " +
-                               std::to_string(b["center"][1].get<float>()) + "\n";
-        return std::to_string(frame) + " down" + at + std::to_string(frame + 2) + " up" + at;
+        return headless::tapLines(frame, b["center"][0].get<float>(), b["center"][1].get<float>());
     }
 
     fs::path runner, root, data;
@@ -172,16 +171,15 @@ TEST_F(BootBlackBox, SecondStartTakesTheDailyRewardThenTapsTheCurrentStageByName
     // The same start played to the end: three aimed volleys clear stage 1 (seed 7, fixed step), the
     // success screen's Home goes back to the menu, where stage 1 shows cleared and stage 2 current.
     fresh();
-    std::string script = tap(claim, 251) + tap(play, 441);
+    std::ostringstream aims;
     int f = 620;
     for (int x : {340, 380, 300}) {
-        script += std::to_string(f) + " down 360 900\n" + std::to_string(f + 6) + " move " +
-                  std::to_string((360 + x) / 2) + " 700\n" + std::to_string(f + 12) + " move " + std::to_string(x) +
-                  " 600\n" + std::to_string(f + 18) + " up " + std::to_string(x) + " 600\n";
+        headless::writeAim(aims, f, x);
         f += 700;
     }
     const int homeAt = 2700;
-    script += std::to_string(homeAt) + " down 210 1064\n" + std::to_string(homeAt + 2) + " up 210 1064\n";
+    headless::writeTap(aims, homeAt, 210, 1064);
+    const std::string script = tap(claim, 251) + tap(play, 441) + aims.str();
     const auto home = run(homeAt + 300, "home", script,
                           " --dump 1000:'" + (root / "playing.json").string() + "' --dump " +
                               std::to_string(homeAt - 1) + ":'" + (root / "cleared.json").string() + "'");

@@ -1,10 +1,12 @@
 #pragma once
-// Scripted taps for brickvolley-headless: a tap at a button's place as --input lines, and the check
-// that the dump shows that button where the script taps.
+// Scripted input for brickvolley-headless: a tap at a button's place and an aimed volley as --input
+// lines, and the check that the dump shows that button where the script taps.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 namespace headless {
 
@@ -14,12 +16,23 @@ struct Tap {
     int x, y;
 };
 
-// A press and its release two frames later.
-inline void writeTap(std::ostream& s, int frame, int x, int y) {
+// A press and its release two frames later (a dump's button centre may be fractional).
+inline void writeTap(std::ostream& s, int frame, double x, double y) {
     s << frame << " down " << x << " " << y << "\n" << frame + 2 << " up " << x << " " << y << "\n";
 }
 inline void writeTap(std::ostream& s, const Tap& t) {
     writeTap(s, t.frame, t.x, t.y);
+}
+inline std::string tapLines(int frame, double x, double y) {
+    std::ostringstream s;
+    writeTap(s, frame, x, y);
+    return s.str();
+}
+
+// An aimed volley: pressed on the board at (360, 900), dragged up over 18 frames to (x, 600) and let go.
+inline void writeAim(std::ostream& s, int frame, int x) {
+    s << frame << " down 360 900\n" << frame + 6 << " move " << (360 + x) / 2 << " 700\n"
+      << frame + 12 << " move " << x << " 600\n" << frame + 18 << " up " << x << " 600\n";
 }
 
 // The tap lands on the named button: shown, reachable, interactable and centred where the script taps.

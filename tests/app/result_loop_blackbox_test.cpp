@@ -32,15 +32,16 @@ std::string script() {
     const int stageZeroAims[] = {340, 380, 300, 420, 360};
     int f = 560;
     for (int x : stageZeroAims) {
-        s << f << " down 360 900\n" << f + 6 << " move " << (360 + x) / 2 << " 700\n"
-          << f + 12 << " move " << x << " 600\n" << f + 18 << " up " << x << " 600\n";
+        headless::writeAim(s, f, x);
         f += 700;
     }
     for (const Tap* t : {&kNext, &kDecline, &kRetry})
         headless::writeTap(s, *t);
-    for (int i = 0, g = 4420; i < 8; ++i, g += 260)
+    for (int i = 0, g = 4420; i < 8; ++i, g += 260) {
         s << g << " down 360 900\n" << g + 6 << " move 200 895\n" << g + 12 << " move 40 890\n"
-          << g + 18 << " up 40 890\n" << g + 60 << " down 230 1168\n" << g + 62 << " up 230 1168\n";
+          << g + 18 << " up 40 890\n";
+        headless::writeTap(s, g + 60, 230, 1168);
+    }
     return s.str();
 }
 

@@ -127,24 +127,9 @@ public:
     ~Board() { engine::Engine::reset(); }
 
     // Lays out a 11 x 13 map with the given cells and waits until the world is ready to shoot.
-    struct Cell {
-        const char* id;
-        int x, y, hp;
-    };
-    bool start(std::vector<Cell> cells, int rows = 13) {
-        StageMapData map;
-        map.TheBlockDatas.emplace(11, rows);
-        int index = 0;
-        for (auto& c : cells) {
-            StageMapBlockData b;
-            b.DataID = c.id;
-            b.HorzIndex = c.x;
-            b.VertIndex = c.y;
-            b.HealthPoint = c.hp;
-            b.DataObjectIndex = index++;
-            map.TheBlockDatas->at(c.x, c.y) = b;
-        }
-        world.InitWithNormalStage(map, StageData{}, 0);
+    using Cell = boardtest::Cell;
+    bool start(const std::vector<Cell>& cells, int rows = 13, const StageData& stage = {}, int clearRank = 0) {
+        world.InitWithNormalStage(MapOfCells(cells, rows), stage, clearRank);
         return until([&] { return world.TheState == KLWorld::State::AllBallReady; });
     }
     void shoot(engine::Vec2 dir) { world.SendMessage(ShootingDirGameManagerMessage(dir.normalized())); }

@@ -27,22 +27,11 @@ int CountID(const Board& b, const std::string& id) {
     return n;
 }
 
-bool StartStage(Board& b, std::vector<Board::Cell> cells, int stageIndex, bool needCoin, int clearRank) {
-    StageMapData map;
-    map.TheBlockDatas.emplace(11, 13);
-    for (auto& c : cells) {
-        StageMapBlockData m;
-        m.DataID = c.id;
-        m.HorzIndex = c.x;
-        m.VertIndex = c.y;
-        m.HealthPoint = c.hp;
-        map.TheBlockDatas->at(c.x, c.y) = m;
-    }
+bool StartStage(Board& b, const std::vector<Board::Cell>& cells, int stageIndex, bool needCoin, int clearRank) {
     StageData stage;
     stage.DataIndex = stageIndex;
     stage.NeedCollectCoinBlock = needCoin;
-    b.world.InitWithNormalStage(map, stage, clearRank);
-    return b.until([&] { return b.world.TheState == KLWorld::State::AllBallReady; });
+    return b.start(cells, 13, stage, clearRank);
 }
 
 std::vector<Board::Cell> PlainRows() {

@@ -1,14 +1,39 @@
 #pragma once
 // What the board and stage fixtures share: the engine on a manual clock stepped at the game's rate, walls,
-// and frames until a condition holds.
+// frames until a condition holds, and hand-made maps.
 #include <memory>
+#include <vector>
 
+#include "data/packed_records.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider_2d.hpp"
 #include "engine/physics/physics_2d.hpp"
 
 namespace boardtest {
+
+// One brick of a hand-made map: its table ID, cell and health.
+struct Cell {
+    const char* id;
+    int x, y, hp;
+};
+
+// An 11-column map of `rows` rows holding the cells, numbered in the order given.
+inline StageMapData MapOfCells(const std::vector<Cell>& cells, int rows = 13) {
+    StageMapData map;
+    map.TheBlockDatas.emplace(11, rows);
+    int index = 0;
+    for (const Cell& c : cells) {
+        StageMapBlockData b;
+        b.DataID = c.id;
+        b.HorzIndex = c.x;
+        b.VertIndex = c.y;
+        b.HealthPoint = c.hp;
+        b.DataObjectIndex = index++;
+        map.TheBlockDatas->at(c.x, c.y) = b;
+    }
+    return map;
+}
 
 class SteppedBoard {
 public:

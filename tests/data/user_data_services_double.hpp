@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "data/user_data.hpp"
 #include "foundation/upward.hpp"
@@ -25,4 +26,19 @@ struct UserDataServicesDouble : UserDataServices {
     int64_t AdShowPlayCount() override { return spacing; }
     IGameInterstitialAds* Ads() override { return ads; }
     std::optional<int32_t> DeviceLanguage() override { return language; }
+};
+
+// The GAME interstitial held open until the test closes it; its close runs once, as the ad manager's.
+struct HeldInterstitial : IGameInterstitialAds {
+    bool loaded = true;
+    int shown = 0;
+    std::function<void()> onClose;
+    bool IsGameInterstitialLoaded() override { return loaded; }
+    void ShowGameInterstitial(std::function<void()> f) override {
+        ++shown;
+        onClose = std::move(f);
+    }
+    void close() {
+        if (auto f = std::exchange(onClose, nullptr)) f();
+    }
 };

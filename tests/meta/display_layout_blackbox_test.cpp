@@ -36,11 +36,8 @@ protected:
         ASSERT_EQ(menu.value("scene", ""), "Main");
         // The saved player has cleared three stages: the current one is the fourth of the top row, and
         // plays with no lesson over it.
-        std::vector<json> row = buttons(menu, "SelectBtn");
+        const std::vector<json> row = buttonsInReadingOrder(menu, "SelectBtn");
         ASSERT_GE(row.size(), 4u);
-        std::sort(row.begin(), row.end(), [](const json& a, const json& b) {
-            return a["center"][1] != b["center"][1] ? a["center"][1] < b["center"][1] : a["center"][0] < b["center"][0];
-        });
         tap(300, row[3]);
         game = run(700, "display_play_" + shape + ".png");
         ASSERT_EQ(game.value("scene", ""), "Game");

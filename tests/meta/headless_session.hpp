@@ -99,6 +99,14 @@ protected:
         std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["center"][1] < b["center"][1]; });
         return out;
     }
+    // The reachable buttons of that name in reading order: the top row first, left to right in a row.
+    static std::vector<json> buttonsInReadingOrder(const json& dump, const std::string& name) {
+        std::vector<json> out = buttons(dump, name);
+        std::sort(out.begin(), out.end(), [](const json& a, const json& b) {
+            return a["center"][1] != b["center"][1] ? a["center"][1] < b["center"][1] : a["center"][0] < b["center"][0];
+        });
+        return out;
+    }
     void tap(int frame, const json& button) {
         const int x = int(button["center"][0].get<double>()), y = int(button["center"][1].get<double>());
         headless::writeTap(input, frame, x, y);

@@ -120,7 +120,7 @@ TEST_F(PlaySeamsBlackBox, FirstChanceThenPauseGrantsTheBallsAndTheGameGoesOn) {
 // before was still live).
 TEST_F(PlaySeamsBlackBox, NoShotBeforeTheBricksArePlacedAfterARetry) {
     save(300);
-    input << kRetryAppears << " down 360 700\n" << kRetryAppears + 2 << " up 360 700\n";
+    headless::writeTap(input, kRetryAppears, 360, 700);
     const auto out = play(kRetryAppears + 240, {kFourth, kPause, kRetry}, {kRetryAppears - 1});
     const json& appearing = out.at(kRetryAppears - 1);
     ASSERT_EQ(appearing.value("world", ""), "StageAppearance") << appearing.dump();

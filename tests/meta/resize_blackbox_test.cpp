@@ -42,11 +42,8 @@ protected:
         if (!resize.empty()) input << "250 screen " << resize << "\n";
         menu = run(300);
         ASSERT_EQ(menu.value("scene", ""), "Main");
-        std::vector<json> row = buttons(menu, "SelectBtn");
+        const std::vector<json> row = buttonsInReadingOrder(menu, "SelectBtn");
         ASSERT_GE(row.size(), 4u);
-        std::sort(row.begin(), row.end(), [](const json& a, const json& b) {
-            return a["center"][1] != b["center"][1] ? a["center"][1] < b["center"][1] : a["center"][0] < b["center"][0];
-        });
         tap(300, row[3]);
         game = run(700);
         ASSERT_EQ(game.value("scene", ""), "Game");

@@ -27,8 +27,7 @@ TEST_F(RewardFlightBlackBox, TheSuccessScreensAdGoldFliesToTheGoldCounter) {
     std::filesystem::create_directories(data());
     int f = 560;
     for (int x : {340, 380, 300, 420, 360}) {
-        input << f << " down 360 900\n" << f + 6 << " move " << (360 + x) / 2 << " 700\n"
-              << f + 12 << " move " << x << " 600\n" << f + 18 << " up " << x << " 600\n";
+        headless::writeAim(input, f, x);
         f += 700;
     }
     json d = run(3700);

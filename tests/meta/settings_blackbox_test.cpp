@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../app/headless_taps.hpp"
 #include "offline_settings.hpp"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(SettingsBlackBox, AFirstRunInKoreaAcceptsBothTermsAndPlaysStageZero) {
     // Nothing is reported or played before the terms are accepted; the toggles' rows are the taps.
     EXPECT_NE(look[290].value("scene", ""), "Game");
     // The dump lists buttons, not toggles: these are the two "I agree" rows in the 720x1280 layout.
-    const std::string yes1 = "300 down 620 634\n302 up 620 634\n", yes2 = "330 down 620 1084\n332 up 620 1084\n";
+    const std::string yes1 = headless::tapLines(300, 620, 634), yes2 = headless::tapLines(330, 620, 1084);
     look = run("one", fresh(data, "kr1"), 320, yes1, {});
     EXPECT_EQ(look[-1].value("popups", Json::array()), Json::array({"TermsPopup"}));
     look = run("both", fresh(data, "kr2"), 420, yes1 + yes2, {});

@@ -347,17 +347,6 @@ TEST(FailureScreen, RetryPassesTheFirstStageFlagOnStageZeroOnly) {
     }
 }
 
-// An interstitial the test closes when it likes.
-struct HeldInterstitial : IGameInterstitialAds {
-    int shown = 0;
-    std::function<void()> onClose;
-    bool IsGameInterstitialLoaded() override { return true; }
-    void ShowGameInterstitial(std::function<void()> f) override {
-        ++shown;
-        onClose = std::move(f);
-    }
-};
-
 // Retry from the pause or the failure screen waits behind the gate's interstitial; the player goes
 // Home meanwhile. When the interstitial ends, no play starts over the menu.
 TEST(PausePopup, LeavingForTheMenuCancelsARetryWaitingBehindTheGate) {

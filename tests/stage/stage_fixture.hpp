@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../board/stepped_board.hpp"
+#include "game_fixture.hpp"
 #include "app/application_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/object_ball.hpp"
@@ -42,10 +43,7 @@ namespace stagetest {
 
 namespace fs = std::filesystem;
 
-struct Cell {
-    const char* id;
-    int x, y, hp;
-};
+using boardtest::Cell;
 
 // A screen made from its real template, or null when the template or the component is missing.
 template <class T>
@@ -109,7 +107,7 @@ public:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        resetEngine(kWallStart);
+        clock = GameFixture::ResetEngine(kWallStart);
         engine::registerEngineComponents();
         registerFoundationComponents();
         RegisterBoardComponents();
@@ -118,8 +116,9 @@ public:
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        DataManager::Instance();
-        UserData::Instance();
+        CreateGame();
+        Game::Current()->MakeServices();
+        GameFixture::HoldApplicationObject();  // play on its own
         StageLinks::ResetForTests();
         Upward<StageLinks>::Install(this);
 
@@ -206,20 +205,9 @@ public:
     }
 
     // Starts stage `index` of the real table on a hand-made map and waits for the first aim.
-    bool start(int index, std::vector<Cell> cells) {
-        StageMapData map;
+    bool start(int index, const std::vector<Cell>& cells) {
+        StageMapData map = boardtest::MapOfCells(cells);
         map.StageID = engine::cat("stage", index + 1);
-        map.TheBlockDatas.emplace(11, 13);
-        int n = 0;
-        for (auto& c : cells) {
-            StageMapBlockData b;
-            b.DataID = c.id;
-            b.HorzIndex = c.x;
-            b.VertIndex = c.y;
-            b.HealthPoint = c.hp;
-            b.DataObjectIndex = n++;
-            map.TheBlockDatas->at(c.x, c.y) = b;
-        }
         if (UserData* u = UserData::Instance()) u->InitPlayRecordInfo();
         gm->ChangeSelectBall("BAL001");
         gm->StartWithMap(map, index, nullptr);
