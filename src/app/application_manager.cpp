@@ -61,6 +61,10 @@ void ApplicationManager::SetDeviceIdentity(engine::DeviceIdentity* d) {
 }
 
 ApplicationManager* ApplicationManager::Instance() {
+    return instanceRef().get();
+}
+
+ApplicationManager* ApplicationManager::Create() {
     if (auto* a = instanceRef().get()) return a;
     auto* go = engine::GameObject::create("ApplicationManager");
     auto* a = go->addComponent<ApplicationManager>();

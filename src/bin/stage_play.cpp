@@ -85,6 +85,7 @@ void OpenForShot(const std::string& what) {
 void boot(engine::Engine&) {
     PrepareGame();
     CreateGame();
+    Game::Current()->MakeAds();  // the display asks whether a video can be watched
     auto* scene = engine::content::Library::shared().loadScene("game");
     if (!scene) {
         engine::logError("game scene could not be built");

@@ -1,6 +1,7 @@
 #include "game/connections.hpp"
 
 #include "app/application_manager.hpp"
+#include "game/game_services.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "board/board_effect.hpp"
 #include "data/game_enums.hpp"
@@ -41,7 +42,8 @@ public:
 }  // namespace
 
 void GamePlayerStoreServices::StartWebApiClient() {
-    NetworkHelper::Instance()->Init();
+    if (auto* game = Game::Current()) game->MakeWebApiClient();
+    if (auto* client = NetworkHelper::Instance()) client->Init();
 }
 int64_t GamePlayerStoreServices::AdShowPlayCount() {
     return int64_t(LumeoManager::Instance()->AdShowPlayCount());

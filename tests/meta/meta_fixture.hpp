@@ -106,7 +106,6 @@ public:
             sdk->step(engine::Time::unscaledDeltaTime());
             queue.drain();
         });
-        AdsManager::ResetInstanceForTests(*sdk, queue);
         engine::registerEngineComponents();
         engine::registerRenderComponents();
         registerFoundationComponents();
@@ -118,9 +117,10 @@ public:
         Upward<StageLinks>::Install(&play);
         ConnectMetaScreens();
         sandbox.ConnectDevice();
-        DataManager::Instance();
-        UserData::Instance();
-        ApplicationManager::Instance();
+        CreateGame();
+        Game::Current()->MakeAds(*sdk, queue);
+        Game::Current()->MakeServices();
+        Game::Current()->MakeSceneFlow();
         SceneStateManager::Instance()->TheState = SceneState::Main;
         countingIcons.onLaunch = [this](const UserRewardInfo& info, std::function<void()> onArrive) {
             launches.push_back({info, engine::Engine::get().frame(), std::move(onArrive)});

@@ -157,11 +157,13 @@ struct ScriptedAds {
             sdk.step(engine::Time::unscaledDeltaTime());
             queue.drain();
         });
-        ads = &AdsManager::ResetInstanceForTests(sdk, queue);
+        Game::Current()->MakeAds(sdk, queue);
+        ads = &AdsManager::Instance();
         ads->pauseEffects = [] {};
         ads->resumeEffects = [] {};
     }
-    ~ScriptedAds() { AdsManager::DestroyInstanceForTests(); }
+    // The game's ads go back to the shared SDK before this one goes.
+    ~ScriptedAds() { Game::Current()->MakeAds(engine::AdsStandIn::shared(), engine::MainThreadQueue::shared()); }
     bool done() const { return !ads->IsShowingRewardBasedVideo && !ads->AwaitsVideoResult(); }
 };
 
@@ -285,7 +287,6 @@ TEST(HudPause, NoPauseWhileBlockedOrAnAdShows) {
     StageLinks::Get().SetPreventEmpty(false);
     AdsManager::Instance().IsShowingInterstitial = true;
     engine::Engine::get().applicationPause.invoke(true);
-    AdsManager::DestroyInstanceForTests();
     EXPECT_EQ(p.pauses, 0);
 }
 
