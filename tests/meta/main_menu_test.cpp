@@ -224,7 +224,7 @@ TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
         for (auto& star : b->StageRankStars) lit += star->enabled() ? 1 : 0;
         EXPECT_EQ(lit, ranks[i]) << i;
     }
-    EXPECT_EQ(row->TheUIStageSelectItemPanels[3]->BGImage->sprite, m.reg->StageSelectProgressSprite);
+    EXPECT_EQ(row->TheUIStageSelectItemPanels[3]->BGImage->sprite, m.meta->StageSelectProgressSprite);
 
     std::vector<int> started;
     m.sceneFlow.startStage = [&](int stage) { started.push_back(stage); };
