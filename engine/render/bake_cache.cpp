@@ -85,16 +85,22 @@ struct ColourBlend {
     ColourBlend() = default;
     explicit ColourBlend(Color c)
         : a(c.a8()), keep(255 - a), b8(c.b8() * a / 255), g8(c.g8() * a / 255), r8(c.r8() * a / 255) {}
+    // The colour stored as it is, whatever its alpha.
+    static ColourBlend opaque(Color c) {
+        ColourBlend b;
+        b.a = 255, b.keep = 0, b.b8 = c.b8(), b.g8 = c.g8(), b.r8 = c.r8();
+        return b;
+    }
     // Columns [x0, x1) of row y of `t`.
     void row(SDL_Surface* t, int y, int x0, int x1) const;
 };
 
-// A translucent fill held back while a frame is drawn: each row's spans of columns not blended yet.
+// A fill held back while a frame is drawn: each row's span of columns not filled yet.
 struct HeldFill {
     bool live = false;
     ColourBlend blend;
     SDL_Rect area{0, 0, 0, 0};
-    std::vector<std::vector<std::pair<int, int>>> rows;  // of area's rows, [first, last) columns
+    std::vector<std::pair<int, int>> rows;  // of area's rows, [first, last) columns
 };
 
 struct State {
@@ -467,6 +473,26 @@ void modulatedRow(From from, uint32_t* dst, int n, __m128i mod, bool blend) {
 void ColourBlend::row(SDL_Surface* t, int y, int x0, int x1) const {
     uint8_t* row = static_cast<uint8_t*>(t->pixels) + y * t->pitch + x0 * 4;
     const int n = x1 - x0;
+    if (a == 255) {
+        const uint32_t colour = 0xFF000000u | r8 << 16 | g8 << 8 | b8;
+        auto* px = reinterpret_cast<uint32_t*>(row);
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels a store: at -O2 the compiler leaves the plain loop at one a store, a fifth of a frame.
+        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+        for (; x + 16 <= n; x += 16) {
+            auto* at = reinterpret_cast<__m128i*>(px + x);
+            _mm_storeu_si128(at, four);
+            _mm_storeu_si128(at + 1, four);
+            _mm_storeu_si128(at + 2, four);
+            _mm_storeu_si128(at + 3, four);
+        }
+        for (; x + 4 <= n; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + x), four);
+#endif
+        std::fill(px + x, px + n, colour);
+        return;
+    }
     // Two pixels at a time, one channel per 16-bit lane: x / 255 == (x + 1 + (x >> 8)) >> 8 for every
     // x = d * keep here.
     constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
@@ -515,32 +541,31 @@ void ColourBlend::row(SDL_Surface* t, int y, int x0, int x1) const {
 
 // Before columns [x0, x1) of row y are drawn over: a held fill there is blended first, but for the columns
 // [c0, c1) that the drawing covers with opaque pixels, where it would never show; either way it is done there.
-void settleRow(int y, int x0, int x1, int c0, int c1) {
+// A row keeps one span held: when a drawing splits it, the narrower side is blended at once.
+inline void settleRow(int y, int x0, int x1, int c0, int c1) {
     HeldFill& h = st().held;
-    if (!h.live || y < h.area.y || y >= h.area.y + h.area.h || x0 >= x1) return;
-    auto& spans = h.rows[static_cast<size_t>(y - h.area.y)];
-    if (c0 >= c1) c0 = c1 = x0;
-    for (size_t i = 0; i < spans.size();) {
-        const auto [s0, s1] = spans[i];
-        const int a = std::max(s0, x0), b = std::min(s1, x1);
-        if (a >= b) {
-            ++i;
-            continue;
-        }
-        if (a < std::min(b, c0)) h.blend.row(st().target, y, a, std::min(b, c0));
-        if (std::max(a, c1) < b) h.blend.row(st().target, y, std::max(a, c1), b);
-        // What is left of the span either side of [a, b).
-        if (s0 < a && b < s1) {
-            spans[i] = {s0, a};
-            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1, {b, s1});
-            i += 2;
-        } else if (s0 < a) {
-            spans[i++] = {s0, a};
-        } else if (b < s1) {
-            spans[i++] = {b, s1};
+    if (!h.live || y < h.area.y || y >= h.area.y + h.area.h) return;
+    auto& [s0, s1] = h.rows[static_cast<size_t>(y - h.area.y)];
+    const int a = std::max(s0, x0), b = std::min(s1, x1);
+    if (a >= b) return;
+    if (c0 >= c1) c0 = c1 = b;
+    SDL_Surface* t = st().target;
+    if (a < std::min(b, c0)) h.blend.row(t, y, a, std::min(b, c0));
+    if (std::max(a, c1) < b) h.blend.row(t, y, std::max(a, c1), b);
+    if (s0 < a && b < s1) {
+        if (a - s0 <= s1 - b) {
+            h.blend.row(t, y, s0, a);
+            s0 = b;
         } else {
-            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(i));
+            h.blend.row(t, y, b, s1);
+            s1 = a;
         }
+    } else if (s0 < a) {
+        s1 = a;
+    } else if (b < s1) {
+        s0 = b;
+    } else {
+        s0 = s1 = 0;
     }
 }
 
@@ -557,9 +582,18 @@ void settleHeld() {
     HeldFill& h = st().held;
     if (!h.live) return;
     for (int y = 0; y < h.area.h; ++y)
-        for (const auto& [x0, x1] : h.rows[static_cast<size_t>(y)])
-            h.blend.row(st().target, h.area.y + y, x0, x1);
+        if (const auto [x0, x1] = h.rows[static_cast<size_t>(y)]; x0 < x1) h.blend.row(st().target, h.area.y + y, x0, x1);
     h.live = false;
+}
+
+// Holds `fill` over `out`, once what was held before is done.
+void hold(const ColourBlend& fill, const SDL_Rect& out) {
+    settleHeld();
+    HeldFill& h = st().held;
+    h.blend = fill;
+    h.area = out;
+    h.rows.assign(static_cast<size_t>(out.h), {out.x, out.x + out.w});
+    h.live = true;
 }
 
 // A kept or baked texture blended 1:1 at `dst` straight on the known target, with the renderer's own
@@ -578,6 +612,8 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         const int left = wholeFrom == seen.x ? std::min(pad - right, wholeFrom - std::max(dst.x, 0)) : 0;
         if (right + left == pad) wholeTo += right, wholeFrom -= left;
     }
+    // Asked once, not per row: most frames hold no fill.
+    const bool held = st().held.live;
     for (int y = out.y; y < out.y + out.h; ++y) {
         const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
                                                              (y - dst.y) * c.pixels->pitch);
@@ -588,11 +624,11 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         const int runFrom = std::clamp(dst.x + run.first, out.x, out.x + out.w);
         const int runTo = std::clamp(dst.x + run.second, out.x, out.x + out.w);
         if (runTo - runFrom < kMinOpaqueRun) {
-            settleRow(y, out.x, out.x + out.w, 0, 0);
+            if (held) settleRow(y, out.x, out.x + out.w, 0, 0);
             blend(wholeFrom, wholeTo);
             continue;
         }
-        settleRow(y, out.x, out.x + out.w, runFrom, runTo);
+        if (held) settleRow(y, out.x, out.x + out.w, runFrom, runTo);
         // Either side of the opaque run, each widened into the run to whole steps of four (an opaque pixel
         // blends to itself; the run is longer than both widenings).
         static_assert(kMinOpaqueRun >= 6);
@@ -683,15 +719,22 @@ void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* ds
             w[k] += dx[k] * (lo - bx0);
         const int64_t ns = w[0] * tr.s[0] + w[1] * tr.s[1] + w[2] * tr.s[2];
         const int64_t nt = w[0] * tr.t[0] + w[1] * tr.t[1] + w[2] * tr.t[2];
-        int64_t qs = ns / area, rs = ns - qs * area, qt = nt / area, rt = nt - qt * area;
+        const int64_t qs = ns / area, qt = nt / area;
+        int64_t rs = ns - qs * area, rt = nt - qt * area;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
+        // The texel's byte offset, stepped with the texel: a whole step, and one more texel (or row) where the
+        // remainder carries.
+        const auto* texels = static_cast<const uint8_t*>(src->pixels);
+        const int64_t pitch = src->pitch, step = stepT * pitch + stepS * 4;
+        int64_t at = qt * pitch + qs * 4;
         for (int64_t x = lo; x < hi; ++x) {
-            const uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
-                                                                 qt * src->pitch)[qs];
-            qs += stepS, rs += restS;
-            if (rs >= area) ++qs, rs -= area;
-            qt += stepT, rt += restT;
-            if (rt >= area) ++qt, rt -= area;
+            uint32_t p;
+            std::memcpy(&p, texels + at, 4);
+            at += step, rs += restS, rt += restT;
+            const bool carryS = rs >= area, carryT = rt >= area;
+            at += (carryS ? 4 : 0) + (carryT ? pitch : 0);
+            rs -= carryS ? area : 0;
+            rt -= carryT ? area : 0;
             // A transparent texel blends to what is there (a turned glow's rays are mostly that); an untinted
             // one is itself (v * 255 / 255 is v).
             if (blend && p < 0x01000000u) continue;
@@ -982,23 +1025,15 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     if (c.a8() == 0) return true;  // blends to what was there
     SDL_Rect out;
     if (!onTarget(r, dst, out)) return true;
-    auto& s = st();
-    settleHeld();
     const ColourBlend blend(c);
-    if (s.holding) {
+    if (st().holding) {
         // Held: what is drawn next over it blends it first where it shows, and where an opaque copy or fill
         // covers it, it is never blended at all (a popup's panel over its dim).
-        HeldFill& h = s.held;
-        h.blend = blend;
-        h.area = out;
-        h.rows.resize(static_cast<size_t>(out.h));
-        for (auto& row : h.rows)
-            row.assign(1, {out.x, out.x + out.w});
-        h.live = true;
+        hold(blend, out);
         return true;
     }
     for (int y = out.y; y < out.y + out.h; ++y)
-        blend.row(s.target, y, out.x, out.x + out.w);
+        blend.row(st().target, y, out.x, out.x + out.w);
     return true;
 }
 
@@ -1017,26 +1052,16 @@ bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
     SDL_Surface* t = st().target;
     SDL_Rect out;
     if (!onTarget(r, dst ? *dst : SDL_Rect{0, 0, t->w, t->h}, out)) return true;
-    const uint32_t colour = 0xFF000000u | c.r8() << 16 | c.g8() << 8 | c.b8();
-    for (int y = out.y; y < out.y + out.h; ++y) {
+    for (int y = out.y; y < out.y + out.h; ++y)
         settleRow(y, out.x, out.x + out.w, out.x, out.x + out.w);  // covered whole: nothing of a held fill shows
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + y * t->pitch) + out.x;
-        int x = 0;
-#ifdef __SSE2__
-        // Four pixels a store: at -O2 the compiler leaves the plain loop at one a store, a fifth of a frame.
-        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
-        for (; x + 16 <= out.w; x += 16) {
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(at, four);
-            _mm_storeu_si128(at + 1, four);
-            _mm_storeu_si128(at + 2, four);
-            _mm_storeu_si128(at + 3, four);
-        }
-        for (; x + 4 <= out.w; x += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
-#endif
-        std::fill(row + x, row + out.w, colour);
+    const ColourBlend fill = ColourBlend::opaque(c);
+    if (st().holding) {
+        // Held too: the frame's clear under the first camera's fill, a background under the panels over it.
+        hold(fill, out);
+        return true;
     }
+    for (int y = out.y; y < out.y + out.h; ++y)
+        fill.row(t, y, out.x, out.x + out.w);
     return true;
 }
 

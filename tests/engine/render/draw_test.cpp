@@ -667,10 +667,10 @@ TEST_F(DrawTest, AnUnbakedCopyOnTheKnownTargetPaintsWhatTheRenderersCopyPaints) 
 
 namespace {
 
-// A dim held while a frame is drawn paints the same bytes as blending it at once, whatever comes over it:
-// an opaque panel (where it is never blended), a fill, a turned and a tinted copy drawn here, a copy the
-// renderer draws itself, and a second dim.
-TEST_F(DrawTest, AHeldDimPaintsWhatBlendingItAtOncePaints) {
+// Fills held while a frame is drawn paint the same bytes as filling at once, whatever comes over them: the
+// clear under a background, a background under a panel, and a dim under an opaque panel (where it is never
+// blended), a fill, a turned and a tinted copy drawn here, a copy the renderer draws itself, a second dim.
+TEST_F(DrawTest, HeldFillsPaintWhatFillingAtOncePaints) {
     SDL_Surface* panelPixels = picture(170, 150, [](int x, int y, int w, int h) -> uint32_t {
         const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
         if (std::min(x, w - 1 - x) + std::min(y, h - 1 - y) < 12) return 0;
@@ -691,6 +691,9 @@ TEST_F(DrawTest, AHeldDimPaintsWhatBlendingItAtOncePaints) {
         SCOPED_TRACE(clip.w ? "inside a clip" : "no clip");
         EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, clip, [&] {
                       bake::holdFills(ren, true);
+                      painter.fill(screen, {0, 0, 180, 320}, Color::fromHex("#000000FF"));  // the frame's clear
+                      painter.fill(screen, {0, 40, 180, 240}, Color::fromHex("#1F2427FF"));
+                      bake::copy(ren, panel, SDL_Rect{-60, 100, 170, 150});
                       painter.fill(screen, {0, 0, 180, 320}, Color::fromHex("#0B0F12B8"));
                       bake::copy(ren, panel, SDL_Rect{5, 60, 170, 150});
                       painter.fill(screen, {100, 20, 70, 50}, Color::fromHex("#80C040FF"));
