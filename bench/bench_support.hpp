@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/game_boot.hpp"
+#include "game/game_services.hpp"
 #include "app/title_scene_entry.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/clock.hpp"
@@ -86,8 +87,7 @@ struct ScratchPlayer {
         engine::setLogSink([](engine::LogLevel, std::string_view) {});
     }
     ~ScratchPlayer() {
-        engine::Engine::reset();
-        UserData::DetroySingleton();
+        ResetGame();
         engine::setLogSink(nullptr);
     }
 };
@@ -101,7 +101,7 @@ inline bool mainSceneActive() {
 // Runs at most `frames` frames until the main scene is active; `step` runs one frame.
 template <class Step>
 bool bootGame(engine::ManualClock* clock, Step step, bool skipTitleWait, int frames = 2000) {
-    UserData::DetroySingleton();
+    delete Game::Current();  // the boot makes its own
     BootGame(engine::Engine::get());
     bool skipped = !skipTitleWait;
     for (int i = 0; i < frames && !mainSceneActive(); ++i) {

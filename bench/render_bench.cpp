@@ -532,7 +532,7 @@ benchmark::internal::Benchmark* const kGameFrameVsDirect = [] {
 void BM_TitleCardFrame(benchmark::State& state) {
     bench::ScratchPlayer player;
     bench::SoftwareTarget h;
-    UserData::DetroySingleton();
+    delete Game::Current();  // the boot makes its own
     BootGame(Engine::get());
     for (int i = 0; i < 40; ++i)
         h.frame();

@@ -100,7 +100,7 @@ bool playUntil(bench::SoftwareTarget& h, std::string_view popup) {
     e.options().seed = 7;
     const auto script = front::parseInputScript(firstStagesScript(), nullptr);
     if (!script) return false;
-    UserData::DetroySingleton();
+    delete Game::Current();  // the boot makes its own
     BootGame(e);
     size_t next = 0;
     for (uint64_t f = 0; f < 8000; ++f) {
@@ -118,7 +118,7 @@ bool playUntil(bench::SoftwareTarget& h, std::string_view popup) {
 
 // The menu of a returning player with its popup open, its tweens run out.
 bool openOnTheMenu(bench::SoftwareTarget& h, Screen which, benchmark::State& state) {
-    UserData::DetroySingleton();
+    delete Game::Current();  // the boot makes its own
     BootGame(Engine::get());
     GameObject* menu = nullptr;
     for (int i = 0; i < 2000 && !(menu = findActive("ShopBtn")); ++i) {

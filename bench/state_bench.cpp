@@ -6,6 +6,7 @@
 
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
+#include "game/game_services.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -36,7 +37,7 @@ void UserDataSave1000Stages(benchmark::State& state) {
     UserData::Device().Settings = &settings;
     UserData::Device().UniqueId = [] { return std::string("bench"); };
     engine::setLogSink([](engine::LogLevel, std::string_view) {});
-    DataManager::Initialize();
+    CreateGame();
     auto* u = UserData::Instance();
     auto& stages = *u->RecordsForTests().ThePackedUserStageInfo;
     for (int i = 0; i < 1000; ++i) {
@@ -53,9 +54,7 @@ void UserDataSave1000Stages(benchmark::State& state) {
         u->PropertyChanged();
         u->CheckDirtyUserData();
     }
-    UserData::DetroySingleton();
-    UserData::Device() = UserDataDevice{};
-    engine::Engine::reset();
+    ResetGame();
     engine::setLogSink(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);

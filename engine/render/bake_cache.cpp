@@ -612,6 +612,8 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         const int left = wholeFrom == seen.x ? std::min(pad - right, wholeFrom - std::max(dst.x, 0)) : 0;
         if (right + left == pad) wholeTo += right, wholeFrom -= left;
     }
+    // Asked once, not per row: most frames hold no fill.
+    const bool held = st().held.live;
     for (int y = out.y; y < out.y + out.h; ++y) {
         const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
                                                              (y - dst.y) * c.pixels->pitch);
@@ -622,11 +624,11 @@ void blendCopy(SDL_Renderer* r, const Cover& c, const SDL_Rect& dst) {
         const int runFrom = std::clamp(dst.x + run.first, out.x, out.x + out.w);
         const int runTo = std::clamp(dst.x + run.second, out.x, out.x + out.w);
         if (runTo - runFrom < kMinOpaqueRun) {
-            settleRow(y, out.x, out.x + out.w, 0, 0);
+            if (held) settleRow(y, out.x, out.x + out.w, 0, 0);
             blend(wholeFrom, wholeTo);
             continue;
         }
-        settleRow(y, out.x, out.x + out.w, runFrom, runTo);
+        if (held) settleRow(y, out.x, out.x + out.w, runFrom, runTo);
         // Either side of the opaque run, each widened into the run to whole steps of four (an opaque pixel
         // blends to itself; the run is longer than both widenings).
         static_assert(kMinOpaqueRun >= 6);

@@ -116,6 +116,29 @@ struct SortedPass {
 
 int gLastItems = 0;
 
+// Draws the items in order. Each one's renderer and object are cold by its turn (the pixels drawn in
+// between push them out of the cache), so they are asked for a few items ahead: the renderer first, its
+// object's transform once the renderer is in.
+template <class ContextOf>
+void drawItems(const std::vector<Item>& items, ContextOf contextOf) {
+    constexpr size_t kRendererAhead = 8, kObjectAhead = 4;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kRendererAhead < n) {
+            const auto* p = reinterpret_cast<const char*>(items[i + kRendererAhead].r);
+            for (int line = 0; line < 256; line += 64)
+                __builtin_prefetch(p + line);
+        }
+        if (i + kObjectAhead < n)
+            if (const GameObject* o = items[i + kObjectAhead].r->gameObject()) {
+                const auto* t = reinterpret_cast<const char*>(&o->transform());
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+            }
+        items[i].r->draw(contextOf(items[i]));
+    }
+}
+
 }  // namespace
 
 void install() {
@@ -182,8 +205,7 @@ void drawFrame() {
             }
         }
         DrawContext ctx{&painter, cam, cam->worldToScreenMatrix(), cam->pixelsPerUnit()};
-        for (auto& it : list)
-            it.r->draw(ctx);
+        drawItems(list, [&ctx](const Item&) -> DrawContext& { return ctx; });
         gLastItems += static_cast<int>(list.size());
     }
     list.clear();
@@ -202,8 +224,7 @@ void drawFrame() {
     DrawContext ctx{&painter, nullptr, Affine2{s.scale, 0, 0, -s.scale, 0, static_cast<float>(s.pixelHeight)},
                     s.scale};
     DrawContext worldCtx = main ? DrawContext{&painter, main, main->worldToScreenMatrix(), main->pixelsPerUnit()} : ctx;
-    for (auto& it : list)
-        it.r->draw(it.space == Renderer::Space::World ? worldCtx : ctx);
+    drawItems(list, [&](const Item& it) -> DrawContext& { return it.space == Renderer::Space::World ? worldCtx : ctx; });
     gLastItems += static_cast<int>(list.size());
     if (sdl) {
         bake::holdFills(sdl, false);

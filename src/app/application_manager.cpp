@@ -18,8 +18,6 @@
 #include "engine/ui/event_system.hpp"
 #include "foundation/sound_manager.hpp"
 
-std::map<std::string, std::string> ApplicationManager::FlurryLogDict;
-
 namespace {
 
 engine::Ref<ApplicationManager>& instanceRef() {
@@ -61,6 +59,10 @@ void ApplicationManager::SetDeviceIdentity(engine::DeviceIdentity* d) {
 }
 
 ApplicationManager* ApplicationManager::Instance() {
+    return instanceRef().get();
+}
+
+ApplicationManager* ApplicationManager::Create() {
     if (auto* a = instanceRef().get()) return a;
     auto* go = engine::GameObject::create("ApplicationManager");
     auto* a = go->addComponent<ApplicationManager>();

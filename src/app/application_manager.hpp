@@ -19,8 +19,10 @@ class ApplicationManager : public engine::Component {
 public:
     using NamedParameters = std::vector<engine::AnalyticsParameter>;
 
-    // Made by the game (CreateGame in src/game), else on first use.
+    // The one the game made (src/game), or none: it never makes itself.
     static ApplicationManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static ApplicationManager* Create();
     static bool IsInstanceNull();
 
     // The SDKs the events go to; none means the device's shared stand-ins. Set before the object is made.
@@ -38,7 +40,7 @@ public:
     engine::Ref<engine::GameObject> LastSelectedGO;
 
     // Analytics. Named-parameter events wait in FBaseEvents until the dependency check succeeded.
-    static std::map<std::string, std::string> FlurryLogDict;
+    std::map<std::string, std::string> FlurryLogDict;
     struct FBLazyLog {
         std::function<bool()> CapturedFunc;
     };

@@ -45,6 +45,10 @@ SceneFlowServices& SceneStateManager::Services() {
 }
 
 SceneStateManager* SceneStateManager::Instance() {
+    return instanceRef().get();
+}
+
+SceneStateManager* SceneStateManager::Create() {
     if (auto* s = instanceRef().get()) return s;
     auto* go = engine::GameObject::create("SceneStateManager");
     return go->addComponent<SceneStateManager>();

@@ -59,7 +59,10 @@ class SceneStateManager : public engine::Component, public IMessageService {
 public:
     static constexpr std::string_view kNoInterstitialAds = "NoInterstitialAds";
 
+    // The one the game made (src/game), or none: it never makes itself.
     static SceneStateManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static SceneStateManager* Create();
     static bool IsInstanceNull();
     // The installed scene-flow services, else the unconnected defaults.
     static SceneFlowServices& Services();

@@ -13,6 +13,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/platform/device_identity.hpp"
 #include "foundation/localize_text.hpp"
+#include "foundation/upward.hpp"
 #include "foundation/sound_manager.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/analytics/flurry_manager.hpp"
@@ -27,6 +28,10 @@ namespace {
 
 constexpr int kTitleCISound = 20;
 double g_lastIntroSoundTime = -1;
+
+TitleBootServices& boot() {
+    return Upward<TitleBootServices>::Get();
+}
 
 }  // namespace
 
@@ -83,6 +88,7 @@ void TitleSceneEntry::EnterFirstRunGame() {
     msg.TheSceneState = SceneState::Game;
     msg.IntValue = 0;
     msg.IsFirstGameUser = true;
+    boot().MakeSceneFlow();
     SceneStateManager::Instance()->SendMessage(msg);
 }
 
@@ -108,6 +114,7 @@ double playIntroSound() {
 
 // Reminders of the last run go; a player who allows them gets the next seven days.
 void scheduleReminders() {
+    boot().MakeReminders();
     auto* reminders = LocalPushManager::Instance();
     reminders->ClearShowing();
     reminders->ClearAll();
@@ -123,6 +130,7 @@ void enterMainMenu() {
     if (auto* reg = SceneInstanceManager::Instance()) reg->OnReadyMainScene();
     SceneChangeStateMessage msg;
     msg.TheSceneState = SceneState::Main;
+    boot().MakeSceneFlow();
     SceneStateManager::Instance()->SendMessage(msg);
 }
 
@@ -154,9 +162,11 @@ engine::Routine TitleSceneEntry::etorBoot() {
     step_ = BootStep::GamesService;
     co_await engine::nextFrame();
 
+    boot().MakePromotion();
     LumeoManager::Instance()->Init();
     step_ = BootStep::Promotion;
     co_await engine::nextFrame();
+    boot().MakeAds();
     AdsManager::Instance().BuildMediationRequest();
     step_ = BootStep::AdRequest;
     co_await engine::nextFrame();
@@ -166,11 +176,12 @@ engine::Routine TitleSceneEntry::etorBoot() {
     AdsManager::Instance().Init();
     step_ = BootStep::Ads;
     co_await engine::nextFrame();
+    boot().MakePurchases();
     IAPListenerManager::Instance()->Init();
     step_ = BootStep::Purchases;
     co_await engine::nextFrame();
 
-    while (!DataManager::IsAsyncLoadCompleted)
+    while (!DataManager::IsAsyncLoadCompleted())
         co_await engine::nextFrame();
     FlurryManager::Init();
     step_ = BootStep::CrashAnalytics;
@@ -181,6 +192,7 @@ engine::Routine TitleSceneEntry::etorBoot() {
     co_await engine::nextFrame();
 
     ApplicationManager::Instance()->StartAnalyticsDependencyCheck();
+    boot().MakeBanners();
     BannerManager::Instance()->GetNextBanner();
     step_ = BootStep::PromotionBanner;
     isFirstRun_ = isFirstRunPlayer();

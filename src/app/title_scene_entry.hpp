@@ -23,6 +23,20 @@ enum class BootStep {
     PromotionBanner
 };
 
+// What the boot's steps ask of the game (Upward<TitleBootServices>): each step has its service made as
+// it is reached; the game owns them. Unconnected, nothing is made.
+class TitleBootServices {
+public:
+    virtual ~TitleBootServices() = default;
+    virtual void MakePromotion() {}
+    virtual void MakeAds() {}
+    virtual void MakePurchases() {}
+    virtual void MakeReminders() {}
+    virtual void MakeBanners() {}
+    // The scene flow, as the menu or the first play is entered.
+    virtual void MakeSceneFlow() {}
+};
+
 class TitleSceneEntry : public engine::Component {
 public:
     static constexpr float kMinTitleSeconds = 2.0f;

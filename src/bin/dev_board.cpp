@@ -9,6 +9,7 @@
 #include "data/asset_path.hpp"
 #include "data/codec/serializer.hpp"
 #include "data/data_manager.hpp"
+#include "game/game_services.hpp"
 #include "engine/content/library.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/physics_2d.hpp"
@@ -84,6 +85,7 @@ engine::GameObject* BuildDevBoard(DevBoard& d) {
     auto* host = engine::GameObject::create("Board");
     d.controller.host = host;
     d.controller.world = &d.world;
+    CreateGame();  // the tables, and the sound the board plays
     auto* dm = DataManager::Instance();
     if (auto it = dm->RawBallDataCollection.DataDict.find("BAL001");
         it != dm->RawBallDataCollection.DataDict.end())

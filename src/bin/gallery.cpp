@@ -3,6 +3,7 @@
 #include "engine/gallery/gallery.hpp"
 #include "foundation/components.hpp"
 #include "game/game_boot.hpp"
+#include "game/game_services.hpp"
 
 // The widget gallery in the headless runner (same arguments as brickvolley-headless), its captions
 // localized like the game's.
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     return engine::front::runHeadlessShowing(argc, argv, [](engine::Engine& e) {
         registerFoundationComponents();
         InstallLocalizeTextSource();
+        CreateGame();  // the captions' texts come from its tables
         engine::bootGallery(e);
     });
 }

@@ -25,6 +25,7 @@
 #include "foundation/popup.hpp"
 #include "foundation/sound_manager.hpp"
 #include "game/game_boot.hpp"
+#include "game/game_services.hpp"
 
 namespace {
 
@@ -183,7 +184,7 @@ void boot(Engine& e) {
         g_audio = backend.get();
         return std::make_unique<Audio>(std::move(backend));
     });
-    SoundManager::Initialize();
+    CreateGame();
     front::setDumpProvider([] {
         nlohmann::json popups = nlohmann::json::array();
         for (auto& p : UIPopup::LastPopupStack())

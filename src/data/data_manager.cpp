@@ -12,7 +12,6 @@
 #include "engine/net/http_client.hpp"
 #include "engine/render/sprite_renderer.hpp"
 
-bool DataManager::IsAsyncLoadCompleted = false;
 
 namespace {
 
@@ -82,16 +81,15 @@ const std::array<std::string, 8>& DataManager::OrgTMFontMaterialPath() {
 }
 
 DataManager* DataManager::Instance() {
+    return instanceRef().get();
+}
+
+DataManager* DataManager::Create() {
     if (auto* m = instanceRef().get()) return m;
-    IsAsyncLoadCompleted = true;
     auto* go = engine::GameObject::create("DataManager");
     auto* m = go->addComponent<DataManager>();
     if (!instanceRef()) instanceRef() = m;
     return instanceRef().get();
-}
-
-void DataManager::Initialize() {
-    if (IsInstanceNull()) Instance();
 }
 
 bool DataManager::IsInstanceNull() {

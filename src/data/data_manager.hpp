@@ -149,12 +149,13 @@ public:
     // Number of stage-table variants the source offers (asset names stageTableAsset(0..n-1)).
     static void SetStageVariantCountForTests(int count);
 
-    // The manager, created (all tables decoded) on first use.
+    // The one the game made (src/game), or none: it never makes itself.
     static DataManager* Instance();
-    static void Initialize();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static DataManager* Create();
     static bool IsInstanceNull();
-    // True once the manager was first created.
-    static bool IsAsyncLoadCompleted;
+    // The tables are in: the manager decodes them all as it is made.
+    static bool IsAsyncLoadCompleted() { return !IsInstanceNull(); }
 
     // Decoded tables, read by everyone; nothing writes them.
     BlockTable RawBlockDataCollection;

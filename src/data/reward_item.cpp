@@ -43,35 +43,27 @@ void RewardItem::DispatchWith(const RewardQuantityMap& accQuantityDict, const st
 }
 
 namespace {
-std::unique_ptr<RewardItemManager>& managerRef() {
-    static std::unique_ptr<RewardItemManager> m;
-    return m;
-}
-bool& constructed() {
-    static bool c = false;
-    return c;
-}
+RewardItemManager* g_instance = nullptr;
 }  // namespace
 
 RewardItemManager::RewardItemManager() {
-    if (constructed()) engine::logWarning("Already if(null != _instance)");
-    constructed() = true;
+    if (g_instance) engine::logWarning("Already if(null != _instance)");
+}
+
+RewardItemManager::~RewardItemManager() {
+    if (g_instance == this) g_instance = nullptr;
 }
 
 RewardItemManager* RewardItemManager::Instance() {
-    if (!managerRef()) managerRef() = std::make_unique<RewardItemManager>();
-    return managerRef().get();
+    return g_instance;
 }
 
-void RewardItemManager::Initialize() {
-    Instance();
+std::unique_ptr<RewardItemManager> RewardItemManager::Create() {
+    auto manager = std::make_unique<RewardItemManager>();
+    if (!g_instance) g_instance = manager.get();
+    return manager;
 }
 
 bool RewardItemManager::IsInstanceNull() {
-    return !managerRef();
-}
-
-void RewardItemManager::DetroySingleton() {
-    managerRef().reset();
-    constructed() = false;
+    return !g_instance;
 }

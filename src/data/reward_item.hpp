@@ -4,6 +4,7 @@
 // and handed to a gold handler and an item handler.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,12 +39,13 @@ public:
                              const std::function<void(const std::string&, int)>& onItem);
 };
 
-// The empty manager the screens create and drop.
+// The empty manager; the game makes one and holds it.
 class RewardItemManager {
 public:
+    // The one the game made (src/game), or none.
     static RewardItemManager* Instance();
-    static void Initialize();
     static bool IsInstanceNull();
-    static void DetroySingleton();
+    static std::unique_ptr<RewardItemManager> Create();
     RewardItemManager();
+    ~RewardItemManager();
 };

@@ -20,10 +20,7 @@
 
 namespace {
 
-std::unique_ptr<UserData>& instancePtr() {
-    static std::unique_ptr<UserData> p;
-    return p;
-}
+UserData* g_instance = nullptr;
 
 
 // The Log entries every player state carries, with their defaults.
@@ -172,28 +169,29 @@ std::filesystem::path UserData::kBrokenLocalOnlyDataPath() {
 UserData::UserData() = default;
 
 UserData* UserData::Instance() {
-    if (!instancePtr()) {
-        instancePtr() = std::make_unique<UserData>();
-        instancePtr()->LoadRawData();
-        // The texts show the stored language from now on; it comes down again at every change.
-        SetPlayerLanguage(instancePtr()->LastLanguage());
-    }
-    return instancePtr().get();
+    return g_instance;
 }
 
-void UserData::Initialize() {
-    if (IsInstanceNull()) Instance();
+std::unique_ptr<UserData> UserData::Create() {
+    if (g_instance) engine::logError("UserData: a second player store was made");
+    auto store = std::make_unique<UserData>();
+    g_instance = store.get();
+    store->LoadRawData();
+    // The texts show the stored language from now on; it comes down again at every change.
+    SetPlayerLanguage(store->LastLanguage());
+    return store;
 }
 
-bool UserData::IsInstanceNull() {
-    return !instancePtr();
-}
-
-void UserData::DetroySingleton() {
-    instancePtr().reset();
+UserData::~UserData() {
+    if (g_instance != this) return;
+    g_instance = nullptr;
     SetPlayerLanguage(std::nullopt);
     // Whoever loads the player next reads what was saved.
     engine::FileWriter::shared().flush();
+}
+
+bool UserData::IsInstanceNull() {
+    return !g_instance;
 }
 
 engine::KeyValueStore& UserData::Settings() const {

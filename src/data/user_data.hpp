@@ -78,10 +78,13 @@ struct UserDataDevice {
 
 class UserData {
 public:
+    // The store the game made (src/game), or none: it never makes itself.
     static UserData* Instance();
-    static void Initialize();
     static bool IsInstanceNull();
-    static void DetroySingleton();
+    // Made by the game only, which holds it: the store, its saved state loaded and the texts told its
+    // language. Its end leaves the texts without a player language and what it wrote on disk.
+    static std::unique_ptr<UserData> Create();
+    ~UserData();
     // The installed services, else the unconnected defaults; read at each use.
     static UserDataServices& Services();
     static UserDataDevice& Device();
@@ -250,7 +253,7 @@ public:
     static int32_t GetHashInt(const std::string& text, int seed);
     static uint32_t GetHashUInt(const std::string& text, int seed);
 
-    UserData();  // use Instance(); public for std::make_unique
+    UserData();  // use Create(); public for std::make_unique
 
     // A file's retry pause and whether a write of it is queued and not yet known to have ended.
     struct SaveTrack {

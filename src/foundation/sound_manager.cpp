@@ -34,6 +34,10 @@ std::function<std::unique_ptr<engine::Audio>()>& audioFactory() {
 }  // namespace
 
 SoundManager* SoundManager::Instance() {
+    return instanceRef().get();
+}
+
+SoundManager* SoundManager::Create() {
     if (auto* s = instanceRef().get()) return s;
     auto* go = engine::GameObject::create("SoundManager");
     auto* s = go->addComponent<SoundManager>();
@@ -43,10 +47,6 @@ SoundManager* SoundManager::Instance() {
 
 bool SoundManager::isNull() {
     return !instanceRef();
-}
-
-void SoundManager::Initialize() {
-    if (isNull()) Instance();
 }
 
 void SoundManager::SetAudioFactory(std::function<std::unique_ptr<engine::Audio>()> factory) {

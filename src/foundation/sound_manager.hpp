@@ -19,11 +19,11 @@ public:
     static constexpr int kSoundCount = 26;
     static constexpr float kMusicVolume = 0.4f;
 
-    // Creates the manager on first use.
+    // The one the game made (src/game), or none: it never makes itself.
     static SoundManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static SoundManager* Create();
     static bool isNull();
-    // Makes sure the instance exists (the boot calls it after the player state).
-    static void Initialize();
     // How the next instance makes its audio; tests hand in a recording backend. None: the real mixer.
     static void SetAudioFactory(std::function<std::unique_ptr<engine::Audio>()> factory);
 

@@ -1,6 +1,7 @@
 #include "game/connections.hpp"
 
 #include "app/application_manager.hpp"
+#include "game/game_services.hpp"
 #include "app/scene_instance_manager.hpp"
 #include "board/board_effect.hpp"
 #include "data/game_enums.hpp"
@@ -18,12 +19,13 @@
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/results/ui_reward_get_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 
 UIGameMainPanel* hud() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    return play ? play->TheUIGameMainPanel.get() : nullptr;
 }
 
 // The interstitial gate of the player store over the ad manager's GAME slot.
@@ -40,7 +42,8 @@ public:
 }  // namespace
 
 void GamePlayerStoreServices::StartWebApiClient() {
-    NetworkHelper::Instance()->Init();
+    if (auto* game = Game::Current()) game->MakeWebApiClient();
+    if (auto* client = NetworkHelper::Instance()) client->Init();
 }
 int64_t GamePlayerStoreServices::AdShowPlayCount() {
     return int64_t(LumeoManager::Instance()->AdShowPlayCount());
@@ -75,8 +78,8 @@ void GameSceneFlow::DirectorUserRewardInfo(const UserRewardInfo& info) {
     if (auto* menu = UIMainMenuPanel::Instance()) menu->DirectorUserRewardInfo(info);
 }
 bool GameSceneFlow::OpenStarReward(int64_t gold) {
-    auto* reg = SceneInstanceManager::Instance();
-    if (auto* panel = reg ? dynamic_cast<UIRewardGetPanel*>(reg->TheUIRewardGetPanel.get()) : nullptr) {
+    auto* play = StageSceneInstances::Instance();
+    if (auto* panel = play ? play->TheUIRewardGetPanel.get() : nullptr) {
         panel->gameObject()->setActive(true);
         panel->Open(static_cast<int>(gold));
     }

@@ -1,7 +1,7 @@
 #pragma once
 // What the app, meta and stage tests stand on: a temporary data folder (the XDG data and cache homes)
 // holding the settings store, and the player store's device reading it with a fixed id. Going, it
-// destroys the player store and puts the device back before the folder is removed.
+// takes the game down (ResetGame: the player store, the device) before the folder is removed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,16 +11,15 @@
 #include "engine/core/engine.hpp"
 #include "engine/io/key_value_store.hpp"
 #include "engine/test_folders.hpp"
+#include "game/game_services.hpp"
+#include "game_fixture.hpp"
 
 class PlayerSandbox {
 public:
     PlayerSandbox() : settings(std::make_unique<engine::KeyValueStore>(folders_.root() / "settings.json")) {
         ConnectDevice();
     }
-    ~PlayerSandbox() {
-        UserData::DetroySingleton();
-        UserData::Device() = UserDataDevice{};
-    }
+    ~PlayerSandbox() { ResetGame(); }
     PlayerSandbox(const PlayerSandbox&) = delete;
     PlayerSandbox& operator=(const PlayerSandbox&) = delete;
 
@@ -31,12 +30,7 @@ public:
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
     }
     // A fresh engine whose time moves only when the test advances the returned clock.
-    static engine::ManualClock* ResetEngine(int64_t wallStart = 0) {
-        auto c = std::make_unique<engine::ManualClock>(wallStart);
-        auto* clock = c.get();
-        engine::Engine::reset(std::move(c));
-        return clock;
-    }
+    static engine::ManualClock* ResetEngine(int64_t wallStart = 0) { return GameFixture::ResetEngine(wallStart); }
 
 private:
     TestFolders folders_;  // first made, last removed

@@ -62,15 +62,16 @@ protected:
             adSdk->step(engine::Time::unscaledDeltaTime());
             adQueue.drain();
         });
-        auto& adManager = AdsManager::ResetInstanceForTests(*adSdk, adQueue);
-        adManager.pauseEffects = [] {};
-        adManager.resumeEffects = [] {};
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Error) errors.emplace_back(m);
         });
         sandbox.ConnectDevice();
         playerStore.ads = &ads;
-        UserData::Initialize();
+        CreateGame();
+        Game::Current()->MakeAds(*adSdk, adQueue);
+        auto& adManager = AdsManager::Instance();
+        adManager.pauseEffects = [] {};
+        adManager.resumeEffects = [] {};
         UIPopup::LastPopupStack().clear();
 
         sceneFlow.startStage = [this](int i) { calls.push_back("StartStage " + std::to_string(i)); };
@@ -89,6 +90,8 @@ protected:
         reg->TheUIRestorePurchasePanel = restore;
         reg->TheUIExitPanel = exitPopup;
         reg->TheUIMainMenuPanel = menu;
+        Game::Current()->MakeServices();
+        Game::Current()->MakeSceneFlow();
         flow = SceneStateManager::Instance();
         frame();
     }

@@ -27,6 +27,7 @@
 #include "engine/platform/device_identity.hpp"
 #include "foundation/popup.hpp"
 #include "game/game_services.hpp"
+#include "game_fixture.hpp"
 #include "app/scene_flow_double.hpp"
 #include "engine/platform/ads_stand_in.hpp"
 #include "engine/platform/analytics_stand_in.hpp"
@@ -76,10 +77,7 @@ protected:
 
     // A fresh process: engine, player store over the same data folder, title and main scene.
     void boot(const std::string& country) {
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
-        UserData::DetroySingleton();
+        clock = GameFixture::ResetEngine();
         UserData::Device() = UserDataDevice{};
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
@@ -97,6 +95,7 @@ protected:
         });
         scenes.setActiveScene(scenes.createScene("title"));
         CreateGame();
+        if (adsSdk) Game::Current()->MakeAds(*adsSdk, engine::MainThreadQueue::shared());
         entry = engine::GameObject::create("TitleSceneEntry")->addComponent<TitleSceneEntry>();
     }
     void frame() {
@@ -132,6 +131,7 @@ protected:
 
     fs::path root;
     engine::ManualClock* clock = nullptr;
+    engine::AdsStandIn* adsSdk = nullptr;  // the game's ads go over it when set
     std::unique_ptr<engine::KeyValueStore> settings;
     SceneFlowDouble sceneFlow;
     std::unique_ptr<engine::DeviceIdentity> device;
@@ -144,9 +144,9 @@ protected:
 
 TEST_F(TitleBootTest, StepsRunOnePerFrameInOrder) {
     engine::AdsStandIn ads;
-    AdsManager::ResetInstanceForTests(ads, engine::MainThreadQueue::shared());
+    adsSdk = &ads;
     struct Restore {
-        ~Restore() { AdsManager::DestroyInstanceForTests(); }
+        ~Restore() { ResetGame(); }
     } restore;
     boot("AA");
     runFrames(14);

@@ -154,7 +154,7 @@ protected:
     }
     DataManager* make() {
         fixture.install();
-        return DataManager::Instance();
+        return DataManager::Create();  // the manager on its own, as the game makes it
     }
     bool loggedContaining(const std::string& part) const {
         for (const auto& l : logged)
@@ -168,7 +168,7 @@ protected:
 
 TEST_F(DataManagerTest, BuildsEveryLookupAtCreation) {
     auto* dm = make();
-    EXPECT_TRUE(DataManager::IsAsyncLoadCompleted);
+    EXPECT_TRUE(DataManager::IsAsyncLoadCompleted());
     EXPECT_TRUE(dm->TablesLoaded());
     EXPECT_EQ(DataManager::Instance(), dm);
     EXPECT_EQ(dm->gameObject()->name(), "DataManager");
@@ -311,7 +311,7 @@ TEST_F(DataManagerTest, BrokenTablesAreLoggedAndTheRestLoads) {
         else
             f.assets[c.asset] = c.bytes;
         f.install();
-        auto* dm = DataManager::Instance();
+        auto* dm = DataManager::Create();
         EXPECT_FALSE(dm->TablesLoaded()) << c.asset;
         EXPECT_TRUE(loggedContaining(c.message)) << c.asset;
         EXPECT_EQ(dm->RawStageDataCollection.DataArray->size(), 2u);  // other tables still there
@@ -360,7 +360,7 @@ TEST_F(DataManagerTest, ASecondManagerObjectChangesNothing) {
 TEST_F(DataManagerTest, TheBakedTablesLoad) {
     DataManager::SetTableSource(nullptr);
     DataManager::SetStageVariantCountForTests(kStageTableVariantCount);
-    auto* dm = DataManager::Instance();
+    auto* dm = DataManager::Create();
     EXPECT_TRUE(dm->TablesLoaded());
     EXPECT_EQ(dm->RawBallDataCollection.DataDict.count("BAL001"), 1u);
     ASSERT_TRUE(dm->RawItemDataCollection.InventoryArray);

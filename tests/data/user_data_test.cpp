@@ -24,6 +24,7 @@
 #include "foundation/localize_text.hpp"
 #include "data/user_data_services_double.hpp"
 #include "game/game_services.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -95,9 +96,7 @@ protected:
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
         folder = engine::dataFolder();
-        auto c = std::make_unique<engine::ManualClock>(kLateEvening);
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = GameFixture::ResetEngine(kLateEvening);
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
@@ -106,7 +105,13 @@ protected:
         engine::setLogSink([this](engine::LogLevel level, std::string_view line) {
             if (level == engine::LogLevel::Error) errors.emplace_back(line);
         });
-        DataManager::Initialize();  // the baked tables: the new player's items come from them
+        // The game with the baked tables (the new player's items come from them); its store is read
+        // again by each test's load(), once the test has laid out the folder.
+        CreateGame();
+        unload();
+        errors.clear();
+        loadedEvents = 0;
+        services.webApiStarts = 0;
     }
     void TearDown() override {
         engine::injectWriteFaultForTests(engine::WriteFault::None);
@@ -121,7 +126,17 @@ protected:
     }
     fs::path upd() const { return folder / "upd"; }
     fs::path lod() const { return folder / "lod"; }
-    UserData* load() { return UserData::Instance(); }
+    // The store as a run finds it, read from the folder as it is now; the same store until unload().
+    UserData* load() {
+        if (!loaded) Game::Current()->RestartPlayerStore();
+        loaded = true;
+        return UserData::Instance();
+    }
+    // The store goes; the next load() reads what it left.
+    void unload() {
+        Game::Current()->EndPlayerStore();
+        loaded = false;
+    }
     void lateStep(UserData* u) {
         u->CheckDirtyUserData();
         u->CheckDirtyLocalOnlyData();
@@ -134,6 +149,7 @@ protected:
     HeldInterstitial ads;
     UserDataServicesDouble services;
     int loadedEvents = 0;
+    bool loaded = false;
     engine::ListenerToken loadedToken = 0;
     std::vector<std::string> errors;
 };
@@ -220,7 +236,7 @@ TEST_F(UserDataTest, OldVersionsAreUpgradedAndRewritten) {
         EXPECT_FALSE(fs::exists(folder / "updbroken"));
         lateStep(u);
         EXPECT_EQ(decodeUpd(upd()).DataVersion, 3);
-        UserData::DetroySingleton();
+        unload();
         loadedEvents = 0;
     }
 }
@@ -268,7 +284,7 @@ TEST_F(UserDataTest, UnusableSavesAreKeptAsideAndTheQueuesSurvive) {
                 ->at(0)
                 ->Quantity,
             200);
-        UserData::DetroySingleton();
+        unload();
         loadedEvents = services.webApiStarts = 0;
     }
 }
@@ -387,12 +403,12 @@ TEST_F(UserDataTest, AnUnreadableSaveIsKeptInPlaceAndBrokenCopiesAccumulate) {
     clock->advance(5);
     lateStep(u);
     EXPECT_EQ(readBytes(upd()), good);
-    UserData::DetroySingleton();
+    unload();
 
     for (int i = 0; i < 7; ++i) {
         writeBytes(upd(), {0xc1, static_cast<uint8_t>(i)});
         load();
-        UserData::DetroySingleton();
+        unload();
     }
     const auto kept = engine::brokenCopies(folder / "updbroken");
     ASSERT_EQ(kept.size(), 5u);
@@ -515,7 +531,7 @@ TEST_F(UserDataTest, GateSequences) {
     auto* u = load();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spacing);
-        UserData::DetroySingleton();
+        unload();
         u = load();
         services.spacing = c.spacing;
         for (size_t i = 0; i < c.shows.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_fixture.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,20 +21,19 @@ using Op = Rec::Op;
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = GameFixture::ResetEngine();
         SoundManager::SetAudioFactory([this] {
             auto backend = std::make_unique<Rec>(engine::Audio::kVoices);
             rec = backend.get();
             return std::make_unique<engine::Audio>(std::move(backend));
         });
         step();  // the first frame of an engine has no delta
+        CreateGame();
         sm = SoundManager::Instance();
         rec->clearEvents();
     }
     void TearDown() override {
-        engine::Engine::reset();
+        ResetGame();
         SoundManager::SetAudioFactory(nullptr);
     }
     void step(int frames = 1) {
@@ -51,7 +52,7 @@ protected:
 TEST_F(SoundManagerTest, OneInstanceKeptAcrossSceneLoads) {
     EXPECT_FALSE(SoundManager::isNull());
     EXPECT_EQ(SoundManager::Instance(), sm);
-    SoundManager::Initialize();
+    CreateGame();  // a second make keeps the one made
     EXPECT_EQ(SoundManager::Instance(), sm);
     EXPECT_EQ(sm->gameObject()->name(), "SoundManager");
     EXPECT_EQ(sm->gameObject()->scene(), engine::Engine::get().scenes().persistentScene());

@@ -2,6 +2,9 @@
 // board must get the registry's scene when the controller starts, and play on it from the first stage.
 #include <gtest/gtest.h>
 
+#include "game/game_services.hpp"
+#include "game_fixture.hpp"
+
 #include <memory>
 
 #include "app/scene_instance_manager.hpp"
@@ -19,11 +22,10 @@ namespace {
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = GameFixture::ResetEngine();
         PrepareGame();
         CreateGame();
+        Game::Current()->MakeAds();  // the display asks whether a video can be watched
         ASSERT_NE(engine::content::Library::shared().loadScene("game"), nullptr);
     }
     void TearDown() override { ResetGame(); }

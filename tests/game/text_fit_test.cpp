@@ -3,6 +3,9 @@
 // and its box keeps clear of the buttons beside it, so a long text never runs into one.
 #include <gtest/gtest.h>
 
+#include "game/game_services.hpp"
+#include "game_fixture.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -47,12 +50,13 @@ void collect(GameObject* o, const std::string& path, std::vector<Label>& out) {
 class TextFitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Engine::reset(std::make_unique<engine::ManualClock>());
+        GameFixture::ResetEngine();
         engine::setLogSink([](engine::LogLevel, std::string_view) {});
         RegisterGameComponents();
         engine::registerGalleryComponents();
         DataManager::SetTableSource(nullptr);
         InstallLocalizeTextSource();
+        CreateGame();
         ASSERT_TRUE(DataManager::Instance()->TablesLoaded());
         for (int i = 0; i < 10 && PendingAsyncLoads() > 0; ++i)
             engine::Engine::get().runFrame();
@@ -63,7 +67,6 @@ protected:
     void TearDown() override {
         engine::setLogSink(nullptr);
         ResetGame();
-        engine::Engine::reset();
     }
 
     // Every layout under ui/, relative to the library's root, in order.

@@ -14,19 +14,18 @@
 #include "engine/io/key_value_store.hpp"
 #include "engine/test_folders.hpp"
 #include "game/game_services.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
-using Game = InterstitialADTYPE;
+using Ad = InterstitialADTYPE;
 
 // The ads stand-in on a queue of the test's own, stepped and drained at the start of each frame
 // as the platform's frame hook does.
 class AdsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = GameFixture::ResetEngine();
         engine::Engine::get().addHook(engine::Phase::BeginFrame, [this] {
             sdk->step(engine::Time::unscaledDeltaTime());
             queue.drain();
@@ -38,8 +37,14 @@ protected:
         ResetGame();
         sdk.reset();
     }
+    // The game with its ad manager over this test's SDK.
+    AdsManager& makeAds() {
+        CreateGame();
+        Game::Current()->MakeAds(*sdk, queue);
+        return AdsManager::Instance();
+    }
     AdsManager& start() {
-        auto& m = AdsManager::ResetInstanceForTests(*sdk, queue);
+        auto& m = makeAds();
         m.pauseEffects = [this] { ++pauses; };
         m.resumeEffects = [this] { ++resumes; };
         step(4);  // started, then the four loads answered
@@ -67,13 +72,13 @@ TEST_F(AdsManagerTest, StartsMutedAndLoadsBannerGameBackAndRewardedButNeverMain)
     ASSERT_TRUE(sdk->banner());
     EXPECT_EQ(sdk->banner()->unitId, GameSettings::Current().adBannerId);
     EXPECT_TRUE(sdk->banner()->loaded);
-    EXPECT_TRUE(m.IsInterstitialLoaded(Game::GAME));
-    EXPECT_TRUE(m.IsInterstitialLoaded(Game::BACK));
-    EXPECT_FALSE(m.IsInterstitialLoaded(Game::MAIN));
+    EXPECT_TRUE(m.IsInterstitialLoaded(Ad::GAME));
+    EXPECT_TRUE(m.IsInterstitialLoaded(Ad::BACK));
+    EXPECT_FALSE(m.IsInterstitialLoaded(Ad::MAIN));
     EXPECT_TRUE(m.IsRewardVideoLoaded());
     m.CheckAds();
     step(3);
-    EXPECT_FALSE(m.IsInterstitialLoaded(Game::MAIN));
+    EXPECT_FALSE(m.IsInterstitialLoaded(Ad::MAIN));
 }
 
 struct Delivered {
@@ -96,23 +101,23 @@ TEST_P(AdsDelivery, FailedLoadsAreRetriedOnTheNextEntryIncludingTheRewardedVideo
     auto& m = start();
     step(4);
     EXPECT_TRUE(m.lastBannerRequestFail);
-    EXPECT_TRUE(m.isInterstitialAdLoadFail[size_t(Game::GAME)]);
-    EXPECT_TRUE(m.isInterstitialAdLoadFail[size_t(Game::BACK)]);
-    EXPECT_FALSE(m.isInterstitialAdLoadFail[size_t(Game::MAIN)]);
+    EXPECT_TRUE(m.isInterstitialAdLoadFail[size_t(Ad::GAME)]);
+    EXPECT_TRUE(m.isInterstitialAdLoadFail[size_t(Ad::BACK)]);
+    EXPECT_FALSE(m.isInterstitialAdLoadFail[size_t(Ad::MAIN)]);
     EXPECT_TRUE(m.lastRewardRequestFail);
-    EXPECT_FALSE(m.IsInterstitialLoaded(Game::GAME));
+    EXPECT_FALSE(m.IsInterstitialLoaded(Ad::GAME));
     EXPECT_FALSE(m.IsRewardVideoLoaded());
 
     s.banner.succeeds = s.interstitial.succeeds = s.rewarded.succeeds = true;
     step(10);  // no entry yet: nothing is retried
-    EXPECT_FALSE(m.IsInterstitialLoaded(Game::GAME));
+    EXPECT_FALSE(m.IsInterstitialLoaded(Ad::GAME));
     m.CheckAds();  // Main or Game entered
     step(5);
     EXPECT_FALSE(m.lastBannerRequestFail);
     EXPECT_TRUE(sdk->banner()->loaded);
-    EXPECT_TRUE(m.IsInterstitialLoaded(Game::GAME));
-    EXPECT_TRUE(m.IsInterstitialLoaded(Game::BACK));
-    EXPECT_FALSE(m.IsInterstitialLoaded(Game::MAIN));
+    EXPECT_TRUE(m.IsInterstitialLoaded(Ad::GAME));
+    EXPECT_TRUE(m.IsInterstitialLoaded(Ad::BACK));
+    EXPECT_FALSE(m.IsInterstitialLoaded(Ad::MAIN));
     EXPECT_TRUE(m.IsRewardVideoLoaded());
 }
 
@@ -120,7 +125,7 @@ TEST_P(AdsDelivery, ClosingAnInterstitialResumesSoundThenCallsBackOnTheNextFrame
     sdk->script().events = GetParam().delivery;
     auto& m = start();
     std::vector<uint64_t> calls;
-    m.ShowInterstitialAds(Game::GAME, [&] {
+    m.ShowInterstitialAds(Ad::GAME, [&] {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         EXPECT_FALSE(m.IsShowingInterstitial);
         EXPECT_EQ(resumes, 1);
@@ -145,7 +150,7 @@ TEST_P(AdsDelivery, ClosingAnInterstitialResumesSoundThenCallsBackOnTheNextFrame
         EXPECT_EQ(calls[0], before + uint64_t(GetParam().delivery.afterFrames) + 1);
     }
     step(5);
-    EXPECT_TRUE(m.IsInterstitialLoaded(Game::GAME));  // a new one was asked for at once
+    EXPECT_TRUE(m.IsInterstitialLoaded(Ad::GAME));  // a new one was asked for at once
     EXPECT_EQ(calls.size(), 1u);
 }
 
@@ -155,10 +160,11 @@ TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
     engine::KeyValueStore settings(folders.root() / "settings.json");
     UserData::Device().Settings = &settings;
     UserData::Device().UniqueId = [] { return std::string("device-1"); };
+    Game::Current()->RestartPlayerStore();  // the player of this folder
     UserData::Instance()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
     ASSERT_TRUE(UserData::Instance()->IsRemoveAD());
     int closes = 0;
-    m.ShowInterstitialAds(Game::GAME, [&] { ++closes; });
+    m.ShowInterstitialAds(Ad::GAME, [&] { ++closes; });
     EXPECT_EQ(closes, 1);  // at once
     EXPECT_FALSE(m.IsShowingInterstitial);
     step(2);
@@ -167,8 +173,7 @@ TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
     step(2);
     ASSERT_TRUE(sdk->card());
     EXPECT_EQ(sdk->card()->kind, engine::AdsStandIn::AdKind::Rewarded);
-    UserData::DetroySingleton();
-    UserData::Device() = UserDataDevice{};
+    ResetGame();  // before the settings store goes
 }
 
 // The close action belongs to the one interstitial it was shown with: a later one, shown without
@@ -176,14 +181,14 @@ TEST_F(AdsManagerTest, RemovedAdsSkipInterstitialsButKeepRewardedVideos) {
 TEST_F(AdsManagerTest, AnInterstitialsCloseActionRunsOnceAndNeverForALaterOne) {
     auto& m = start();
     int closes = 0;
-    m.ShowInterstitialAds(Game::GAME, [&] { ++closes; });
+    m.ShowInterstitialAds(Ad::GAME, [&] { ++closes; });
     step(2);
     ASSERT_TRUE(sdk->card());
     sdk->closeCard();
     step(4);
     EXPECT_EQ(closes, 1);
-    ASSERT_TRUE(m.IsInterstitialLoaded(Game::BACK));
-    m.ShowInterstitialAds(Game::BACK);
+    ASSERT_TRUE(m.IsInterstitialLoaded(Ad::BACK));
+    m.ShowInterstitialAds(Ad::BACK);
     step(2);
     ASSERT_TRUE(sdk->card());
     sdk->closeCard();
@@ -241,7 +246,7 @@ TEST_F(AdsManagerTest, FailuresToShowEndTheWaitWithoutAResult) {
     sdk->script().rewardedShowFails = true;
     auto& m = start();
     int closes = 0, results = 0;
-    m.ShowInterstitialAds(Game::GAME, [&] {
+    m.ShowInterstitialAds(Ad::GAME, [&] {
         EXPECT_FALSE(m.IsShowingInterstitial);
         ++closes;
     });
@@ -252,9 +257,9 @@ TEST_F(AdsManagerTest, FailuresToShowEndTheWaitWithoutAResult) {
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(results, 0);
     EXPECT_FALSE(m.IsShowingRewardBasedVideo);
-    EXPECT_TRUE(m.isInterstitialAdLoadFail[size_t(Game::GAME)]);
+    EXPECT_TRUE(m.isInterstitialAdLoadFail[size_t(Ad::GAME)]);
     EXPECT_TRUE(m.lastRewardRequestFail);
-    EXPECT_FALSE(m.IsInterstitialLoaded(Game::GAME));
+    EXPECT_FALSE(m.IsInterstitialLoaded(Ad::GAME));
     EXPECT_FALSE(m.IsRewardVideoLoaded());
     EXPECT_EQ(pauses, 0);
     EXPECT_EQ(resumes, 0);
@@ -282,13 +287,12 @@ TEST_F(AdsManagerTest, ClosingAnAdResumesEffectVoicesOnlyWhenEffectsAreOn) {
         return std::make_unique<engine::Audio>(std::move(backend));
     });
     step();
-    SoundManager::Instance();
-    auto& m = AdsManager::ResetInstanceForTests(*sdk, queue);  // the sound manager's pause and resume
+    auto& m = makeAds();  // the sound manager's pause and resume
     step(4);
     for (bool effectsOn : {true, false}) {
         SoundManager::Instance()->EnableSFX(effectsOn);
         rec->clearEvents();
-        m.ShowInterstitialAds(Game::GAME);
+        m.ShowInterstitialAds(Ad::GAME);
         step(2);
         ASSERT_TRUE(sdk->card());
         sdk->closeCard();
@@ -296,7 +300,7 @@ TEST_F(AdsManagerTest, ClosingAnAdResumesEffectVoicesOnlyWhenEffectsAreOn) {
         EXPECT_EQ(rec->count(Rec::Op::PauseAll), 1) << effectsOn;
         EXPECT_EQ(rec->count(Rec::Op::ResumeAll), effectsOn ? 1 : 0) << effectsOn;
     }
-    engine::Engine::reset();
+    ResetGame();
     SoundManager::SetAudioFactory(nullptr);
 }
 

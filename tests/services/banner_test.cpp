@@ -26,7 +26,7 @@ protected:
     }
     std::string image(const std::string& name) const { return server->url() + "/images/" + name; }
     bool downloadsDone() const {
-        auto* b = BannerManager::Instance();
+        auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
         return b->loadBannerQueueCount == 0 && !b->queueWorking;
     }
     void writeHouseCache(const std::string& imageUrl) {
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Countries, NoHouseBanners, ::testing::Values("KR", "JP"
 TEST_P(NoHouseBanners, AreNotRequestedAndTheirCacheIsRemoved) {
     country = GetParam();
     writeHouseCache(image("house1.png"));
-    auto* b = BannerManager::Instance();
+    auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
     b->RequestBannerInternal();
     step(10);
     EXPECT_TRUE(server->received("/api/").empty());
@@ -60,7 +60,7 @@ TEST_P(NoHouseBanners, AreNotRequestedAndTheirCacheIsRemoved) {
 TEST_F(BannerTest, HouseBannersAreFetchedCachedAndTheirImagesDownloaded) {
     server->setHouseBanners({{image("house1.png"), "https://example.com/one"},
                              {image("house2.png"), "market://details?id=com.example.two"}});
-    auto* b = BannerManager::Instance();
+    auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
     b->RequestBannerInternal();
     ASSERT_TRUE(runUntil([&] { return b->internalBanner && downloadsDone(); }));
 
@@ -91,7 +91,7 @@ TEST_F(BannerTest, HouseBannersAreFetchedCachedAndTheirImagesDownloaded) {
 TEST_F(BannerTest, WithoutNetworkTheCachedHouseBannersShowUntilTheFetchFailsAndTheCacheStays) {
     writeHouseCache(image("house1.png"));
     GameSettings::Current().houseBannerUrl = "http://127.0.0.1:1";
-    auto* b = BannerManager::Instance();
+    auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
     b->RequestBannerInternal();
     ASSERT_TRUE(b->internalBanner);  // shown from the cache straight away
     EXPECT_EQ((*b->internalBanner)[0].adlink, "https://example.com/cached");
@@ -101,7 +101,7 @@ TEST_F(BannerTest, WithoutNetworkTheCachedHouseBannersShowUntilTheFetchFailsAndT
 
 TEST_F(BannerTest, ImagesDownloadOneAtATimeAndOnlyCompleteOnesAreKept) {
     server->setImageDelayMs(80);
-    auto* b = BannerManager::Instance();
+    auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
     std::vector<LumeoBannerData> banners = {
         {"https://example.com/a", image("a.png")},
         {"", image("b.png")},  // no link: never downloaded, so never shown
@@ -129,7 +129,7 @@ TEST_F(BannerTest, ImagesDownloadOneAtATimeAndOnlyCompleteOnesAreKept) {
 }
 
 TEST_F(BannerTest, RotationTriesGrowingStepsWrappingToTheStart) {
-    auto* b = BannerManager::Instance();
+    auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
     std::vector<LumeoBannerData> five;
     for (int i = 0; i < 5; ++i)
         five.push_back({"https://example.com/" + std::to_string(i), image("p" + std::to_string(i) + ".png")});

@@ -20,6 +20,7 @@
 #include "foundation/upward.hpp"
 #include "services/cloud/gpgs_manager.hpp"
 #include "game/game_services.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ class CloudSaveTest : public ::testing::Test, public CloudSaveLinks {
 protected:
     void SetUp() override {
         folders = std::make_unique<TestFolders>();
-        engine::Engine::reset(std::make_unique<engine::ManualClock>());
+        GameFixture::ResetEngine();
         engine::setLogSink([this](engine::LogLevel l, std::string_view m) {
             if (l == engine::LogLevel::Warning) warnings.emplace_back(m);
         });
@@ -39,7 +40,7 @@ protected:
         UserData::Device() = UserDataDevice{};
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        DataManager::Initialize();
+        CreateGame();
         user = UserData::Instance();
         restart();
     }

@@ -35,7 +35,7 @@ protected:
         settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        DataManager::Initialize();
+        makeGame().MakePromotion();  // a purchase records the promotion's gold bonus
         user = UserData::Instance();
         Upward<IAPListenerLinks>::Install(&links);
     }
@@ -77,7 +77,7 @@ class ListenerTable : public IAPListenerTest, public testing::WithParamInterface
 TEST_P(ListenerTable, DeliversQueuesOrSkips) {
     const ListenerCase& c = GetParam();
     if (!c.presetFlag.empty()) user->SetLogQuantity(c.presetFlag, 1);
-    auto* listener = IAPListenerManager::Instance();
+    auto* listener = madeService(&Game::MakePurchases, &IAPListenerManager::Instance);
     // The open purchase screen: counts what it is handed and answers as the case says.
     struct Screen : PurchaseScreen {
         const ListenerCase& c;
@@ -134,7 +134,7 @@ TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
     engine::installPlatformFrameHooks();
     auto& store = engine::StoreStandIn::shared();
     store.script().pendingAtStart.push_back(purchaseOf("SHOP03", ProductKind::Consumable, 7));
-    auto* listener = IAPListenerManager::Instance();
+    auto* listener = madeService(&Game::MakePurchases, &IAPListenerManager::Instance);
     ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));
     step(2);
     ASSERT_EQ(queue().size(), 1u);
@@ -146,9 +146,8 @@ TEST_F(IAPListenerTest, APurchaseOwedAtStartIsQueuedAndKeptAcrossARestart) {
     EXPECT_EQ(store.product("SHOP02")->localizedPrice, "$0.99");
 
     user->CheckDirtyLocalOnlyData();
-    UserData::DetroySingleton();
     resetEngine();
-    DataManager::Initialize();
+    makeGame();
     user = UserData::Instance();
     ASSERT_EQ(queue().size(), 1u);
     EXPECT_EQ(queue()[0]->product_dataid, "SHOP03");
@@ -161,7 +160,7 @@ TEST_F(IAPListenerTest, TheBlockerFollowsOnlyPurchasesStartedHere) {
     int& raised = links.raised;
     int& lowered = links.lowered;
     auto& store = engine::StoreStandIn::shared();
-    auto* listener = IAPListenerManager::Instance();
+    auto* listener = madeService(&Game::MakePurchases, &IAPListenerManager::Instance);
     EXPECT_FALSE(listener->InitiatePurchase("SHOP02"));  // the store is not up yet
     EXPECT_EQ(raised, 0);
     ASSERT_TRUE(runUntil([&] { return listener->BringUpDone(); }));

@@ -32,11 +32,11 @@ protected:
             .dump();
     }
     LumeoManager* runFetch() {
-        auto* m = LumeoManager::Instance();
+        auto* m = madeService(&Game::MakePromotion, &LumeoManager::Instance);
         EXPECT_TRUE(runUntil([m] { return m->updateFinished(); }));
         // Let the banner downloads that the configuration queued finish.
         runUntil([] {
-            auto* b = BannerManager::Instance();
+            auto* b = madeService(&Game::MakeBanners, &BannerManager::Instance);
             return b->loadBannerQueueCount == 0 && !b->queueWorking;
         });
         return m;
@@ -85,7 +85,7 @@ TEST_P(PromotionTime, TheFetchedConfigurationReplacesTheCachedOneOnlyWhenItsTime
 
 TEST_F(PromotionTest, WithoutCacheOrNetworkTheDefaultsHold) {
     GameSettings::Current().promotionUrl = "http://127.0.0.1:1";  // nobody listens there
-    auto* m = LumeoManager::Instance();
+    auto* m = madeService(&Game::MakePromotion, &LumeoManager::Instance);
     EXPECT_EQ(m->AdShowPlayCount(), 1);
     EXPECT_EQ(m->GoldBonusPercent(), 20);
     runFetch();

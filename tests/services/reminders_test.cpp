@@ -16,6 +16,7 @@
 #include "foundation/localize_text.hpp"
 #include "services/reminders/local_push_manager.hpp"
 #include "game/game_services.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 
@@ -26,12 +27,12 @@ class RemindersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folders = std::make_unique<TestFolders>();
-        engine::Engine::reset(std::make_unique<engine::ManualClock>());
+        GameFixture::ResetEngine();
         settings = std::make_unique<engine::KeyValueStore>(folders->root() / "settings.json");
         UserData::Device() = UserDataDevice{};
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        DataManager::Initialize();
+        CreateGame();
         user = UserData::Instance();
         notifications = std::make_unique<engine::NotificationsStandIn>(folders->root() / "notifications.json");
         LocalPushManager::UseForTests(notifications.get(), [] { return kNow; });
@@ -40,6 +41,11 @@ protected:
         LocalPushManager::UseForTests(nullptr, nullptr);
         ResetGame();
         folders.reset();
+    }
+    // The game's reminders, made when first asked for.
+    static LocalPushManager* reminders() {
+        Game::Current()->MakeReminders();
+        return LocalPushManager::Instance();
     }
     // The scheduled reminders in id order.
     std::vector<engine::LocalNotification> week() const {
@@ -59,7 +65,7 @@ protected:
 
 TEST_F(RemindersTest, SchedulesSevenDailyRemindersInTheStoredLanguage) {
     user->SetLastLanguage(*LanguageFromKeyword("ja"));
-    LocalPushManager::Instance()->SetPush();
+    reminders()->SetPush();
 
     const auto list = week();
     ASSERT_EQ(list.size(), 7u);
@@ -88,7 +94,7 @@ TEST_F(RemindersTest, TextsMissingInTheStoredLanguageComeInEnglish) {
         ASSERT_NE(it, dict.end()) << key;
         it->second->Text->erase(static_cast<SystemLanguage>(ja));
     }
-    LocalPushManager::Instance()->SetPush();
+    reminders()->SetPush();
 
     const auto list = week();
     ASSERT_EQ(list.size(), 7u);
@@ -102,7 +108,7 @@ TEST_F(RemindersTest, TextsMissingInTheStoredLanguageComeInEnglish) {
 TEST_F(RemindersTest, ThreeConsecutiveRemindersAlwaysCarryThreeTexts) {
     // The keys are reshuffled at every scheduling; whatever the order, a window of three never repeats.
     for (int round = 0; round < 12; ++round) {
-        LocalPushManager::Instance()->SetPush();
+        reminders()->SetPush();
         const auto list = week();
         ASSERT_EQ(list.size(), 7u);
         for (size_t i = 0; i + 2 < list.size(); ++i) {
@@ -117,9 +123,9 @@ TEST_F(RemindersTest, ThreeConsecutiveRemindersAlwaysCarryThreeTexts) {
 
 TEST_F(RemindersTest, SchedulingAgainReplacesTheWeekAndTheChannels) {
     notifications->registerChannel({"old_channel", "Old", "From an earlier version", 4});
-    LocalPushManager::Instance()->SetPush();
+    reminders()->SetPush();
     LocalPushManager::UseForTests(notifications.get(), [] { return kNow + 3 * 3'600'000; });
-    LocalPushManager::Instance()->SetPush();
+    reminders()->SetPush();
 
     const auto list = week();
     ASSERT_EQ(list.size(), 7u);
@@ -132,7 +138,7 @@ TEST_F(RemindersTest, SchedulingAgainReplacesTheWeekAndTheChannels) {
 }
 
 TEST_F(RemindersTest, SwitchingOffCancelsAtOnceAndOnSchedulesAgain) {
-    auto* push = LocalPushManager::Instance();
+    auto* push = reminders();
     push->SwitchReminders(true);
     EXPECT_TRUE(user->IsAlarm());
     EXPECT_EQ(week().size(), 7u);

@@ -1,4 +1,5 @@
 #pragma once
+#include "game_fixture.hpp"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,17 @@
 
 inline constexpr const char* kTestKey = "BrickVolleyTestKey_0123456789abc";
 inline constexpr const char* kTestToken = "0123456789a_bcdef012345";
+
+// The game (made if none is) with one of its services made: the service's Instance().
+template <class T>
+T* madeService(void (Game::*make)(), T* (*instance)()) {
+    if (!Game::Current()) {
+        CreateGame();
+        GameFixture::HoldApplicationObject();  // the services on their own
+    }
+    (Game::Current()->*make)();
+    return instance();
+}
 
 // A fresh engine on a manual clock, fresh data and cache folders, and the devserver on a free
 // loopback port with every service setting pointed at it.
@@ -36,7 +48,7 @@ protected:
         engine::setNetworkReachableForTests(true);
     }
     void TearDown() override {
-        engine::Engine::reset();
+        ResetGame();
         // Transfers still open end here, before their server goes.
         for (int i = 0; i < 50 && engine::HttpClient::shared().pending() > 0; ++i) {
             engine::HttpClient::shared().poll();
@@ -47,12 +59,19 @@ protected:
         engine::setNetworkReachableForTests(true);
         folders.reset();
     }
-    // A new engine, as a restart of the app gives: every object and routine is gone.
+    // A new engine, as a restart of the app gives: the game made before and every object and routine
+    // are gone.
     void resetEngine() {
-        auto c = std::make_unique<engine::ManualClock>();
-        clock = c.get();
-        engine::Engine::reset(std::move(c));
+        clock = GameFixture::ResetEngine();
         engine::Engine::get().addHook(engine::Phase::BeginFrame, [] { engine::HttpClient::shared().poll(); });
+    }
+    // The game on it: the managers, and the services the test asks of it.
+    Game& makeGame() {
+        if (!Game::Current()) {
+            CreateGame();
+            GameFixture::HoldApplicationObject();  // the services on their own
+        }
+        return *Game::Current();
     }
     void step(int frames = 1, double dt = 0.05) {
         for (int i = 0; i < frames; ++i) {

@@ -77,6 +77,7 @@ protected:
         r.Score = 2450;
         r.ItemUseCounts[0] = 1;
         r.ItemUseCounts[2] = 2;
+        makeGame();
         AccountManager::Instance().LevelSet(r, std::move(done));
     }
     size_t sent() const { return server->received("/api3/").size(); }
@@ -123,7 +124,7 @@ TEST_F(WebApiTest, AReportIsQueuedSentAndRemoved) {
     EXPECT_EQ(store.queued(), 1u);
     EXPECT_EQ(store.dirtyMarks, 1);
 
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(store.queued(), 0u);
@@ -150,7 +151,7 @@ TEST_F(WebApiTest, AReportKeptAcrossARestartIsSentThenWithoutCallback) {
     engine::setNetworkReachableForTests(false);
     int calls = 0;
     report(3, [&](bool) { ++calls; });
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     step(120);  // six checks with no network
     EXPECT_EQ(sent(), 0u);
     EXPECT_EQ(calls, 0);
@@ -164,7 +165,7 @@ TEST_F(WebApiTest, AReportKeptAcrossARestartIsSentThenWithoutCallback) {
     store.connect();
     ASSERT_EQ(store.queued(), 1u);
     engine::setNetworkReachableForTests(true);
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     ASSERT_TRUE(runUntil([&] { return store.queued() == 0; }));
     EXPECT_EQ(sent(), 1u);
     EXPECT_EQ(calls, 0);
@@ -200,7 +201,7 @@ TEST_P(WebApiFailure, TheReportStaysQueuedAndGoesOutOnceTheServerAnswers) {
     server->setWebApiMode(GetParam().mode);
     std::vector<bool> results;
     report(5, [&](bool ok) { results.push_back(ok); });
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     ASSERT_TRUE(runUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(store.queued(), 1u);
@@ -220,6 +221,7 @@ TEST_P(WebApiFailure, TheReportStaysQueuedAndGoesOutOnceTheServerAnswers) {
 
 TEST_F(WebApiTest, ADirectRequestSkipsTheQueue) {
     std::vector<std::string> answers;
+    makeGame().MakeWebApiClient();
     engine::setNetworkReachableForTests(false);
     NetworkHelper::Request("LevelSet_vusk", "POST", R"({"level":0})",
                            [&](const std::string& a) { answers.push_back(a); });
@@ -238,7 +240,7 @@ TEST_F(WebApiTest, RefusedReportIsRemovedWithoutCallback) {
     server->setWebApiMode(WebApiMode::Refuse);
     int calls = 0;
     report(1, [&](bool) { ++calls; });
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     ASSERT_TRUE(runUntil([&] { return store.queued() == 0; }));
     step(5);
     EXPECT_EQ(calls, 0);
@@ -248,7 +250,7 @@ TEST_F(WebApiTest, RefusedReportIsRemovedWithoutCallback) {
 TEST_F(WebApiTest, ReportsGoOutInOrderOneAtATimeAndChecksAreFiveRealSecondsApart) {
     report(1, nullptr);
     report(2, nullptr);
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     // The first check needs no 5 s wait.
     ASSERT_TRUE(runUntil([&] { return store.queued() == 1; }, 5.0, 0.01));
     EXPECT_LT(engine::Time::realtimeSinceStartup(), 1.0);
@@ -272,20 +274,19 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     UserData::Device().Settings = &settings;
     UserData::Device().UniqueId = [] { return std::string("device-1"); };
     ConnectGame();
-    DataManager::Initialize();
     engine::setNetworkReachableForTests(false);
 
-    UserData* user = UserData::Instance();  // loads (or makes) the state and starts the client
+    makeGame();  // loads (or makes) the state and starts the client
+    UserData* user = UserData::Instance();
     report(9, nullptr);
     EXPECT_TRUE(user->IsDirtyLocalOnlyData);
     user->CheckDirtyLocalOnlyData();
     step(20);
     EXPECT_EQ(sent(), 0u);
 
-    UserData::DetroySingleton();
     resetEngine();
     engine::setNetworkReachableForTests(true);
-    DataManager::Initialize();
+    makeGame();
     user = UserData::Instance();
     ASSERT_EQ(user->LocalOnlyRecordsForTests().TheWebAPIRequestQueue->TheQueue->size(), 1u);
     ASSERT_TRUE(
@@ -293,9 +294,7 @@ TEST_F(WebApiTest, WithThePlayerStoreTheQueueLivesInLocalOnlyDataAcrossARestart)
     EXPECT_EQ(sent(), 1u);
     EXPECT_TRUE(user->IsDirtyLocalOnlyData);
 
-    UserData::DetroySingleton();
-    DisconnectGame();
-    UserData::Device() = UserDataDevice{};
+    ResetGame();  // before the settings store goes
 }
 
 TEST(LevelSetAnswer, ResultFromTheAnswerText) {
@@ -336,7 +335,7 @@ TEST_F(WebApiTest, ANoServerStreakIsLoggedOnceAndItsEndOnce) {
     const std::string live = GameSettings::Current().webApiUrl;
     GameSettings::Current().webApiUrl = "http://127.0.0.1:1";  // nothing listens there
     report(1, nullptr);
-    NetworkHelper::Instance();
+    makeGame().MakeWebApiClient();
     ASSERT_TRUE(runUntil([&] { return tries() >= 4; }, 20.0, 0.5));
     EXPECT_EQ(apiErrors.size(), 1u);
     EXPECT_EQ(store.queued(), 1u);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../board/stepped_board.hpp"
+#include "game_fixture.hpp"
 #include "app/application_manager.hpp"
 #include "board/board_components.hpp"
 #include "board/object_ball.hpp"
@@ -106,7 +107,7 @@ public:
         root = ::mkdtemp(tmpl.data());
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-        resetEngine(kWallStart);
+        clock = GameFixture::ResetEngine(kWallStart);
         engine::registerEngineComponents();
         registerFoundationComponents();
         RegisterBoardComponents();
@@ -115,8 +116,9 @@ public:
         settings = std::make_unique<engine::KeyValueStore>(root / "settings.json");
         UserData::Device().Settings = settings.get();
         UserData::Device().UniqueId = [] { return std::string("device-1"); };
-        DataManager::Instance();
-        UserData::Instance();
+        CreateGame();
+        Game::Current()->MakeServices();
+        GameFixture::HoldApplicationObject();  // play on its own
         StageLinks::ResetForTests();
         Upward<StageLinks>::Install(this);
 

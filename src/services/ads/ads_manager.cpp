@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "engine/core/engine.hpp"
@@ -14,10 +15,7 @@
 
 namespace {
 
-std::unique_ptr<AdsManager>& instanceSlot() {
-    static std::unique_ptr<AdsManager> instance;
-    return instance;
-}
+AdsManager* g_instance = nullptr;
 
 constexpr int kBannerHeightDp = 50;
 
@@ -25,19 +23,25 @@ constexpr int kBannerHeightDp = 50;
 
 
 AdsManager& AdsManager::Instance() {
-    auto& p = instanceSlot();
-    if (!p) p = std::make_unique<AdsManager>(engine::AdsStandIn::shared(), engine::MainThreadQueue::shared());
-    return *p;
+    if (!g_instance) {
+        engine::logError("AdsManager: used before the game made it");
+        std::abort();
+    }
+    return *g_instance;
 }
 
-AdsManager& AdsManager::ResetInstanceForTests(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor) {
-    instanceSlot().reset();
-    instanceSlot() = std::make_unique<AdsManager>(sdk, executor);
-    return *instanceSlot();
+bool AdsManager::IsInstanceNull() {
+    return !g_instance;
 }
 
-void AdsManager::DestroyInstanceForTests() {
-    instanceSlot().reset();
+std::unique_ptr<AdsManager> AdsManager::Create(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor) {
+    auto ads = std::make_unique<AdsManager>(sdk, executor);
+    g_instance = ads.get();
+    return ads;
+}
+
+AdsManager::~AdsManager() {
+    if (g_instance == this) g_instance = nullptr;
 }
 
 std::string AdsManager::bannerAppId() {

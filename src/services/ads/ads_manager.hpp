@@ -25,12 +25,14 @@ class AdsManager {
 public:
     using AdHandle = engine::AdsStandIn::AdHandle;
 
-    // Starts the SDK on first use.
+    // The one the game made (src/game); none is a fault of the caller (logged, then abort): it never
+    // makes itself.
     static AdsManager& Instance();
-    // Replaces the instance with a fresh one over the given SDK; `executor` stands for the SDK's
-    // own main-thread executor (drained in the SDK's per-frame step).
-    static AdsManager& ResetInstanceForTests(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor);
-    static void DestroyInstanceForTests();
+    static bool IsInstanceNull();
+    // Made by the game only, which holds it; starts the SDK. `executor` stands for the SDK's own
+    // main-thread executor (drained in the SDK's per-frame step). A second one replaces the first.
+    static std::unique_ptr<AdsManager> Create(engine::AdsStandIn& sdk, engine::MainThreadQueue& executor);
+    ~AdsManager();
     void Init() {}
     // Boot steps before Init: the ad request carrying the interstitial and rewarded placements (built for
     // the mediation networks' targeting; loads use their own empty request), and the second network.

@@ -24,6 +24,10 @@ bool isWebUrl(const std::string& url) {
 }  // namespace
 
 BannerManager* BannerManager::Instance() {
+    return s_instance.get();
+}
+
+BannerManager* BannerManager::Create() {
     if (auto* p = s_instance.get()) return p;
     auto* go = engine::GameObject::create("BannerManager");
     auto* manager = go->addComponent<BannerManager>();

@@ -29,7 +29,10 @@ public:
     static constexpr double kImageTimeoutSeconds = 30.0;
     static constexpr std::size_t kMaxImageBytes = 4u << 20;
 
+    // The one the game made (src/game), or none: it never makes itself.
     static BannerManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static BannerManager* Create();
 
     // The installed services' country, else the build settings' country.
     static std::string CountryCode();

@@ -1,14 +1,37 @@
 #include "services/level_report/account_manager.hpp"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
 #include "services/web_api/network_helper.hpp"
 #include "services/web_api/web_api_records.hpp"
 
+namespace {
+AccountManager* g_instance = nullptr;
+}  // namespace
+
 AccountManager& AccountManager::Instance() {
-    static AccountManager manager;
+    if (!g_instance) {
+        engine::logError("AccountManager: used before the game made it");
+        std::abort();
+    }
+    return *g_instance;
+}
+
+bool AccountManager::IsInstanceNull() {
+    return !g_instance;
+}
+
+std::unique_ptr<AccountManager> AccountManager::Create() {
+    auto manager = std::unique_ptr<AccountManager>(new AccountManager());
+    g_instance = manager.get();
     return manager;
+}
+
+AccountManager::~AccountManager() {
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void AccountManager::LevelSet(const LevelReport& r, std::function<void(bool)> onComplete) {

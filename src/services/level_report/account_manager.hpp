@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 // One finished game as the web API's level report takes it.
@@ -18,7 +19,12 @@ struct LevelReport {
 // Builds the level report, the one request the game makes of the web API, and queues it.
 class AccountManager {
 public:
+    // The one the game made (src/game); none is a fault of the caller (logged, then abort).
     static AccountManager& Instance();
+    static bool IsInstanceNull();
+    // Made by the game only, which holds it.
+    static std::unique_ptr<AccountManager> Create();
+    ~AccountManager();
 
     // Queues one report and returns at once. onComplete(true) when the server accepted it,
     // onComplete(false) after each failed attempt or an answer that cannot be read; no call when the
@@ -27,4 +33,7 @@ public:
 
     // The answer handler of a report, given the answer text.
     static void HandleLevelSetAnswer(const std::string& text, const std::function<void(bool)>& onComplete);
+
+private:
+    AccountManager() = default;
 };

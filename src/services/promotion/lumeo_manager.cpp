@@ -17,6 +17,10 @@ constexpr std::size_t kMaxConfigBytes = 1u << 20;
 }  // namespace
 
 LumeoManager* LumeoManager::Instance() {
+    return s_instance.get();
+}
+
+LumeoManager* LumeoManager::Create() {
     if (auto* p = s_instance.get()) return p;
     auto* go = engine::GameObject::create("LumeoManager");
     auto* manager = go->addComponent<LumeoManager>();

@@ -11,7 +11,10 @@
 // ("/bn.bin"), so the last known spacing, bonus and banners hold from the first frame on.
 class LumeoManager : public engine::Component {
 public:
+    // The one the game made (src/game), or none: it never makes itself.
     static LumeoManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static LumeoManager* Create();
     // Only makes sure the manager exists; the fetch starts on its first frame.
     void Init() {}
 

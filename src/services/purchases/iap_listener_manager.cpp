@@ -36,6 +36,10 @@ engine::ProductKind kindOf(const MarketData& row) {
 }  // namespace
 
 IAPListenerManager* IAPListenerManager::Instance() {
+    return s_instance.get();
+}
+
+IAPListenerManager* IAPListenerManager::Create() {
     if (auto* p = s_instance.get()) return p;
     auto* go = engine::GameObject::create("IAPListenerManager");
     auto* manager = go->addComponent<IAPListenerManager>();

@@ -38,7 +38,10 @@ public:
     static constexpr const char* kRemoveAdsProduct = "SHOP09";
     static constexpr const char* kStarterKitProduct = "SHOP10";
 
+    // The one the game made (src/game), or none: it never makes itself.
     static IAPListenerManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static IAPListenerManager* Create();
     static bool IsInstanceNull();
     // The installed links, else the unconnected defaults.
     static IAPListenerLinks& Links();

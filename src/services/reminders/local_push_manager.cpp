@@ -32,6 +32,10 @@ std::optional<std::string> ReminderText(const std::string& key, LanguageNumber l
 }  // namespace
 
 LocalPushManager* LocalPushManager::Instance() {
+    return s_instance.get();
+}
+
+LocalPushManager* LocalPushManager::Create() {
     if (auto* p = s_instance.get()) return p;
     auto* go = engine::GameObject::create("LocalPushManager");
     auto* manager = go->addComponent<LocalPushManager>();

@@ -27,7 +27,10 @@ public:
     static constexpr const char* kChannelDescription = "Reminder notifications";
     static constexpr const char* kSmallIcon = "icon_0";
 
+    // The one the game made (src/game), or none: it never makes itself.
     static LocalPushManager* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static LocalPushManager* Create();
     static bool IsInstanceNull();
     // Only makes sure the manager exists.
     void Init() {}

@@ -81,6 +81,10 @@ std::string NetworkHelper::APIURI() {
 }
 
 NetworkHelper* NetworkHelper::Instance() {
+    return s_instance.get();
+}
+
+NetworkHelper* NetworkHelper::Create() {
     if (auto* p = s_instance.get()) return p;
     auto* go = engine::GameObject::create("NetworkHelper");
     auto* helper = go->addComponent<NetworkHelper>();
@@ -90,6 +94,7 @@ NetworkHelper* NetworkHelper::Instance() {
 
 void NetworkHelper::awake() {
     engine::dontDestroyOnLoad(gameObject());
+    failureStreak() = {};  // a new client has failed nothing yet
 }
 
 void NetworkHelper::start() {
@@ -113,11 +118,12 @@ void NetworkHelper::RequestAddQueue(const std::string& url, const std::string& m
 
 void NetworkHelper::Request(const std::string& url, const std::string& method,
                             const std::string& bodyJsonString, CompleteAction onComplete) {
-    if (!IsInternetConnection()) {
+    auto* self = Instance();
+    // No network, or no client made yet: the caller hears the error at once.
+    if (!IsInternetConnection() || !self) {
         if (onComplete) onComplete(kError);
         return;
     }
-    auto* self = Instance();
     engine::startRoutine(self->gameObject(), self->RequestInternal(APIURI() + APIROOT + url, method,
                                                                    bodyJsonString, std::move(onComplete)));
 }

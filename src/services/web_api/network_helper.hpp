@@ -37,7 +37,10 @@ public:
     // The API base, "http://host:port" with no trailing slash, from the build settings.
     static std::string APIURI();
 
+    // The one the game made (src/game), or none: it never makes itself.
     static NetworkHelper* Instance();
+    // Made by the game only, which destroys it with itself; answers the one already made.
+    static NetworkHelper* Create();
     // Only makes sure the client and its worker exist.
     void Init() {}
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/game_services.hpp"
+#include "game_fixture.hpp"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -38,14 +41,13 @@ using namespace ui;
 class GalleryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto c = std::make_unique<ManualClock>();
-        clock = c.get();
-        Engine::reset(std::move(c));
+        clock = GameFixture::ResetEngine();
         Engine::get().screen().resize(720, 1280);
         registerEngineComponents();
         registerGalleryComponents();
         registerFoundationComponents();  // the captions are localized texts
         InstallLocalizeTextSource();
+        CreateGame();  // the captions' texts come from its tables
         ui::install();
         setLogSink([this](LogLevel l, std::string_view m) {
             if (l == LogLevel::Error) errors += std::string(m) + "\n";
@@ -56,7 +58,7 @@ protected:
     }
     void TearDown() override {
         setLogSink(nullptr);
-        Engine::reset();
+        ResetGame();
     }
     void frame() {
         clock->advance(1.0 / 70);
