@@ -85,8 +85,7 @@ bool touchStageFirstTime(int stageIndex) {
 void logGameEnd(const GameEndLog& log, bool isSuccess, bool normal, bool first, int score,
                 const PlayRecordInfo& rec) {
     const std::string& stageText = log.stageText;
-    auto& dict = ApplicationManager::FlurryLogDict;
-    dict.clear();
+    std::map<std::string, std::string> dict;
     if (first) {
         dict["StageTotal_First"] = stageText;
         dict[isSuccess ? "StageWin_First" : "StageLose_First"] = stageText;

@@ -65,14 +65,14 @@ TEST(MainMenuLayout, ABannerLoadedLaterLaysTheMenuOutAgain) {
     Menu m;
     m.menu->gameObject()->setActive(true);
     m.seconds(10);  // laid out, the first banner loaded
-    ASSERT_GT(UIMainMenuPanel::bannerHeight, 0);
+    ASSERT_GT(m.menu->bannerHeight, 0);
     ASSERT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());
     m.player()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
     m.frame();
     EXPECT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());  // nothing asked for a layout yet
     AdsManager::Instance().RequestBanner();
     m.seconds(10);
-    EXPECT_FLOAT_EQ(UIMainMenuPanel::bannerHeight, 0);
+    EXPECT_FLOAT_EQ(m.menu->bannerHeight, 0);
     EXPECT_FALSE(m.menu->RemoveADBtn->gameObject()->activeSelf());
 }
 
