@@ -129,9 +129,16 @@ struct State {
             SDL_FreeSurface(b.surface);
     }
 };
-State& st() {
+// Made on first use and asked for on every copy and every row a held fill settles: the check stays inline,
+// the making out of line (a function-local static's guard kept it from being inlined).
+State* gState = nullptr;
+[[gnu::noinline]] State& makeState() {
     static State s;
+    gState = &s;
     return s;
+}
+inline State& st() {
+    return __builtin_expect(gState != nullptr, 1) ? *gState : makeState();
 }
 
 // The texture's slot, when its user data names one that is its own (a texture of a forgotten state
