@@ -738,10 +738,8 @@ void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* ds
             uint32_t p;
             std::memcpy(&p, texels + at, 4);
             at += step, rs += restS, rt += restT;
-            const bool carryS = rs >= area, carryT = rt >= area;
-            at += (carryS ? 4 : 0) + (carryT ? pitch : 0);
-            rs -= carryS ? area : 0;
-            rt -= carryT ? area : 0;
+            if (rs >= area) rs -= area, at += 4;
+            if (rt >= area) rt -= area, at += pitch;
             // A transparent texel blends to what is there (a turned glow's rays are mostly that); an untinted
             // one is itself (v * 255 / 255 is v).
             if (blend && p < 0x01000000u) continue;

@@ -18,8 +18,6 @@
 #include "engine/ui/event_system.hpp"
 #include "foundation/sound_manager.hpp"
 
-std::map<std::string, std::string> ApplicationManager::FlurryLogDict;
-
 namespace {
 
 engine::Ref<ApplicationManager>& instanceRef() {

@@ -40,7 +40,7 @@ public:
     engine::Ref<engine::GameObject> LastSelectedGO;
 
     // Analytics. Named-parameter events wait in FBaseEvents until the dependency check succeeded.
-    static std::map<std::string, std::string> FlurryLogDict;
+    std::map<std::string, std::string> FlurryLogDict;
     struct FBLazyLog {
         std::function<bool()> CapturedFunc;
     };

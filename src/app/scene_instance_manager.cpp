@@ -17,6 +17,11 @@ engine::Ref<SceneInstanceManager>& registered() {
     return r;
 }
 
+std::vector<SceneInstanceManager::PartMaker>& partTypes() {
+    static std::vector<SceneInstanceManager::PartMaker> makers;
+    return makers;
+}
+
 void poolFields(engine::FieldVisitor& v, const char* name, ScenePool& p) {
     std::string base(name);
     v.field(name, p.templateName);
@@ -25,6 +30,18 @@ void poolFields(engine::FieldVisitor& v, const char* name, ScenePool& p) {
 }
 
 }  // namespace
+
+SceneInstanceManager::SceneInstanceManager() {
+    for (PartMaker make : partTypes())
+        parts_.push_back(make());
+}
+
+SceneInstanceManager::~SceneInstanceManager() = default;
+
+void SceneInstanceManager::AddPartType(PartMaker make) {
+    auto& makers = partTypes();
+    if (make && std::find(makers.begin(), makers.end(), make) == makers.end()) makers.push_back(make);
+}
 
 SceneInstanceManager* SceneInstanceManager::Instance() {
     return registered().get();
@@ -55,30 +72,32 @@ void SceneInstanceManager::awake() {
             p->root.get(), p->prewarm);
     }
     handBoardItsPools();
+    for (auto& part : parts_)
+        part->Woke(*this);
 }
 
 void SceneInstanceManager::handBoardItsPools() {
     Board.ObjectBallPool = ObjectBallPool.get();
-    const std::pair<const char*, ScenePool*> effects[] = {
-        {"BlockDestroyPool", &BlockDestroyPool},
-        {"ItemLaserHorzPool", &ItemLaserHorzPool},
-        {"ItemLaserVertPool", &ItemLaserVertPool},
-        {"ItemLaserCirclePool", &ItemLaserCirclePool},
-        {"ItemLaserPlusPool", &ItemLaserPlusPool},
-        {"ItemLaserXPool", &ItemLaserXPool},
-        {"BlockBombHorzPool", &BlockBombHorzPool},
-        {"BlockBombVertPool", &BlockBombVertPool},
-        {"BlockBombCirclePool", &BlockBombCirclePool},
-        {"BlockBombPlusPool", &BlockBombPlusPool},
-        {"BlockBombXPool", &BlockBombXPool},
-        {"ItemThunderPool", &ItemThunderPool},
-        {"EffThunderLinePool", &EffThunderLinePool},
-        {"EffThunderPolyPool", &EffThunderPolyPool},
-        {"EffCollectItemShowPool", &EffCollectItemShowPool},
-        {"EffFlyTrailPool", &EffFlyTrailPool},
-        {"ExtraBallTextPool", &ExtraBallTextPool}};
-    for (auto& [name, pool] : effects)
-        if (pool->get()) Board.EffectPools[name] = pool->get();
+    using P = BoardEffectPool;
+    const std::pair<P, ScenePool*> effects[] = {{P::BlockDestroy, &BlockDestroyPool},
+                                                {P::ItemLaserHorz, &ItemLaserHorzPool},
+                                                {P::ItemLaserVert, &ItemLaserVertPool},
+                                                {P::ItemLaserCircle, &ItemLaserCirclePool},
+                                                {P::ItemLaserPlus, &ItemLaserPlusPool},
+                                                {P::ItemLaserX, &ItemLaserXPool},
+                                                {P::BlockBombHorz, &BlockBombHorzPool},
+                                                {P::BlockBombVert, &BlockBombVertPool},
+                                                {P::BlockBombCircle, &BlockBombCirclePool},
+                                                {P::BlockBombPlus, &BlockBombPlusPool},
+                                                {P::BlockBombX, &BlockBombXPool},
+                                                {P::ItemThunder, &ItemThunderPool},
+                                                {P::EffThunderLine, &EffThunderLinePool},
+                                                {P::EffThunderPoly, &EffThunderPolyPool},
+                                                {P::EffCollectItemShow, &EffCollectItemShowPool},
+                                                {P::EffFlyTrail, &EffFlyTrailPool},
+                                                {P::ExtraBallText, &ExtraBallTextPool}};
+    for (auto& [key, pool] : effects)
+        if (pool->get()) Board.EffectPools.set(key, pool->get());
 }
 
 void SceneInstanceManager::FitCameraToScreen() {
@@ -115,19 +134,6 @@ std::vector<ScenePool*> SceneInstanceManager::pools() {
 void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("PopupRootRTTrans", PopupRootRTTrans);
     v.field("PreventEmptyTrans", PreventEmptyTrans);
-    v.field("TheUIMainMenuPanel", TheUIMainMenuPanel);
-    v.field("TheUIRewardGetPanel", TheUIRewardGetPanel);
-    v.field("TheUIShopPopupPanel", TheUIShopPopupPanel);
-    v.field("TheUISettingPanel", TheUISettingPanel);
-    v.field("TheUIExitPanel", TheUIExitPanel);
-    v.field("TheUIRatingPanel", TheUIRatingPanel);
-    v.field("TheUIDailyRewardPanel", TheUIDailyRewardPanel);
-    v.field("TheUIRestorePurchasePanel", TheUIRestorePurchasePanel);
-    v.field("TheUIRemoveADPanel", TheUIRemoveADPanel);
-    v.field("TheUIStarterKitPanel", TheUIStarterKitPanel);
-    v.field("TheUISubscriptionVIPPanel", TheUISubscriptionVIPPanel);
-    v.field("TheUITermsPanel", TheUITermsPanel);
-    v.field("TheUISaveLoadPanel", TheUISaveLoadPanel);
     poolFields(v, "UserRewardPool", UserRewardPool);
     v.field("UserRewardRoot", UserRewardRoot);
     poolFields(v, "GetRewardInfoItemPool", GetRewardInfoItemPool);
@@ -141,14 +147,6 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("MainCanvas", MainCanvas);
     v.field("MyGoldCanvas", MyGoldCanvas);
     v.field("StageSelectCanvas", StageSelectCanvas);
-    v.field("StageSelectProgressSprite", StageSelectProgressSprite);
-    v.field("StageSelectClearSprite", StageSelectClearSprite);
-    v.field("TheUIGameMainPanel", TheUIGameMainPanel);
-    v.field("TheUIGameResultSuccessPanel", TheUIGameResultSuccessPanel);
-    v.field("TheUIGameResultFailurePanel", TheUIGameResultFailurePanel);
-    v.field("TheUIGameInfinityResultPanel", TheUIGameInfinityResultPanel);
-    v.field("TheUIGamePausePopupPanel", TheUIGamePausePopupPanel);
-    v.field("TheUIGameTemplatePopupPanel", TheUIGameTemplatePopupPanel);
     poolFields(v, "BlockDestroyPool", BlockDestroyPool);
     poolFields(v, "ItemLaserHorzPool", ItemLaserHorzPool);
     poolFields(v, "ItemLaserVertPool", ItemLaserVertPool);
@@ -166,7 +164,6 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     poolFields(v, "EffThunderPolyPool", EffThunderPolyPool);
     poolFields(v, "EffCollectItemShowPool", EffCollectItemShowPool);
     poolFields(v, "EffFlyTrailPool", EffFlyTrailPool);
-    v.field("BallStartPoint", BallStartPoint);
     v.field("BricksStartPoint", Board.BricksStartPoint);
     v.field("FirstBallIndicTrans", Board.FirstBallIndicTrans);
     v.field("BallTransform", Board.BallsParent);
@@ -174,23 +171,14 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("GameEnvironmentTransform", Board.GameEnvironment);
     v.field("WarningRootTrans", Board.WarningRootTrans);
     v.field("ItemIronBrickPref", Board.ItemIronBlockTemplate);
-    v.field("BallOverlayCountTextAnim", BallOverlayCountTextAnim);
-    v.field("FirstBallOriginRenderer", FirstBallOriginRenderer);
-    v.field("ReflectBallRenderer", ReflectBallRenderer);
-    v.field("FirstBallOriginTMText", FirstBallOriginTMText);
     v.field("CollectCoinTargetTransform", Board.CollectCoinTargetObject);
-    v.field("CollectCoinAnim", CollectCoinAnim);
-    v.field("CollectGoldText", CollectGoldText);
-    v.field("TheBallDragController", TheBallDragController);
     v.field("TheCamera", TheCamera);
     poolFields(v, "ObjectBallPool", ObjectBallPool);
     poolFields(v, "ScoreTextPool", ScoreTextPool);
     poolFields(v, "ExtraBallTextPool", ExtraBallTextPool);
     v.field("ExtraBallTextInstRoot", Board.ExtraBallTextInstRoot);
-    v.field("Stage1HelpTextAnim", Stage1HelpTextAnim);
-    v.field("Stage1HelpTextMesh", Stage1HelpTextMesh);
-    v.field("EffUseImpactBall", EffUseImpactBall.Root);
-    v.field("EffUseImpactBallParticles", EffUseImpactBall.Particles);
+    for (auto& part : parts_)
+        part->visitFields(v);
 }
 
 void SceneInstanceManager::LoadResourceIconAsync(const std::string& iconPath,

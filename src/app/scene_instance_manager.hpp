@@ -34,12 +34,34 @@ struct ScenePool {
     explicit operator bool() const { return pool != nullptr; }
 };
 
+class SceneInstanceManager;
+
+// One layer's part of the registry: that layer's screens and scene objects by their own types, read from
+// the registry's fields in the scene. Each layer adds its part's type when it registers its components;
+// every registry then makes one part of each type and wakes them after itself.
+class SceneInstancePart {
+public:
+    virtual ~SceneInstancePart() = default;
+    virtual void visitFields(engine::FieldVisitor& v) = 0;
+    // The registry woke: the part enters here the screens the app opens by their base types.
+    virtual void Woke(SceneInstanceManager& registry) = 0;
+};
+
 // The main scene's registry: references, set in the scene, to every screen, popup, pool, camera, canvas
 // and anchor that code elsewhere reaches. Code never searches the scene; it goes through Instance().
-// Screens and pools whose classes belong to later layers are held by their base types here.
+// This part holds what the app itself works with; play and the meta screens hold theirs, typed, in their
+// own parts (StageSceneInstances, MetaSceneInstances), which enter here by base type the screens the app
+// opens and those a lower layer opens across layers.
 class SceneInstanceManager : public engine::Component {
 public:
     static constexpr float ReferenceCameraSize = 6.4f;
+    using PartMaker = std::unique_ptr<SceneInstancePart> (*)();
+
+    SceneInstanceManager();
+    ~SceneInstanceManager() override;
+
+    // A layer's part type; registries made from now on hold one. Adding a maker twice adds it once.
+    static void AddPartType(PartMaker make);
 
     // The registered registry, or none before the main scene has loaded. Never creates one.
     static SceneInstanceManager* Instance();
@@ -50,10 +72,11 @@ public:
     engine::Ref<engine::ui::RectTransform> PopupRootRTTrans;
     engine::Ref<engine::ui::RectTransform> PreventEmptyTrans;
 
-    engine::Ref<UIPanel> TheUIMainMenuPanel;
-    engine::Ref<UIPopupPanel> TheUIRewardGetPanel, TheUIShopPopupPanel, TheUISettingPanel, TheUIExitPanel,
-        TheUIRatingPanel, TheUIDailyRewardPanel, TheUIRestorePurchasePanel, TheUIRemoveADPanel,
-        TheUIStarterKitPanel, TheUISubscriptionVIPPanel, TheUITermsPanel, TheUISaveLoadPanel;
+    // Entered by the layers' parts when the registry wakes.
+    engine::Ref<UIPanel> TheUIMainMenuPanel, TheUIGameMainPanel;
+    engine::Ref<UIPopupPanel> TheUIShopPopupPanel, TheUIExitPanel, TheUIRatingPanel, TheUIDailyRewardPanel,
+        TheUIRestorePurchasePanel, TheUISubscriptionVIPPanel, TheUITermsPanel, TheUIGameResultSuccessPanel,
+        TheUIGameResultFailurePanel, TheUIGameInfinityResultPanel;
 
     ScenePool UserRewardPool;
     engine::Ref<engine::GameObject> UserRewardRoot;
@@ -72,12 +95,6 @@ public:
     engine::Ref<engine::Camera> CacheCam, TutorialMaskCam;
     engine::Ref<engine::ui::RectTransform> MainScreenRectFrame, GameScreenRectFrame;
     engine::Ref<engine::ui::Canvas> MainCanvas, MyGoldCanvas, StageSelectCanvas;
-    // Backgrounds of the stage list's current and cleared stage buttons (sprite names).
-    std::string StageSelectProgressSprite, StageSelectClearSprite;
-
-    engine::Ref<UIPanel> TheUIGameMainPanel;
-    engine::Ref<UIPopupPanel> TheUIGameResultSuccessPanel, TheUIGameResultFailurePanel,
-        TheUIGameInfinityResultPanel, TheUIGamePausePopupPanel, TheUIGameTemplatePopupPanel;
 
     ScenePool BlockDestroyPool, ItemLaserHorzPool, ItemLaserVertPool, ItemLaserCirclePool, ItemLaserPlusPool,
         ItemLaserXPool, BlockBombHorzPool, BlockBombVertPool, BlockBombCirclePool, BlockBombPlusPool,
@@ -88,18 +105,8 @@ public:
     // launch marker, the warning, the bricks' origin, the coin counter, the iron block) and, once the
     // pools are built, the ball pool and the effect pools. Play hands it to the board as it is.
     BoardScene Board;
-    engine::Vec2 BallStartPoint;
-    engine::Ref<engine::Animator> BallOverlayCountTextAnim;
-    engine::Ref<engine::SpriteRenderer> FirstBallOriginRenderer, ReflectBallRenderer;
-    engine::Ref<engine::ui::Text> FirstBallOriginTMText;
-    engine::Ref<engine::Animator> CollectCoinAnim;
-    engine::Ref<engine::ui::Text> CollectGoldText;
-    engine::Ref<engine::Component> TheBallDragController;
     engine::Ref<engine::Camera> TheCamera;
     ScenePool ObjectBallPool, ScoreTextPool, ExtraBallTextPool;
-    engine::Ref<engine::Animator> Stage1HelpTextAnim;
-    engine::Ref<engine::TextRenderer> Stage1HelpTextMesh;
-    ParticleSystemSet EffUseImpactBall;
 
     // Switches the three main canvases on (the boot, once the title is done; the terms once accepted).
     void OnReadyMainScene();
@@ -111,6 +118,7 @@ public:
     void visitFields(engine::FieldVisitor& v) override;
 
 private:
+    std::vector<std::unique_ptr<SceneInstancePart>> parts_;
     std::vector<ScenePool*> pools();
     void setCanvases(bool on);
     void handBoardItsPools();

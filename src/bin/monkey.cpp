@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "app/app_dump.hpp"
-#include "app/scene_instance_manager.hpp"
 #include "board/object_ball.hpp"
 #include "board/object_brick.hpp"
 #include "board/world.hpp"
@@ -36,7 +35,10 @@
 #include "engine/ui/ui_dump.hpp"
 #include "game/game_boot.hpp"
 #include "stage/game_manager.hpp"
+#include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/play_dump.hpp"
+#include "stage/popups/ui_game_pause_popup_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -177,10 +179,10 @@ private:
 
     // Buttons of the heads-up display and of the popups over play.
     bool isPlayControl(const std::string& path) {
-        auto* reg = SceneInstanceManager::Instance();
-        if (!reg) return false;
-        for (engine::Component* c : {static_cast<engine::Component*>(reg->TheUIGameMainPanel.get()),
-                                     static_cast<engine::Component*>(reg->TheUIGamePausePopupPanel.get())}) {
+        auto* play = StageSceneInstances::Instance();
+        if (!play) return false;
+        for (engine::Component* c : {static_cast<engine::Component*>(play->TheUIGameMainPanel.get()),
+                                     static_cast<engine::Component*>(play->TheUIGamePausePopupPanel.get())}) {
             if (!c) continue;
             const std::string root = engine::ui::objectPath(c->gameObject());
             if (path.compare(0, root.size(), root) == 0) return true;

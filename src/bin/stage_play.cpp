@@ -22,8 +22,11 @@
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/play_dump.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
+#include "stage/popups/ui_game_pause_popup_panel.hpp"
 #include "stage/popups/ui_game_preview_panel.hpp"
+#include "stage/results/ui_game_result_failure_panel.hpp"
 #include "stage/results/ui_game_result_success_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 
@@ -40,7 +43,8 @@ void activateAndOpen(UIPopupPanel* p) {
 void OpenForShot(const std::string& what) {
     GameManager* g = GameManager::Instance();
     auto* reg = SceneInstanceManager::Instance();
-    if (!g || !reg) return;
+    auto* play = StageSceneInstances::Instance();
+    if (!g || !reg || !play) return;
     std::vector<int> n;
     for (size_t at = what.find(':'); at != std::string::npos; at = what.find(':', at + 1))
         n.push_back(std::atoi(what.c_str() + at + 1));
@@ -51,18 +55,18 @@ void OpenForShot(const std::string& what) {
         activateAndOpen(hud->TheUIGameItemPurchasePanel.get());
     } else if (name == "success") {
         g->CollectCoinCount = arg(2, 0);
-        if (auto* p = dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get())) {
+        if (UIGameResultSuccessPanel* p = play->TheUIGameResultSuccessPanel.get()) {
             p->gameObject()->setActive(true);
             p->Open(arg(0, 3), arg(1, 3));
         }
     } else if (name == "failure") {
-        activateAndOpen(reg->TheUIGameResultFailurePanel.get());
+        activateAndOpen(play->TheUIGameResultFailurePanel.get());
     } else if (name == "infinity") {
         if (g->TheWorld) {
             g->TheWorld->Score = arg(0, 1250);
             g->TheWorld->TurnCount = arg(1, 24);
         }
-        activateAndOpen(reg->TheUIGameInfinityResultPanel.get());
+        activateAndOpen(play->TheUIGameInfinityResultPanel.get());
     } else if (name == "lastchance" && hud) {
         if (!UserData::IsInstanceNull()) UserData::Instance()->LastPlayRecordInfo().LastChanceCount = arg(0, 0);
         activateAndOpen(hud->TheUIGameLastChancePanel.get());
@@ -74,7 +78,7 @@ void OpenForShot(const std::string& what) {
             preview->OnAllBlockReady();
         }
     } else if (name == "pause") {
-        activateAndOpen(reg->TheUIGamePausePopupPanel.get());
+        activateAndOpen(play->TheUIGamePausePopupPanel.get());
     }
 }
 

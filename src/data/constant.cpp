@@ -77,6 +77,11 @@ GameModeType Constant::ParseGameModeType(std::string_view rawData) {
     return parseByName(rawData, kNames);
 }
 
+void Constant::ResetBoardScale() {
+    ScreenYScaleFactor = 1.0f;
+    GameGridSizeY = GameGridSize;
+}
+
 void Constant::FillGridAroundRelativeXY() {
     constexpr int kMaxRadius = 10;
     std::vector<std::vector<GridCoordinate>> table(kMaxRadius + 1);

@@ -239,6 +239,9 @@ public:
     // Fills GridAroundRelativeXY: list r (0..10) holds every offset of the square of half-width r except
     // (0, 0), by X and then Y ascending. Called once by the application object when it wakes.
     static void FillGridAroundRelativeXY();
+    // The board's rows back to their unshortened height (ScreenYScaleFactor 1); the game's end does it,
+    // so the next game lays its board out from the start.
+    static void ResetBoardScale();
 
     // Takes the deployment's addresses from the build settings; called once by the boot. A value that
     // is empty or not a plain host keeps the current one and is logged.

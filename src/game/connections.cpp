@@ -19,12 +19,13 @@
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/results/ui_reward_get_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 
 UIGameMainPanel* hud() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    return play ? play->TheUIGameMainPanel.get() : nullptr;
 }
 
 // The interstitial gate of the player store over the ad manager's GAME slot.
@@ -77,8 +78,8 @@ void GameSceneFlow::DirectorUserRewardInfo(const UserRewardInfo& info) {
     if (auto* menu = UIMainMenuPanel::Instance()) menu->DirectorUserRewardInfo(info);
 }
 bool GameSceneFlow::OpenStarReward(int64_t gold) {
-    auto* reg = SceneInstanceManager::Instance();
-    if (auto* panel = reg ? dynamic_cast<UIRewardGetPanel*>(reg->TheUIRewardGetPanel.get()) : nullptr) {
+    auto* play = StageSceneInstances::Instance();
+    if (auto* panel = play ? play->TheUIRewardGetPanel.get() : nullptr) {
         panel->gameObject()->setActive(true);
         panel->Open(static_cast<int>(gold));
     }
@@ -87,7 +88,7 @@ bool GameSceneFlow::OpenStarReward(int64_t gold) {
 void GameSceneFlow::ShowExtraBallText(int count, engine::Vec3 position) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (auto* text = BoardEffect::Spawn(gm->Board(), "ExtraBallTextPool", position))
+    if (auto* text = BoardEffect::Spawn(gm->Board(), BoardEffectPool::ExtraBallText, position))
         if (auto* tr = text->getComponentInChildren<engine::TextRenderer>()) tr->text = engine::cat("+", count);
 }
 void GameSceneFlow::OnClickPauseBtn() {

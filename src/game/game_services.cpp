@@ -3,6 +3,7 @@
 #include "app/application_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "app/title_scene_entry.hpp"
+#include "data/constant.hpp"
 #include "data/data_manager.hpp"
 #include "data/reward_item.hpp"
 #include "data/user_data.hpp"
@@ -13,6 +14,7 @@
 #include "game/connections.hpp"
 #include "meta/menus/ui_common_notification.hpp"
 #include "services/ads/ads_manager.hpp"
+#include "services/cloud/gpgs_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/level_report/account_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
@@ -69,6 +71,9 @@ Game::~Game() {
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
         (*it)();
     Upward<TitleBootServices>::Install(nullptr);
+    // What a game left in the static services and the board's geometry goes with it.
+    GpgsManager::ForgetSignIn();
+    Constant::ResetBoardScale();
     if (g_current == this) g_current = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "meta/menus/ui_main_menu_panel.hpp"
 #include "meta/menus/ui_platform_note.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/meta_scene_instances.hpp"
 #include "meta/offers/offer_components.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
 #include "meta/settings/ui_cs_panel.hpp"
@@ -24,6 +25,7 @@
 #include "services/cloud/gpgs_manager.hpp"
 
 void RegisterMetaComponents() {
+    MetaSceneInstances::AddToRegistries();
     engine::ComponentTypes::add<UIMainMenuPanel>("UIMainMenuPanel");
     engine::ComponentTypes::add<UIStageSelectCellViewItemPanel>("UIStageSelectCellViewItemPanel");
     engine::ComponentTypes::add<UIStageSelectItemPanel>("UIStageSelectItemPanel");

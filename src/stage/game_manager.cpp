@@ -31,7 +31,9 @@
 #include "foundation/sound_manager.hpp"
 #include "foundation/ui_panel.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/popups/ui_game_pause_popup_panel.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 engine::Ref<GameManager>& registered() {
@@ -84,11 +86,11 @@ void GameManager::ConnectWorld() {
     // controller, so nothing of it is taken before.
     if (auto* reg = SceneInstanceManager::Instance()) {
         if (!Scene.ObjectBallPool) board_ = &reg->Board;
-        if (!TheHud && reg->TheUIGameMainPanel)
-            TheHud = dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get());
-        if (!TheAim && reg->TheBallDragController)
-            TheAim = dynamic_cast<BallDragController*>(reg->TheBallDragController.get());
         if (!TheCamera && reg->TheCamera) TheCamera = reg->TheCamera->gameObject();
+    }
+    if (auto* play = StageSceneInstances::Instance()) {
+        if (!TheHud) TheHud = play->TheUIGameMainPanel;
+        if (!TheAim) TheAim = play->TheBallDragController;
     }
     if (TheAim && !TheAim->FirePort) TheAim->FirePort = this;
     TheWorld->Connect(this, TheHud.get(), board_, Content.get());
@@ -99,8 +101,8 @@ void GameManager::PlaySFX(int id) {
 }
 
 bool GameManager::IsPausePopupActive() {
-    auto* r = SceneInstanceManager::Instance();
-    return r && r->TheUIGamePausePopupPanel && r->TheUIGamePausePopupPanel->gameObject()->activeSelf();
+    auto* play = StageSceneInstances::Instance();
+    return play && play->TheUIGamePausePopupPanel && play->TheUIGamePausePopupPanel->gameObject()->activeSelf();
 }
 
 void GameManager::StopRoutine(engine::RoutineId& id) {

@@ -33,6 +33,7 @@
 #include "foundation/ui_panel.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 // Mathf.PingPong: t bounced between 0 and length.
@@ -117,14 +118,14 @@ void GameManager::OnEndGetMana(int quantity) {
 }
 
 void GameManager::OnBeginGetCollectCoin(int) {
-    auto* reg = SceneInstanceManager::Instance();
-    if (!reg || !reg->CollectCoinAnim) return;
-    engine::Animator* anim = reg->CollectCoinAnim.get();
+    auto* play = StageSceneInstances::Instance();
+    if (!play || !play->CollectCoinAnim) return;
+    engine::Animator* anim = play->CollectCoinAnim.get();
     if (!anim->currentOrNextStateIs("Base Layer.CollectCoin_Close") &&
         !anim->currentOrNextStateIs("Base Layer.CollectCoin_CloseEnd"))
         return;
     anim->setTrigger("Open");
-    if (auto* text = reg->CollectGoldText.get()) {
+    if (auto* text = play->CollectGoldText.get()) {
         text->text = engine::cat("x", CollectCoinCount);
         const int n = text->characterCount();
         text->maxVisibleCharacters = 0;
@@ -141,12 +142,12 @@ void GameManager::OnBeginGetCollectCoin(int) {
 }
 
 void GameManager::OnEndGetCollectCoin(int quantity) {
-    auto* reg = SceneInstanceManager::Instance();
-    if (reg && reg->CollectCoinAnim &&
-        !reg->CollectCoinAnim->currentOrNextStateIs("Base Layer.CollectCoin_Open"))
-        reg->CollectCoinAnim->setTrigger("Pop");
+    auto* play = StageSceneInstances::Instance();
+    if (play && play->CollectCoinAnim &&
+        !play->CollectCoinAnim->currentOrNextStateIs("Base Layer.CollectCoin_Open"))
+        play->CollectCoinAnim->setTrigger("Pop");
     CollectCoinCount += quantity;
-    if (reg && reg->CollectGoldText) reg->CollectGoldText->text = engine::cat("x", CollectCoinCount);
+    if (play && play->CollectGoldText) play->CollectGoldText->text = engine::cat("x", CollectCoinCount);
 }
 
 void GameManager::DoScoreDirector(int addScore, engine::Vec3 position) {

@@ -33,6 +33,7 @@
 #include "foundation/ui_panel.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 std::optional<std::vector<uint8_t>> readAsset(const std::string& name) {
@@ -76,8 +77,8 @@ void GameManager::BinaryStartStage(int stageIndex, std::function<void()> onCompl
 
 void GameManager::SetBallCountLabel() {
     if (TheWorld) TheWorld->SetLaunchLabel(BallCount);
-    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->FirstBallOriginTMText)
-        reg->FirstBallOriginTMText->text = engine::cat("x", BallCount);
+    if (auto* play = StageSceneInstances::Instance(); play && play->FirstBallOriginTMText)
+        play->FirstBallOriginTMText->text = engine::cat("x", BallCount);
 }
 
 engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<void()> onCompleteAction) {
@@ -110,9 +111,9 @@ engine::Routine GameManager::etorBinaryStartStage(int stageIndex, std::function<
     ExtraBallCount = 0;
     SingleTurnBallCount = 0;
     CollectCoinCount = 0;
-    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->CollectCoinAnim) {
-        reg->CollectCoinAnim->gameObject()->setActive(false);
-        reg->CollectCoinAnim->gameObject()->setActive(true);
+    if (auto* play = StageSceneInstances::Instance(); play && play->CollectCoinAnim) {
+        play->CollectCoinAnim->gameObject()->setActive(false);
+        play->CollectCoinAnim->gameObject()->setActive(true);
     }
     SetBallCountLabel();
     // The B map set is tried first for players in that test group; it falls back to the A set.
@@ -187,15 +188,15 @@ void GameManager::ChangeSelectBall(const std::string& dataID) {
         auto& dict = DataManager::Instance()->RawBallDataCollection.DataDict;
         if (auto it = dict.find(dataID); it != dict.end() && it->second) SelectedBallData = *it->second;
     }
-    if (auto* reg = SceneInstanceManager::Instance()) {
+    if (auto* play = StageSceneInstances::Instance()) {
         std::string sprite = Content && SelectedBallData.SpritePath
                                  ? Content->BallSprite(*SelectedBallData.SpritePath)
                                  : std::string();
         if (!sprite.empty()) {
-            if (reg->ReflectBallRenderer) reg->ReflectBallRenderer->sprite = sprite;
-            if (reg->FirstBallOriginRenderer) reg->FirstBallOriginRenderer->sprite = sprite;
+            if (play->ReflectBallRenderer) play->ReflectBallRenderer->sprite = sprite;
+            if (play->FirstBallOriginRenderer) play->FirstBallOriginRenderer->sprite = sprite;
         }
-        if (reg->BallStartPoint != engine::Vec2{}) BallStartPoint = reg->BallStartPoint;
+        if (play->BallStartPoint != engine::Vec2{}) BallStartPoint = play->BallStartPoint;
     }
     engine::Vec2 start = BallStartPoint;
     if (!SceneInstanceManager::Instance() && start == engine::Vec2{}) start = {0, -3.97f};

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/application_manager.hpp"
-#include "app/scene_instance_manager.hpp"
 #include "board/object_brick.hpp"
 #include "data/constant.hpp"
 #include "data/data_manager.hpp"
@@ -15,8 +14,10 @@
 #include "services/level_report/account_manager.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/results/ui_game_result_failure_panel.hpp"
 #include "stage/results/ui_game_result_success_panel.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 UserData* player() {
@@ -84,8 +85,7 @@ bool touchStageFirstTime(int stageIndex) {
 void logGameEnd(const GameEndLog& log, bool isSuccess, bool normal, bool first, int score,
                 const PlayRecordInfo& rec) {
     const std::string& stageText = log.stageText;
-    auto& dict = ApplicationManager::FlurryLogDict;
-    dict.clear();
+    std::map<std::string, std::string> dict;
     if (first) {
         dict["StageTotal_First"] = stageText;
         dict[isSuccess ? "StageWin_First" : "StageLose_First"] = stageText;
@@ -124,8 +124,8 @@ void showStageWon(const KLWorld& w, const GameEndLog& log, bool first, int stage
     }
     if (first) log.event("GameEnd_StageWinFirst");
     log.event("GameEnd_StageWin");
-    auto* reg = SceneInstanceManager::Instance();
-    auto* screen = reg ? dynamic_cast<UIGameResultSuccessPanel*>(reg->TheUIGameResultSuccessPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    UIGameResultSuccessPanel* screen = play ? play->TheUIGameResultSuccessPanel.get() : nullptr;
     if (!StageLinks::Get().OpenSuccess(rank, newStars) && screen) {
         screen->gameObject()->setActive(true);
         screen->Open(rank, newStars);
@@ -136,13 +136,13 @@ void showStageWon(const KLWorld& w, const GameEndLog& log, bool first, int stage
 void showGameOverScreen(const KLWorld& w, const GameEndLog& log, bool isSuccess, bool normal, bool first,
                         int stageIndex) {
     auto& links = StageLinks::Get();
-    auto* reg = SceneInstanceManager::Instance();
+    auto* play = StageSceneInstances::Instance();
     if (isSuccess && normal) {
         showStageWon(w, log, first, stageIndex);
     } else if (!normal) {
-        if (!links.OpenInfinityResult() && reg) activateAndOpen(reg->TheUIGameInfinityResultPanel.get());
+        if (!links.OpenInfinityResult() && play) activateAndOpen(play->TheUIGameInfinityResultPanel.get());
     } else {
-        if (!links.OpenFailure() && reg) activateAndOpen(reg->TheUIGameResultFailurePanel.get());
+        if (!links.OpenFailure() && play) activateAndOpen(play->TheUIGameResultFailurePanel.get());
         if (first) log.event("GameEnd_StageLoseFirst");
         log.event("GameEnd_StageLose");
     }
@@ -254,8 +254,8 @@ void GameManager::UndoTurn(bool isGatherBallState) {
     ExtraBallCount = TheTurnExtras.ExtraBallCount;
     CollectCoinCount = TheTurnExtras.CollectCoinCount;
     ManaTotalCount = TheTurnExtras.ManaTotalCount;
-    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->CollectGoldText)
-        reg->CollectGoldText->text = engine::cat("x", CollectCoinCount);
+    if (auto* play = StageSceneInstances::Instance(); play && play->CollectGoldText)
+        play->CollectGoldText->text = engine::cat("x", CollectCoinCount);
     if (TheHud) TheHud->SetManaFillNow(ManaTotalCount);
     w.ChangeUndoTurnState();
 }

@@ -17,10 +17,12 @@
 #include "stage/results/ui_game_result_failure_panel.hpp"
 #include "stage/results/ui_game_result_success_panel.hpp"
 #include "stage/results/ui_reward_get_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 void RegisterStageComponents() {
     // The registry has no registration of its own yet; the game scene needs it.
     engine::ComponentTypes::add<SceneInstanceManager>("SceneInstanceManager");
+    StageSceneInstances::AddToRegistries();
     engine::ComponentTypes::add<GameManager>("GameManager");
     engine::ComponentTypes::add<UIGameMainPanel>("UIGameMainPanel");
     engine::ComponentTypes::add<UIGameItemPurchasePanel>("UIGameItemPurchasePanel");

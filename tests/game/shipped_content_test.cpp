@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -36,18 +37,21 @@ using engine::GameObject;
 using engine::Ref;
 
 // Collects the button references a component's fields leave empty, and the references to a screen's
-// panels and popups (the game screen's bindings to the popups it opens).
+// panels and popups (the game screen's bindings to the popups it opens); and whether each of the
+// registry's references, its layers' parts included, is bound.
 class UnboundButtons final : public engine::FieldVisitor {
 public:
     std::vector<std::string> missing;
     std::vector<std::string> missingPanels;
+    std::map<std::string, bool> registryBound;
     std::string where;
 
+    bool inRegistry() const { return where.find(":SceneInstanceManager") != std::string::npos; }
     void componentRef(const char* name, Ref<Component>& v, const std::type_info& type) override {
+        if (inRegistry()) registryBound[name] = bool(v);
         if (type == typeid(engine::ui::Button) && !v) missing.push_back(where + " " + name);
         // The registry's own screens are listed by the test: its menu screens are the main scene's alone.
-        if (!v && engine::content::typeName(type).find("Panel") != std::string::npos &&
-            where.find(":SceneInstanceManager") == std::string::npos)
+        if (!v && engine::content::typeName(type).find("Panel") != std::string::npos && !inRegistry())
             missingPanels.push_back(where + " " + name + " (" + engine::content::typeName(type) + ")");
     }
     void componentRefs(const char* name, std::vector<Ref<Component>>& v, const std::type_info& type) override {
@@ -67,7 +71,9 @@ public:
     void field(const char*, std::vector<float>&) override {}
     void field(const char*, std::vector<std::string>&) override {}
     void field(const char*, std::vector<engine::Vec2>&) override {}
-    void field(const char*, Ref<GameObject>&) override {}
+    void field(const char* name, Ref<GameObject>& v) override {
+        if (inRegistry()) registryBound[name] = bool(v);
+    }
     void field(const char*, std::vector<Ref<GameObject>>&) override {}
     void field(const char*, nlohmann::json&) override {}
     using FieldVisitor::field;
@@ -145,38 +151,17 @@ TEST_F(ShippedContentTest, ScenesPlacingTheGameScreenBindItsRegistryAndEveryButt
         std::vector<std::string> errors;
         auto roots = build(rel, errors);
         ASSERT_TRUE(errors.empty()) << joined(errors);
-        SceneInstanceManager* reg = nullptr;
-        for (GameObject* r : roots)
-            if (!reg) reg = r->getComponentInChildren<SceneInstanceManager>(true);
-        ASSERT_NE(reg, nullptr);
-        struct Binding {
-            const char* name;
-            bool bound;
-        };
-        for (auto [name, bound] : {
-                 Binding{"TheCamera", bool(reg->TheCamera)},
-                 Binding{"TheUIGameMainPanel", bool(reg->TheUIGameMainPanel)},
-                 Binding{"GameEnvironmentTransform", bool(reg->Board.GameEnvironment)},
-                 Binding{"BallTransform", bool(reg->Board.BallsParent)},
-                 Binding{"BricksTransform", bool(reg->Board.BricksTransform)},
-                 Binding{"FirstBallIndicTrans", bool(reg->Board.FirstBallIndicTrans)},
-                 Binding{"WarningRootTrans", bool(reg->Board.WarningRootTrans)},
-                 Binding{"TheBallDragController", bool(reg->TheBallDragController)},
-                 Binding{"FirstBallOriginRenderer", bool(reg->FirstBallOriginRenderer)},
-                 Binding{"ReflectBallRenderer", bool(reg->ReflectBallRenderer)},
-                 Binding{"CollectCoinTargetTransform", bool(reg->Board.CollectCoinTargetObject)},
-                 Binding{"PreventEmptyTrans", bool(reg->PreventEmptyTrans)},
-                 Binding{"TheUIGameResultSuccessPanel", bool(reg->TheUIGameResultSuccessPanel)},
-                 Binding{"TheUIGameResultFailurePanel", bool(reg->TheUIGameResultFailurePanel)},
-                 Binding{"TheUIGameInfinityResultPanel", bool(reg->TheUIGameInfinityResultPanel)},
-                 Binding{"TheUIGamePausePopupPanel", bool(reg->TheUIGamePausePopupPanel)},
-                 Binding{"TheUIGameTemplatePopupPanel", bool(reg->TheUIGameTemplatePopupPanel)},
-                 Binding{"TheUIRewardGetPanel", bool(reg->TheUIRewardGetPanel)},
-             })
-            EXPECT_TRUE(bound) << name;
         UnboundButtons buttons;
         for (GameObject* r : roots)
             visitAll(r, r->name(), buttons);
+        ASSERT_FALSE(buttons.registryBound.empty()) << "no registry";
+        for (const char* name :
+             {"TheCamera", "TheUIGameMainPanel", "GameEnvironmentTransform", "BallTransform", "BricksTransform",
+              "FirstBallIndicTrans", "WarningRootTrans", "TheBallDragController", "FirstBallOriginRenderer",
+              "ReflectBallRenderer", "CollectCoinTargetTransform", "PreventEmptyTrans", "TheUIGameResultSuccessPanel",
+              "TheUIGameResultFailurePanel", "TheUIGameInfinityResultPanel", "TheUIGamePausePopupPanel",
+              "TheUIGameTemplatePopupPanel", "TheUIRewardGetPanel"})
+            EXPECT_TRUE(buttons.registryBound[name]) << name;
         EXPECT_TRUE(buttons.missing.empty()) << joined(buttons.missing);
         EXPECT_TRUE(buttons.missingPanels.empty()) << joined(buttons.missingPanels);
     }

@@ -65,14 +65,14 @@ TEST(MainMenuLayout, ABannerLoadedLaterLaysTheMenuOutAgain) {
     Menu m;
     m.menu->gameObject()->setActive(true);
     m.seconds(10);  // laid out, the first banner loaded
-    ASSERT_GT(UIMainMenuPanel::bannerHeight, 0);
+    ASSERT_GT(m.menu->bannerHeight, 0);
     ASSERT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());
     m.player()->SetLogQuantity(Constant::InventoryItemLogID_RemoveADS, 1);
     m.frame();
     EXPECT_TRUE(m.menu->RemoveADBtn->gameObject()->activeSelf());  // nothing asked for a layout yet
     AdsManager::Instance().RequestBanner();
     m.seconds(10);
-    EXPECT_FLOAT_EQ(UIMainMenuPanel::bannerHeight, 0);
+    EXPECT_FLOAT_EQ(m.menu->bannerHeight, 0);
     EXPECT_FALSE(m.menu->RemoveADBtn->gameObject()->activeSelf());
 }
 
@@ -224,7 +224,7 @@ TEST(StageButtons, RowShowsRankStarsLockAndClickPlaysThatStage) {
         for (auto& star : b->StageRankStars) lit += star->enabled() ? 1 : 0;
         EXPECT_EQ(lit, ranks[i]) << i;
     }
-    EXPECT_EQ(row->TheUIStageSelectItemPanels[3]->BGImage->sprite, m.reg->StageSelectProgressSprite);
+    EXPECT_EQ(row->TheUIStageSelectItemPanels[3]->BGImage->sprite, m.meta->StageSelectProgressSprite);
 
     std::vector<int> started;
     m.sceneFlow.startStage = [&](int stage) { started.push_back(stage); };

@@ -36,9 +36,11 @@
 #include "foundation/upward.hpp"
 #include "game/connections.hpp"
 #include "game/game_services.hpp"
+#include "meta/meta_scene_instances.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
 #include "offline_settings.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace metatest {
 
@@ -79,6 +81,8 @@ public:
     engine::ManualClock* clock = nullptr;
     engine::KeyValueStore* settings = sandbox.settings.get();
     SceneInstanceManager* reg = nullptr;
+    MetaSceneInstances* meta = nullptr;    // the registry's part of the meta screens
+    StageSceneInstances* stage = nullptr;  // and of play
     UIMainMenuPanel* menu = nullptr;
     // Every reward icon launched, with the frame it left on.
     struct Launch {
@@ -108,6 +112,7 @@ public:
         RegisterFoundationUiComponents();
         registerAppComponents();
         RegisterMetaComponents();
+        StageSceneInstances::AddToRegistries();  // the display the meta screens hide and show
         Upward<SceneFlowServices>::Install(&sceneFlow);
         Upward<StageLinks>::Install(&play);
         ConnectMetaScreens();
@@ -127,6 +132,8 @@ public:
         auto* regObject = engine::GameObject::create("Registry");
         regObject->setActive(false);
         reg = regObject->addComponent<SceneInstanceManager>();
+        meta = MetaSceneInstances::Instance();
+        stage = StageSceneInstances::Instance();
         auto* toasts = engine::ui::createUi("Toasts", canvas)->gameObject();
         reg->UICommonNotificationPool.templateName = "meta/toast";
         reg->UICommonNotificationPool.root = toasts;
@@ -140,7 +147,7 @@ public:
         auto& library = engine::content::Library::shared();
         auto* menuObject = library.instantiate("meta/main_menu", canvas);
         menu = menuObject ? menuObject->getComponent<UIMainMenuPanel>() : nullptr;
-        reg->TheUIMainMenuPanel = menu;
+        meta->TheUIMainMenuPanel = menu;
         regObject->setActive(true);
     }
 

@@ -35,8 +35,8 @@ protected:
         vip = placePopup<UISubscriptionVIPPanel>("meta/offers_vip");
         restore = placePopup<UIRestorePurchasePanel>("meta/offers_restore");
         ASSERT_TRUE(kit && noAds && vip && restore);
-        m.reg->TheUIStarterKitPanel = kit;
-        m.reg->TheUIRemoveADPanel = noAds;
+        m.meta->TheUIStarterKitPanel = kit;
+        m.meta->TheUIRemoveADPanel = noAds;
         m.reg->TheUISubscriptionVIPPanel = vip;
         m.reg->TheUIRestorePurchasePanel = restore;
         m.menu->gameObject()->setActive(true);

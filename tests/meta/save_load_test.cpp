@@ -44,7 +44,7 @@ protected:
         ASSERT_NE(object, nullptr);
         popup = object->getComponent<UISaveLoadPanel>();
         ASSERT_NE(popup, nullptr);
-        m.reg->TheUISaveLoadPanel = popup;
+        m.meta->TheUISaveLoadPanel = popup;
         m.menu->gameObject()->setActive(true);
         m.frame();
     }
@@ -182,7 +182,7 @@ TEST(SaveLoadPopupCycle, SavedGoldComesBackAfterItChanged) {
         m.queue.drain();
     });
     auto* popup = engine::content::Library::shared().instantiate("meta/save_load_popup")->getComponent<UISaveLoadPanel>();
-    m.reg->TheUISaveLoadPanel = popup;
+    m.meta->TheUISaveLoadPanel = popup;
     m.menu->gameObject()->setActive(true);
 
     m.player()->SetCurrencyQuantity(0, 4321);

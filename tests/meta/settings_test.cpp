@@ -51,8 +51,8 @@ protected:
         settings->TheUIHelpPanel = help;
         saveLoad = Make<UISaveLoadPanel>("meta/save_load_popup");
         ASSERT_TRUE(saveLoad);
-        m.reg->TheUISettingPanel = settings;
-        m.reg->TheUISaveLoadPanel = saveLoad;
+        m.meta->TheUISettingPanel = settings;
+        m.meta->TheUISaveLoadPanel = saveLoad;
         notifications = std::make_unique<engine::NotificationsStandIn>(m.root / "notifications.json");
         LocalPushManager::UseForTests(notifications.get(), [] { return int64_t(1'800'000'000'000); });
         engine::LinkOpener::shared().setBrowserForTests([this](const std::string& url) {
@@ -361,7 +361,7 @@ TEST(Rating, TheGoldCounterHidesWhileItIsOpenAndComesBackAsItWas) {
     auto* display = engine::GameObject::create("Display")->addComponent<UIGameMainPanel>();
     auto* gold = engine::GameObject::create("GoldBtnCanvas");
     display->GoldBtnCanvas = gold->addComponent<engine::ui::Canvas>();
-    m.reg->TheUIGameMainPanel = display;
+    m.stage->TheUIGameMainPanel = display;
     for (bool shown : {true, false}) {
         gold->setActive(shown);
         rating->gameObject()->setActive(true);

@@ -35,7 +35,7 @@ struct Shop : Menu {
         menu->Open();
         auto* go = engine::content::Library::shared().instantiate("meta/shop_popup", menu->gameObject()->parent());
         shop = go ? go->getComponent<UIShopPopupPanel>() : nullptr;
-        reg->TheUIShopPopupPanel = shop;
+        meta->TheUIShopPopupPanel = shop;
         Upward<IAPListenerLinks>::Install(&blocker);
     }
     ~Shop() {
@@ -246,7 +246,7 @@ TEST(ShopTabs, InPlayTheDisplaysGoldCounterComesBackAsItWasOnClose) {
     display->GoldBtnCanvas = canvas->addComponent<engine::ui::Canvas>();
     auto* plus = engine::GameObject::create("GoldBtn", canvas);
     display->GoldBtn = plus->addComponent<engine::ui::Button>();
-    s.reg->TheUIGameMainPanel = display;
+    s.stage->TheUIGameMainPanel = display;
     SceneStateManager::Instance()->TheState = SceneState::Game;
     for (bool shown : {true, false}) {
         canvas->setActive(shown);

@@ -5,6 +5,8 @@
 #include "app/scene_instance_manager.hpp"
 #include "engine/platform/ads_stand_in.hpp"
 #include "services/ads/ads_manager.hpp"
+#include "stage/popups/ui_game_pause_popup_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 #include "stage_fixture.hpp"
 
 using namespace stagetest;
@@ -264,10 +266,11 @@ TEST(HudPause, BackgroundingOpensThePausePopupOnce) {
     ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
     // The registry's pause popup, which the links' stand-in shows as the game's own would.
     auto* regObj = engine::GameObject::create("Registry");
-    auto* reg = regObj->addComponent<SceneInstanceManager>();
+    regObj->addComponent<SceneInstanceManager>();
+    auto* play = StageSceneInstances::Instance();
     auto* pauseObj = engine::GameObject::create("PausePopup");
     pauseObj->setActive(false);
-    reg->TheUIGamePausePopupPanel = pauseObj->addComponent<UIPopupPanel>();
+    play->TheUIGamePausePopupPanel = pauseObj->addComponent<UIGamePausePopupPanel>();
     p.onPause = [&] { pauseObj->setActive(true); };
     engine::Engine::get().applicationPause.invoke(true);
     engine::Engine::get().applicationPause.invoke(false);

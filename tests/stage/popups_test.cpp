@@ -7,6 +7,7 @@
 #include "stage/popups/ui_game_help_panels.hpp"
 #include "stage/popups/ui_game_pause_popup_panel.hpp"
 #include "stage/popups/ui_game_preview_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 #include "stage_fixture.hpp"
 
 using namespace stagetest;
@@ -174,13 +175,14 @@ TEST(PauseConfirmation, NoAndBackKeepTheGamePausedYesLeaves) {
         ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
         auto* host = engine::GameObject::create("SceneInstanceManager");
         host->setActive(false);
-        auto* reg = host->addComponent<SceneInstanceManager>();
+        host->addComponent<SceneInstanceManager>();
+        auto* play = StageSceneInstances::Instance();
         auto* pause = fromTemplate<UIGamePausePopupPanel>("stage/PausePopup");
         auto* confirm = fromTemplate<UIGameTemplatePopupPanel>("stage/ConfirmPopup");
         ASSERT_NE(pause, nullptr);
         ASSERT_NE(confirm, nullptr);
-        reg->TheUIGamePausePopupPanel = pause;
-        reg->TheUIGameTemplatePopupPanel = confirm;
+        play->TheUIGamePausePopupPanel = pause;
+        play->TheUIGameTemplatePopupPanel = confirm;
         host->setActive(true);
         engine::Time::setTimeScale(1.5f);
         pause->gameObject()->setActive(true);

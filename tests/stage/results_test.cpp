@@ -13,6 +13,7 @@
 #include "stage/results/ui_game_result_failure_panel.hpp"
 #include "stage/results/ui_game_result_success_panel.hpp"
 #include "stage/results/ui_reward_get_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 #include "stage_fixture.hpp"
 
 using namespace stagetest;
@@ -23,6 +24,7 @@ namespace {
 // Play with the registry and the popups of the main scene, made from their templates.
 struct Screens : Play {
     SceneInstanceManager* reg = nullptr;
+    StageSceneInstances* stage = nullptr;
     UIGameResultSuccessPanel* success = nullptr;
     UIRewardGetPanel* reward = nullptr;
     UIPopupPanel* rating = nullptr;
@@ -32,13 +34,14 @@ struct Screens : Play {
         auto* host = engine::GameObject::create("SceneInstanceManager");
         host->setActive(false);
         reg = host->addComponent<SceneInstanceManager>();
+        stage = StageSceneInstances::Instance();
         success = fromTemplate<UIGameResultSuccessPanel>("stage/ResultSuccess");
         reward = fromTemplate<UIRewardGetPanel>("stage/RewardGet");
         auto* ratingObj = engine::GameObject::create("Rating");
         ratingObj->setActive(false);
         rating = ratingObj->addComponent<UIPopupPanel>();
-        reg->TheUIGameResultSuccessPanel = success;
-        reg->TheUIRewardGetPanel = reward;
+        stage->TheUIGameResultSuccessPanel = success;
+        stage->TheUIRewardGetPanel = reward;
         reg->TheUIRatingPanel = rating;
         host->setActive(true);
         SetRewardedAdForTests({[this] { return !rewardAnswers.empty(); },

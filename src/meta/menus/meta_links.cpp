@@ -7,8 +7,11 @@
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "meta/meta_scene_instances.hpp"
+#include "meta/settings/ui_setting_panel.hpp"
 #include "meta/shop/ui_shop_popup_panel.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 bool ActivateAndOpen(UIPopup* panel) {
     if (!panel) return false;
@@ -18,8 +21,8 @@ bool ActivateAndOpen(UIPopup* panel) {
 }
 
 void OpenShopPopup(ShopTab tab) {
-    auto* reg = SceneInstanceManager::Instance();
-    auto* shop = reg ? dynamic_cast<UIShopPopupPanel*>(reg->TheUIShopPopupPanel.get()) : nullptr;
+    auto* meta = MetaSceneInstances::Instance();
+    UIShopPopupPanel* shop = meta ? meta->TheUIShopPopupPanel.get() : nullptr;
     if (!shop) {
         engine::logInfo("menu: no shop in this scene");
         return;
@@ -29,8 +32,8 @@ void OpenShopPopup(ShopTab tab) {
 }
 
 void OpenSettingPopup() {
-    auto* reg = SceneInstanceManager::Instance();
-    if (!reg || !ActivateAndOpen(reg->TheUISettingPanel.get())) engine::logInfo("menu: no settings in this scene");
+    auto* meta = MetaSceneInstances::Instance();
+    if (!meta || !ActivateAndOpen(meta->TheUISettingPanel.get())) engine::logInfo("menu: no settings in this scene");
 }
 
 void OpenVipOfferIfNotSeenToday() {
@@ -74,6 +77,6 @@ engine::Vec2 CanvasPointOfWorld(engine::Vec3 world) {
 }
 
 UIGameMainPanel* GameDisplay() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    return play ? play->TheUIGameMainPanel.get() : nullptr;
 }

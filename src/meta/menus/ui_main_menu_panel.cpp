@@ -18,6 +18,9 @@
 #include "foundation/sound_manager.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_stage_select.hpp"
+#include "meta/meta_scene_instances.hpp"
+#include "meta/offers/ui_remove_ad_panel.hpp"
+#include "meta/offers/ui_starter_kit_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "services/house_banners/banner_manager.hpp"
 #include "services/promotion/lumeo_manager.hpp"
@@ -78,8 +81,8 @@ int RewardFlyOutCount(bool isGameItem, bool isGold, int quantity) {
 }
 
 UIMainMenuPanel* UIMainMenuPanel::Instance() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UIMainMenuPanel*>(reg->TheUIMainMenuPanel.get()) : nullptr;
+    auto* meta = MetaSceneInstances::Instance();
+    return meta ? meta->TheUIMainMenuPanel.get() : nullptr;
 }
 
 std::vector<std::string>& UIMainMenuPanel::kShareLocKeys() {
@@ -144,10 +147,10 @@ void UIMainMenuPanel::OnCreate() {
     bind(InfinityModeBtn, [this] { OnClickInfinity(); });
     bind(CurrencyStarRewardBtn, [this] { OnClickStarReward(); });
     bind(RemoveADBtn, [] {
-        if (auto* reg = SceneInstanceManager::Instance()) ActivateAndOpen(reg->TheUIRemoveADPanel.get());
+        if (auto* meta = MetaSceneInstances::Instance()) ActivateAndOpen(meta->TheUIRemoveADPanel.get());
     });
     bind(StarterKitBtn, [] {
-        if (auto* reg = SceneInstanceManager::Instance()) ActivateAndOpen(reg->TheUIStarterKitPanel.get());
+        if (auto* meta = MetaSceneInstances::Instance()) ActivateAndOpen(meta->TheUIStarterKitPanel.get());
     });
     bind(SubscriptionBtn, [] {
         if (auto* reg = SceneInstanceManager::Instance()) ActivateAndOpen(reg->TheUISubscriptionVIPPanel.get());

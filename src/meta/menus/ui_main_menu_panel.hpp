@@ -87,8 +87,8 @@ public:
     engine::Ref<engine::GameObject> HeaderTitle;
     engine::Ref<engine::ui::RectTransform> HeaderPlate;
 
-    static inline float bannerHeight = 0;
-    static inline float scaleFactorForBanner = 1;
+    float bannerHeight = 0;
+    float scaleFactorForBanner = 1;
     static std::vector<std::string>& kShareLocKeys();
 
     // The promotion banner of this visit.

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/tween.hpp"
 #include "foundation/selector.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
+#include "meta/meta_scene_instances.hpp"
 #include "services/house_banners/banner_manager.hpp"
 
 StageButtonState StageButtonStateFor(int stageIndex, int recordCount) {
@@ -81,8 +81,10 @@ void UIStageSelectItemPanel::Open(UIStageSelectCellViewItemPanel* row, int dataI
             star->setEnabled(_state == StageButtonState::Cleared && int(i) < rank);
         }
     if (auto* bg = BGImage.get(); bg && !locked) {
-        auto* reg = SceneInstanceManager::Instance();
-        if (reg) bg->sprite = _state == StageButtonState::Current ? reg->StageSelectProgressSprite : reg->StageSelectClearSprite;
+        auto* meta = MetaSceneInstances::Instance();
+        if (meta)
+            bg->sprite = _state == StageButtonState::Current ? meta->StageSelectProgressSprite
+                                                             : meta->StageSelectClearSprite;
     }
     engine::Ref<engine::Animator> anim = BGAnimator;
     const bool current = _state == StageButtonState::Current;

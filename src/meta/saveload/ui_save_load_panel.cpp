@@ -1,10 +1,10 @@
 #include "meta/saveload/ui_save_load_panel.hpp"
 
 #include "app/application_manager.hpp"
-#include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
+#include "meta/meta_scene_instances.hpp"
 #include "services/cloud/gpgs_manager.hpp"
 
 namespace {
@@ -44,8 +44,8 @@ void UISaveLoadPanel::onDestroy() {
 }
 
 UISaveLoadPanel* UISaveLoadPanel::Instance() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UISaveLoadPanel*>(reg->TheUISaveLoadPanel.get()) : nullptr;
+    auto* meta = MetaSceneInstances::Instance();
+    return meta ? meta->TheUISaveLoadPanel.get() : nullptr;
 }
 
 engine::Ref<UISaveLoadPanel> UISaveLoadPanel::OpenFromSettings(const char* titleKey) {

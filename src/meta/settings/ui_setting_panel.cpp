@@ -1,12 +1,12 @@
 #include "meta/settings/ui_setting_panel.hpp"
 
-#include "app/scene_instance_manager.hpp"
 #include "data/constant.hpp"
 #include "data/user_data.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/link_opener.hpp"
 #include "foundation/localize_text.hpp"
 #include "meta/menus/meta_links.hpp"
+#include "meta/meta_scene_instances.hpp"
 #include "meta/saveload/ui_save_load_panel.hpp"
 #include "services/reminders/local_push_manager.hpp"
 
@@ -43,8 +43,8 @@ void UISettingPanel::ShowUserIdLine(engine::ui::Text* text) {
 }
 
 UISettingPanel* UISettingPanel::Instance() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UISettingPanel*>(reg->TheUISettingPanel.get()) : nullptr;
+    auto* meta = MetaSceneInstances::Instance();
+    return meta ? meta->TheUISettingPanel.get() : nullptr;
 }
 
 void UISettingPanel::visitFields(engine::FieldVisitor& v) {

@@ -1,7 +1,6 @@
 #include "meta/shop/ui_shop_popup_panel.hpp"
 
 #include "app/application_manager.hpp"
-#include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "data/data_manager.hpp"
 #include "data/reward_item.hpp"
@@ -13,6 +12,8 @@
 #include "foundation/composite_format.hpp"
 #include "meta/menus/meta_links.hpp"
 #include "meta/menus/ui_main_menu_panel.hpp"
+#include "meta/meta_scene_instances.hpp"
+#include "meta/offers/ui_remove_ad_panel.hpp"
 #include "meta/shop/product_grants.hpp"
 #include "meta/shop/ui_ball_shop_cell.hpp"
 #include "services/ads/ads_manager.hpp"
@@ -73,8 +74,8 @@ void UIShopPackageCell::visitFields(engine::FieldVisitor& v) {
 }
 
 UIShopPopupPanel* UIShopPopupPanel::Instance() {
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UIShopPopupPanel*>(reg->TheUIShopPopupPanel.get()) : nullptr;
+    auto* meta = MetaSceneInstances::Instance();
+    return meta ? meta->TheUIShopPopupPanel.get() : nullptr;
 }
 
 bool UIShopPopupPanel::DoPayment(const std::string& marketDataID, int boostBonus) {
@@ -116,10 +117,10 @@ void UIShopPopupPanel::OnCreate() {
                 const bool last = i + 1 == GoldCells.size();
                 const MarketData* row = last ? rowAt(m->NoADTypeArray, 0) : rowAt(m->GoldTypeArray, i);
                 if (!row) return;
-                auto* reg = SceneInstanceManager::Instance();
-                if (row->RewardType == ShopType::NOAD && reg && reg->TheUIRemoveADPanel) {
+                auto* meta = MetaSceneInstances::Instance();
+                if (row->RewardType == ShopType::NOAD && meta && meta->TheUIRemoveADPanel) {
                     Close();
-                    ActivateAndOpen(reg->TheUIRemoveADPanel.get());
+                    ActivateAndOpen(meta->TheUIRemoveADPanel.get());
                 } else if (row->RewardType == ShopType::NOAD) {
                     // Without the offer's screen the shop sells it itself.
                     BuyWithMoney(row->ID.value_or(""));

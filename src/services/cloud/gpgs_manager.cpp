@@ -37,6 +37,10 @@ std::string Describe(const engine::SavedGameMetadata& game) {
 void GpgsManager::UseForTests(engine::GamesServiceStandIn* service, std::function<std::string()> localTimeText) {
     s_service = service;
     s_localTimeText = std::move(localTimeText);
+    ForgetSignIn();
+}
+
+void GpgsManager::ForgetSignIn() {
     LastSignInStatus = engine::GamesStatus::InternalError;
 }
 

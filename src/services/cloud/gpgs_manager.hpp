@@ -63,6 +63,8 @@ public:
     // The service and the clock of the description; the phone's and the wall clock unless a test sets
     // its own. Empty arguments put the defaults back and forget the sign-in.
     static void UseForTests(engine::GamesServiceStandIn* service, std::function<std::string()> localTimeText);
+    // Forgets the sign-in; the game's end does it, so the next game signs in again.
+    static void ForgetSignIn();
 
 private:
     static engine::GamesServiceStandIn& Service();

@@ -94,6 +94,7 @@ NetworkHelper* NetworkHelper::Create() {
 
 void NetworkHelper::awake() {
     engine::dontDestroyOnLoad(gameObject());
+    failureStreak() = {};  // a new client has failed nothing yet
 }
 
 void NetworkHelper::start() {

@@ -20,9 +20,13 @@
 #include "stage/game_manager.hpp"
 #include "stage/hud/hud_common.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
+#include "stage/popups/ui_game_pause_popup_panel.hpp"
 #include "stage/popups/ui_game_preview_panel.hpp"
+#include "stage/results/ui_game_result_failure_panel.hpp"
+#include "stage/results/ui_game_result_success_panel.hpp"
 #include "stage/stage_inventory.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 using hud::inState;
 using hud::trigger;
@@ -232,10 +236,10 @@ void UIGameMainPanel::OpenNormalMode() {
 
 // The first stage's hint on the board: hidden at once, popped in a moment after the stage opens.
 void UIGameMainPanel::ShowStage1Hint() {
-    auto* reg = SceneInstanceManager::Instance();
-    if (!reg || !reg->Stage1HelpTextAnim) return;
-    engine::Ref<engine::Animator> hint = reg->Stage1HelpTextAnim;
-    engine::Ref<engine::TextRenderer> text = reg->Stage1HelpTextMesh;
+    auto* play = StageSceneInstances::Instance();
+    if (!play || !play->Stage1HelpTextAnim) return;
+    engine::Ref<engine::Animator> hint = play->Stage1HelpTextAnim;
+    engine::Ref<engine::TextRenderer> text = play->Stage1HelpTextMesh;
     hint->gameObject()->setActive(false);
     engine::delayedCall(gameObject(), 0.334f, [hint, text] {
         if (!hint) return;
@@ -254,8 +258,8 @@ bool UIGameMainPanel::Close() {
         if (e) e->setActive(false);
     if (TheUIGameIntroHelpPanel && TheUIGameIntroHelpPanel->gameObject()->activeSelf())
         TheUIGameIntroHelpPanel->gameObject()->setActive(false);
-    if (auto* reg = SceneInstanceManager::Instance(); reg && reg->Stage1HelpTextAnim)
-        reg->Stage1HelpTextAnim->gameObject()->setActive(false);
+    if (auto* play = StageSceneInstances::Instance(); play && play->Stage1HelpTextAnim)
+        play->Stage1HelpTextAnim->gameObject()->setActive(false);
     gameObject()->setActive(false);
     return r;
 }
@@ -338,7 +342,7 @@ void UIGameMainPanel::OnAllBallReady(int turnCount) {
 }
 
 void UIGameMainPanel::OnShootingBall() {
-    if (auto* reg = SceneInstanceManager::Instance()) SetEmission(reg->EffUseImpactBall, false);
+    if (auto* play = StageSceneInstances::Instance()) SetEmission(play->EffUseImpactBall, false);
     show(ImpactBallBtn.get(), true);
     DoShowHideLowerUI(UIShootingGroupAnim.get(), UIGatherGroupAnim.get(), true);
     UpdateUndoTurnBtnState();
@@ -349,9 +353,9 @@ void UIGameMainPanel::OnShootingBall() {
     KLWorld* w = World();
     GameManager* gm = GameManager::Instance();
     if (w && w->TurnCount == 0 && Mode() == 0) {
-        auto* reg = SceneInstanceManager::Instance();
-        if (w->TheStageData.DataIndex == 0 && reg && reg->Stage1HelpTextAnim) {
-            engine::Ref<engine::Animator> hint = reg->Stage1HelpTextAnim;
+        auto* play = StageSceneInstances::Instance();
+        if (w->TheStageData.DataIndex == 0 && play && play->Stage1HelpTextAnim) {
+            engine::Ref<engine::Animator> hint = play->Stage1HelpTextAnim;
             trigger(hint.get(), "Close");
             engine::delayedCall(gameObject(), 0.1f, [hint, this] {
                 engine::startRoutine(
@@ -472,10 +476,13 @@ void UIGameMainPanel::OnApplicationPause(bool pause) {
     }
     auto active = [](UIPopupPanel* p) { return p && p->gameObject()->activeSelf(); };
     if (active(TheUIGameLastChancePanel.get())) return;
-    if (auto* reg = SceneInstanceManager::Instance()) {
-        for (UIPopupPanel* p : {reg->TheUIShopPopupPanel.get(), reg->TheUIGameResultSuccessPanel.get(),
-                                reg->TheUIGameResultFailurePanel.get(),
-                                reg->TheUIGameInfinityResultPanel.get(), reg->TheUIGamePausePopupPanel.get()})
+    // The shop is a meta screen, known here by its base type.
+    if (auto* reg = SceneInstanceManager::Instance(); reg && active(reg->TheUIShopPopupPanel.get())) return;
+    if (auto* play = StageSceneInstances::Instance()) {
+        for (UIPopupPanel* p : {static_cast<UIPopupPanel*>(play->TheUIGameResultSuccessPanel.get()),
+                                static_cast<UIPopupPanel*>(play->TheUIGameResultFailurePanel.get()),
+                                static_cast<UIPopupPanel*>(play->TheUIGameInfinityResultPanel.get()),
+                                static_cast<UIPopupPanel*>(play->TheUIGamePausePopupPanel.get())})
             if (active(p)) return;
     }
     OnClickPauseBtn();

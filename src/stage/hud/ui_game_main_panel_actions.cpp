@@ -17,8 +17,10 @@
 #include "stage/game_manager.hpp"
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "stage/popups/ui_game_item_purchase_panel.hpp"
+#include "stage/popups/ui_game_pause_popup_panel.hpp"
 #include "stage/stage_inventory.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 // After the game over no button of the display acts, whatever screen follows.
@@ -154,7 +156,7 @@ engine::Routine UIGameMainPanel::etorItemActionDirector(engine::Vec3 from, engin
 }
 
 void UIGameMainPanel::PopBallCount() {
-    if (auto* reg = SceneInstanceManager::Instance()) trigger(reg->BallOverlayCountTextAnim.get(), "Pop");
+    if (auto* play = StageSceneInstances::Instance()) trigger(play->BallOverlayCountTextAnim.get(), "Pop");
 }
 
 void UIGameMainPanel::OnClickFirstChanceBtn() {
@@ -225,7 +227,7 @@ void UIGameMainPanel::OnClickImpactBallBtn() {
     KLWorld* w = World();
     if (!gm || !w || gm->ManaTotalCount <= 6 || w->TheState != KLWorld::State::AllBallReady) return;
     PlaySFX(Constant::AudEffID_Thunder);
-    if (auto* reg = SceneInstanceManager::Instance()) SetEmission(reg->EffUseImpactBall, true);
+    if (auto* play = StageSceneInstances::Instance()) SetEmission(play->EffUseImpactBall, true);
     gm->SetImpactBallState();
     Restart(_crtFillChargeMana, etorFillChargeMana(0, 0.334f));
     trigger(ManaChargingAnim.get(), "Off");
@@ -298,10 +300,10 @@ void UIGameMainPanel::OnClickBallChangeBtn() {
 
 void UIGameMainPanel::OnClickPauseBtn() {
     if (StageLinks::Get().OpenPause()) return;
-    auto* reg = SceneInstanceManager::Instance();
-    if (reg && reg->TheUIGamePausePopupPanel) {
-        reg->TheUIGamePausePopupPanel->gameObject()->setActive(true);
-        reg->TheUIGamePausePopupPanel->Open();
+    auto* play = StageSceneInstances::Instance();
+    if (play && play->TheUIGamePausePopupPanel) {
+        play->TheUIGamePausePopupPanel->gameObject()->setActive(true);
+        play->TheUIGamePausePopupPanel->Open();
     }
 }
 
@@ -310,12 +312,12 @@ void UIGameMainPanel::OnClickPauseBtn() {
 // holder finishes at the time scale the pause found) and opens again when it drops, unless the play
 // ended or another popup opened meanwhile.
 void UIGameMainPanel::KeepPauseOperable() {
-    auto* reg = SceneInstanceManager::Instance();
-    UIPopupPanel* pause = reg ? reg->TheUIGamePausePopupPanel.get() : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    UIPopupPanel* pause = play ? play->TheUIGamePausePopupPanel.get() : nullptr;
     if (!pause) return;
     const bool blocked = StageLinks::Get().PreventEmptyCount() > 0;
     if (blocked && pause->gameObject()->activeSelf()) {
-        if (UIPopupPanel* confirm = reg->TheUIGameTemplatePopupPanel.get();
+        if (UIPopupPanel* confirm = play->TheUIGameTemplatePopupPanel.get();
             confirm && confirm->gameObject()->activeSelf())
             confirm->Close();
         pause->Close();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/application_manager.hpp"
-#include "app/scene_instance_manager.hpp"
 #include "app/scene_state_manager.hpp"
 #include "board/world.hpp"
 #include "data/constant.hpp"
@@ -18,6 +17,7 @@
 #include "stage/hud/ui_game_main_panel.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace PlayPopupKit {
 namespace {
@@ -76,8 +76,8 @@ KLWorld* World() {
 
 UIGameMainPanel* Hud() {
     if (GameManager* gm = GameManager::Instance(); gm && gm->TheHud) return gm->TheHud.get();
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<UIGameMainPanel*>(reg->TheUIGameMainPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    return play ? play->TheUIGameMainPanel.get() : nullptr;
 }
 
 const GameSettingData* GameSetting() {

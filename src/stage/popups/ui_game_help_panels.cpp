@@ -1,10 +1,10 @@
 #include "stage/popups/ui_game_help_panels.hpp"
 
-#include "app/scene_instance_manager.hpp"
 #include "board/ball_drag_controller.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/render/line_renderer.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 namespace {
 void showPage(std::vector<engine::Ref<engine::GameObject>>& pages, int index) {
@@ -17,8 +17,8 @@ void showPage(std::vector<engine::Ref<engine::GameObject>>& pages, int index) {
 
 BallDragController* UIGameIntroHelpPanel::Aim() const {
     if (TheAim) return TheAim.get();
-    auto* reg = SceneInstanceManager::Instance();
-    return reg ? dynamic_cast<BallDragController*>(reg->TheBallDragController.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    return play ? play->TheBallDragController.get() : nullptr;
 }
 
 void UIGameIntroHelpPanel::ShowIntroLine(bool on) {

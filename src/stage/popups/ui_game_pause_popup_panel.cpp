@@ -1,6 +1,5 @@
 #include "stage/popups/ui_game_pause_popup_panel.hpp"
 
-#include "app/scene_instance_manager.hpp"
 #include "board/world.hpp"
 #include "data/data_manager.hpp"
 #include "data/user_data.hpp"
@@ -9,6 +8,7 @@
 #include "foundation/selector.hpp"
 #include "stage/game_manager.hpp"
 #include "stage/popups/play_popup_kit.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 using namespace PlayPopupKit;
 
@@ -102,8 +102,8 @@ void UIGamePausePopupPanel::OnClickRetryBtn() {
 }
 
 void UIGamePausePopupPanel::OnClickGotoMainBtn() {
-    auto* reg = SceneInstanceManager::Instance();
-    auto* confirm = reg ? dynamic_cast<UIGameTemplatePopupPanel*>(reg->TheUIGameTemplatePopupPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    UIGameTemplatePopupPanel* confirm = play ? play->TheUIGameTemplatePopupPanel.get() : nullptr;
     if (!confirm) return;
     engine::Ref<UIGamePausePopupPanel> self(this);
     confirm->gameObject()->setActive(true);

@@ -13,6 +13,7 @@
 #include "stage/game_manager.hpp"
 #include "stage/results/ui_reward_get_panel.hpp"
 #include "stage/stage_links.hpp"
+#include "stage/stage_scene_instances.hpp"
 
 using namespace PlayPopupKit;
 
@@ -214,8 +215,8 @@ void UIGameResultSuccessPanel::OnClickADGoldBtn() {
 }
 
 void UIGameResultSuccessPanel::OnClickCurrencyStarRewardBtn() {
-    auto* reg = SceneInstanceManager::Instance();
-    auto* panel = reg ? dynamic_cast<UIRewardGetPanel*>(reg->TheUIRewardGetPanel.get()) : nullptr;
+    auto* play = StageSceneInstances::Instance();
+    UIRewardGetPanel* panel = play ? play->TheUIRewardGetPanel.get() : nullptr;
     const GameSettingData* s = GameSetting();
     if (!panel) return;
     panel->gameObject()->setActive(true);
