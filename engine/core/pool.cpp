@@ -67,6 +67,13 @@ size_t ObjectPool::inUseCount() const {
     return std::count_if(members_.begin(), members_.end(), [](const Member& m) { return !m.idle && m.obj; });
 }
 
+std::vector<GameObject*> ObjectPool::inUse() const {
+    std::vector<GameObject*> out;
+    for (const auto& m : members_)
+        if (!m.idle && m.obj) out.push_back(m.obj.get());
+    return out;
+}
+
 void ObjectPool::giveBackAll() {
     for (auto& m : members_)
         if (!m.idle && m.obj) giveBack(m.obj.get());

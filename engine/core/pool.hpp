@@ -22,6 +22,8 @@ public:
     bool owns(const GameObject* obj) const;
     size_t idleCount() const;
     size_t inUseCount() const;
+    // The objects taken and not given back, in the order they were made.
+    std::vector<GameObject*> inUse() const;
     // Gives back everything taken.
     void giveBackAll();
 

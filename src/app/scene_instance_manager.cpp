@@ -78,26 +78,7 @@ void SceneInstanceManager::awake() {
 
 void SceneInstanceManager::handBoardItsPools() {
     Board.ObjectBallPool = ObjectBallPool.get();
-    using P = BoardEffectPool;
-    const std::pair<P, ScenePool*> effects[] = {{P::BlockDestroy, &BlockDestroyPool},
-                                                {P::ItemLaserHorz, &ItemLaserHorzPool},
-                                                {P::ItemLaserVert, &ItemLaserVertPool},
-                                                {P::ItemLaserCircle, &ItemLaserCirclePool},
-                                                {P::ItemLaserPlus, &ItemLaserPlusPool},
-                                                {P::ItemLaserX, &ItemLaserXPool},
-                                                {P::BlockBombHorz, &BlockBombHorzPool},
-                                                {P::BlockBombVert, &BlockBombVertPool},
-                                                {P::BlockBombCircle, &BlockBombCirclePool},
-                                                {P::BlockBombPlus, &BlockBombPlusPool},
-                                                {P::BlockBombX, &BlockBombXPool},
-                                                {P::ItemThunder, &ItemThunderPool},
-                                                {P::EffThunderLine, &EffThunderLinePool},
-                                                {P::EffThunderPoly, &EffThunderPolyPool},
-                                                {P::EffCollectItemShow, &EffCollectItemShowPool},
-                                                {P::EffFlyTrail, &EffFlyTrailPool},
-                                                {P::ExtraBallText, &ExtraBallTextPool}};
-    for (auto& [key, pool] : effects)
-        if (pool->get()) Board.EffectPools.set(key, pool->get());
+    effectPools_.Setup(Board, EffectPoolsRoot.get());
 }
 
 void SceneInstanceManager::FitCameraToScreen() {
@@ -123,12 +104,8 @@ void SceneInstanceManager::setCanvases(bool on) {
 }
 
 std::vector<ScenePool*> SceneInstanceManager::pools() {
-    return {&UserRewardPool,     &GetRewardInfoItemPool, &UICommonNotificationPool, &BlockDestroyPool,
-            &ItemLaserHorzPool,  &ItemLaserVertPool,     &ItemLaserCirclePool,      &ItemLaserPlusPool,
-            &ItemLaserXPool,     &BlockBombHorzPool,     &BlockBombVertPool,        &BlockBombCirclePool,
-            &BlockBombPlusPool,  &BlockBombXPool,        &ItemThunderPool,          &ItemFirstChancePool,
-            &EffThunderLinePool, &EffThunderPolyPool,    &EffCollectItemShowPool,   &EffFlyTrailPool,
-            &ObjectBallPool,     &ScoreTextPool,         &ExtraBallTextPool};
+    return {&UserRewardPool, &GetRewardInfoItemPool, &UICommonNotificationPool, &ItemFirstChancePool,
+            &ObjectBallPool, &ScoreTextPool};
 }
 
 void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
@@ -147,23 +124,7 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("MainCanvas", MainCanvas);
     v.field("MyGoldCanvas", MyGoldCanvas);
     v.field("StageSelectCanvas", StageSelectCanvas);
-    poolFields(v, "BlockDestroyPool", BlockDestroyPool);
-    poolFields(v, "ItemLaserHorzPool", ItemLaserHorzPool);
-    poolFields(v, "ItemLaserVertPool", ItemLaserVertPool);
-    poolFields(v, "ItemLaserCirclePool", ItemLaserCirclePool);
-    poolFields(v, "ItemLaserPlusPool", ItemLaserPlusPool);
-    poolFields(v, "ItemLaserXPool", ItemLaserXPool);
-    poolFields(v, "BlockBombHorzPool", BlockBombHorzPool);
-    poolFields(v, "BlockBombVertPool", BlockBombVertPool);
-    poolFields(v, "BlockBombCirclePool", BlockBombCirclePool);
-    poolFields(v, "BlockBombPlusPool", BlockBombPlusPool);
-    poolFields(v, "BlockBombXPool", BlockBombXPool);
-    poolFields(v, "ItemThunderPool", ItemThunderPool);
     poolFields(v, "ItemFirstChancePool", ItemFirstChancePool);
-    poolFields(v, "EffThunderLinePool", EffThunderLinePool);
-    poolFields(v, "EffThunderPolyPool", EffThunderPolyPool);
-    poolFields(v, "EffCollectItemShowPool", EffCollectItemShowPool);
-    poolFields(v, "EffFlyTrailPool", EffFlyTrailPool);
     v.field("BricksStartPoint", Board.BricksStartPoint);
     v.field("FirstBallIndicTrans", Board.FirstBallIndicTrans);
     v.field("BallTransform", Board.BallsParent);
@@ -175,7 +136,7 @@ void SceneInstanceManager::visitFields(engine::FieldVisitor& v) {
     v.field("TheCamera", TheCamera);
     poolFields(v, "ObjectBallPool", ObjectBallPool);
     poolFields(v, "ScoreTextPool", ScoreTextPool);
-    poolFields(v, "ExtraBallTextPool", ExtraBallTextPool);
+    v.field("EffectPoolsRoot", EffectPoolsRoot);
     v.field("ExtraBallTextInstRoot", Board.ExtraBallTextInstRoot);
     for (auto& part : parts_)
         part->visitFields(v);

@@ -17,6 +17,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "foundation/auto_effects.hpp"
+#include "foundation/board_effect_pools.hpp"
 #include "foundation/board_scene.hpp"
 #include "foundation/popup.hpp"
 #include "foundation/ui_panel.hpp"
@@ -96,17 +97,17 @@ public:
     engine::Ref<engine::ui::RectTransform> MainScreenRectFrame, GameScreenRectFrame;
     engine::Ref<engine::ui::Canvas> MainCanvas, MyGoldCanvas, StageSelectCanvas;
 
-    ScenePool BlockDestroyPool, ItemLaserHorzPool, ItemLaserVertPool, ItemLaserCirclePool, ItemLaserPlusPool,
-        ItemLaserXPool, BlockBombHorzPool, BlockBombVertPool, BlockBombCirclePool, BlockBombPlusPool,
-        BlockBombXPool, ItemThunderPool, ItemFirstChancePool, EffThunderLinePool, EffThunderPolyPool,
-        EffCollectItemShowPool, EffFlyTrailPool;
+    ScenePool ItemFirstChancePool;
 
     // What the board works with, read straight from the scene (the balls' and bricks' parents, the
     // launch marker, the warning, the bricks' origin, the coin counter, the iron block) and, once the
     // pools are built, the ball pool and the effect pools. Play hands it to the board as it is.
     BoardScene Board;
     engine::Ref<engine::Camera> TheCamera;
-    ScenePool ObjectBallPool, ScoreTextPool, ExtraBallTextPool;
+    ScenePool ObjectBallPool, ScoreTextPool;
+    // Where the board's effect pools, built from BoardEffectTemplates() when the registry wakes, keep
+    // their idle members.
+    engine::Ref<engine::GameObject> EffectPoolsRoot;
 
     // Switches the three main canvases on (the boot, once the title is done; the terms once accepted).
     void OnReadyMainScene();
@@ -119,6 +120,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<SceneInstancePart>> parts_;
+    BoardEffectPools effectPools_;
     std::vector<ScenePool*> pools();
     void setCanvases(bool on);
     void handBoardItsPools();

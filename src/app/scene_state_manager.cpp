@@ -165,9 +165,8 @@ void SceneStateManager::actEnterGameState() {
         services.SetupMainMenu();
         if (reg) {
             setActive(reg->CacheCam, true);
-            if (reg->BlockDestroyPool) {
-                if (auto* fx = reg->BlockDestroyPool->take({999, 999, 0}, 0, nullptr)) {
-                    engine::ObjectPool* pool = reg->BlockDestroyPool.get();
+            if (engine::ObjectPool* pool = reg->Board.EffectPools.get(BoardEffectPool::BlockDestroy)) {
+                if (auto* fx = pool->take({999, 999, 0}, 0, nullptr)) {
                     engine::Ref<engine::GameObject> fxRef = fx;
                     if (auto* d = fx->getComponent<AutoParticleDestroyer>())
                         d->DestroyAction = [pool, fxRef](AutoParticleDestroyer*) {

@@ -16,7 +16,7 @@
 
 #include "board/board_components.hpp"
 #include "board/board_effect.hpp"
-#include "board/board_effect_pools.hpp"
+#include "foundation/board_effect_pools.hpp"
 #include "board/data_manager_board_content.hpp"
 #include "board/object_ball.hpp"
 #include "board/world.hpp"

@@ -7,7 +7,7 @@
 
 #include "board/ball_drag_controller.hpp"
 #include "board/board_components.hpp"
-#include "board/board_effect_pools.hpp"
+#include "foundation/board_effect_pools.hpp"
 #include "board/data_manager_board_content.hpp"
 #include "board/object_ball.hpp"
 #include "board/world.hpp"

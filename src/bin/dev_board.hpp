@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/ball_drag_controller.hpp"
-#include "board/board_effect_pools.hpp"
+#include "foundation/board_effect_pools.hpp"
 #include "board/board_setup.hpp"
 #include "board/data_manager_board_content.hpp"
 #include "board/world.hpp"

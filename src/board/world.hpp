@@ -106,6 +106,7 @@ public:
     BoardPlayState& Play() const { return manager_->PlayState(); }
     GameHudPort& Hud() const { return *hud_; }
     BoardScene& Scene() const { return *scene_; }
+    bool Connected() const { return scene_ != nullptr; }
     BoardContent& Content() const { return *content_; }
 
     void Create();

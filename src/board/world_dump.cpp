@@ -1,7 +1,10 @@
 #include "board/world_dump.hpp"
 
+#include <cmath>
+
 #include "board/object_brick.hpp"
 #include "board/world.hpp"
+#include "foundation/board_effect_pools.hpp"
 
 namespace {
 const char* worldStateName(KLWorld::State s) {
@@ -22,5 +25,15 @@ nlohmann::json DumpWorldState(const KLWorld& w) {
         if (ObjectBrick* b = r.get(); b && !b->IsDestroying)
             bricks.push_back({{"x", b->HorzIndex}, {"y", b->VertIndex}, {"id", b->DataID}, {"hp", b->HealthPoint}});
     state["bricks"] = bricks;
+    nlohmann::json effects = nlohmann::json::array();
+    for (const auto& t : BoardEffectTemplates())
+        if (engine::ObjectPool* pool = !w.Connected() ? nullptr : w.Scene().EffectPools.get(t.pool))
+            for (engine::GameObject* o : pool->inUse()) {
+                const auto p = o->transform().position();
+                effects.push_back({{"template", t.templateName},
+                                   {"x", std::round(double(p.x) * 100) / 100},
+                                   {"y", std::round(double(p.y) * 100) / 100}});
+            }
+    state["effects"] = effects;
     return state;
 }

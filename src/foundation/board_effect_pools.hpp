@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board_scene.hpp"
+#include "foundation/board_scene.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/pool.hpp"
 
@@ -16,7 +16,7 @@ struct BoardEffectTemplate {
 const std::vector<BoardEffectTemplate>& BoardEffectTemplates();
 
 // Owns one pool per entry of BoardEffectTemplates(), idle members waiting under `root`, and enters them
-// in the scene's EffectPools. The main scene's registry builds its pools from the scene instead.
+// in the scene's EffectPools: the main scene's registry (under its EffectPoolsRoot) and the developer board.
 class BoardEffectPools {
 public:
     void Setup(BoardScene& scene, engine::GameObject* root);

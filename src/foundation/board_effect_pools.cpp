@@ -1,4 +1,4 @@
-#include "board/board_effect_pools.hpp"
+#include "foundation/board_effect_pools.hpp"
 
 #include "engine/content/library.hpp"
 
