@@ -78,7 +78,8 @@ void SceneInstanceManager::awake() {
 
 void SceneInstanceManager::handBoardItsPools() {
     Board.ObjectBallPool = ObjectBallPool.get();
-    effectPools_.Setup(Board, EffectPoolsRoot.get());
+    // A scene without the root holds no board (the meta screens' tests).
+    if (auto* root = EffectPoolsRoot.get()) effectPools_.Setup(Board, root);
 }
 
 void SceneInstanceManager::FitCameraToScreen() {
