@@ -121,6 +121,10 @@ struct State {
     std::vector<size_t> freeKnown;
     SDL_Surface* target = nullptr;
     bool holding = false;  // translucent fills are held (a frame is being drawn)
+    // Opaque fills (the clear, a background) are held only in a frame after one that held a dim: under a
+    // popup they spare what its panel covers; in play every copy over a held clear pays for settling it.
+    bool dimmed = false;  // the frame being drawn held a translucent fill
+    bool holdOpaque = false;
     HeldFill held;
     ~State() {
         for (auto& [t, s] : sources)
@@ -983,6 +987,7 @@ void dropAll() {
     s.freeKnown.clear();
     s.target = nullptr;
     s.holding = false;
+    s.dimmed = s.holdOpaque = false;
     s.held.live = false;
     s.owner = nullptr;
     s.software = false;
@@ -1035,6 +1040,7 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
     if (st().holding) {
         // Held: what is drawn next over it blends it first where it shows, and where an opaque copy or fill
         // covers it, it is never blended at all (a popup's panel over its dim).
+        st().dimmed = true;
         hold(blend, out);
         return true;
     }
@@ -1045,8 +1051,13 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c) {
 
 void holdFills(SDL_Renderer* r, bool hold) {
     if (!enabled(r)) return;
+    auto& s = st();
     if (!hold) settleHeld();
-    st().holding = hold && st().target;
+    if (hold) {
+        s.holdOpaque = s.dimmed;
+        s.dimmed = false;
+    }
+    s.holding = hold && s.target;
 }
 
 void settle(SDL_Renderer* r) {
@@ -1061,7 +1072,7 @@ bool opaqueFill(SDL_Renderer* r, const SDL_Rect* dst, Color c) {
     for (int y = out.y; y < out.y + out.h; ++y)
         settleRow(y, out.x, out.x + out.w, out.x, out.x + out.w);  // covered whole: nothing of a held fill shows
     const ColourBlend fill = ColourBlend::opaque(c);
-    if (st().holding) {
+    if (st().holding && st().holdOpaque) {
         // Held too: the frame's clear under the first camera's fill, a background under the panels over it.
         hold(fill, out);
         return true;

@@ -695,6 +695,7 @@ namespace {
 // Fills held while a frame is drawn paint the same bytes as filling at once, whatever comes over them: the
 // clear under a background, a background under a panel, and a dim under an opaque panel (where it is never
 // blended), a fill, a turned and a tinted copy drawn here, a copy the renderer draws itself, a second dim.
+// The first frame holds only its dims; each after it, following a frame with a dim, its opaque fills too.
 TEST_F(DrawTest, HeldFillsPaintWhatFillingAtOncePaints) {
     SDL_Surface* panelPixels = picture(170, 150, [](int x, int y, int w, int h) -> uint32_t {
         const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
@@ -711,7 +712,7 @@ TEST_F(DrawTest, HeldFillsPaintWhatFillingAtOncePaints) {
     bake::keepSource(ren, glow, glowPixels);
     const Affine2 screen{1, 0, 0, -1, 0, 320};  // y up onto y down pixels
     Painter painter(ren);
-    const SDL_Rect clips[] = {{0, 0, 0, 0}, {7, 23, 151, 260}};
+    const SDL_Rect clips[] = {{0, 0, 0, 0}, {7, 23, 151, 260}, {0, 0, 0, 0}};
     for (const SDL_Rect& clip : clips) {
         SCOPED_TRACE(clip.w ? "inside a clip" : "no clip");
         EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, clip, [&] {
