@@ -129,9 +129,16 @@ struct State {
             SDL_FreeSurface(b.surface);
     }
 };
-State& st() {
+// Made on first use and asked for on every copy and every row a held fill settles: the check stays inline,
+// the making out of line (a function-local static's guard kept it from being inlined).
+State* gState = nullptr;
+[[gnu::noinline]] State& makeState() {
     static State s;
+    gState = &s;
     return s;
+}
+inline State& st() {
+    return __builtin_expect(gState != nullptr, 1) ? *gState : makeState();
 }
 
 // The texture's slot, when its user data names one that is its own (a texture of a forgotten state
@@ -972,6 +979,7 @@ void keepSource(SDL_Renderer* r, SDL_Texture* tex, SDL_Surface* pixels) {
     if (it != s.sources.end()) {
         SDL_FreeSurface(it->second.pixels);
         bakes = std::move(it->second.bakes);
+        ++s.bakesGone;  // new pixels: memos are asked again from the source
     }
     s.sources[tex] = {copy, allOpaque(copy), std::move(bakes)};
     dropCover(tex, true);
@@ -1113,24 +1121,25 @@ SDL_Texture* get(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int w, 
                  const Slices* sl, Memo* memo) {
     if (!enabled(r) || w <= 0 || h <= 0 || static_cast<size_t>(w) * h > (4u << 20)) return nullptr;
     auto& s = st();
-    const Source* source = sourceOf(tex);
-    if (!source) return nullptr;
-    SDL_Surface* from = source->pixels;
     uint32_t rgba = (tint.r8() << 24) | (tint.g8() << 16) | (tint.b8() << 8) | tint.a8();
-    // Already a plain 1:1 copy of the whole texture.
-    if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
-        from->h == h)
-        return tex;
     Key key{tex, {src.x, src.y, src.w, src.h, w, h}, rgba};
     if (sl) std::memcpy(key.nums + 6, sl, sizeof(Slices));
     using Entry = std::pair<const Key, Baked>;
-    // Unsliced only: the memo holds the plain key.
+    // Unsliced only: the memo holds the plain key. Checked before the source is read: a bake that is still
+    // there (nothing went since) stands for its source's pixels as they were, and a hit reads no cache memory.
     if (sl) memo = nullptr;
     if (memo && memo->entry && memo->stamp == s.bakesGone && memo->source == tex && memo->rgba == rgba &&
         std::memcmp(memo->nums, key.nums, sizeof memo->nums) == 0) {
         static_cast<Entry*>(memo->entry)->second.lastUse = ++s.uses;
         return memo->baked;
     }
+    const Source* source = sourceOf(tex);
+    if (!source) return nullptr;
+    SDL_Surface* from = source->pixels;
+    // Already a plain 1:1 copy of the whole texture.
+    if (!sl && rgba == 0xFFFFFFFFu && src.x == 0 && src.y == 0 && src.w == w && src.h == h && from->w == w &&
+        from->h == h)
+        return tex;
     auto remember = [&](Entry& e) {
         if (!memo) return;
         memo->source = tex;

@@ -78,26 +78,26 @@ void SceneInstanceManager::awake() {
 
 void SceneInstanceManager::handBoardItsPools() {
     Board.ObjectBallPool = ObjectBallPool.get();
-    const std::pair<const char*, ScenePool*> effects[] = {
-        {"BlockDestroyPool", &BlockDestroyPool},
-        {"ItemLaserHorzPool", &ItemLaserHorzPool},
-        {"ItemLaserVertPool", &ItemLaserVertPool},
-        {"ItemLaserCirclePool", &ItemLaserCirclePool},
-        {"ItemLaserPlusPool", &ItemLaserPlusPool},
-        {"ItemLaserXPool", &ItemLaserXPool},
-        {"BlockBombHorzPool", &BlockBombHorzPool},
-        {"BlockBombVertPool", &BlockBombVertPool},
-        {"BlockBombCirclePool", &BlockBombCirclePool},
-        {"BlockBombPlusPool", &BlockBombPlusPool},
-        {"BlockBombXPool", &BlockBombXPool},
-        {"ItemThunderPool", &ItemThunderPool},
-        {"EffThunderLinePool", &EffThunderLinePool},
-        {"EffThunderPolyPool", &EffThunderPolyPool},
-        {"EffCollectItemShowPool", &EffCollectItemShowPool},
-        {"EffFlyTrailPool", &EffFlyTrailPool},
-        {"ExtraBallTextPool", &ExtraBallTextPool}};
-    for (auto& [name, pool] : effects)
-        if (pool->get()) Board.EffectPools[name] = pool->get();
+    using P = BoardEffectPool;
+    const std::pair<P, ScenePool*> effects[] = {{P::BlockDestroy, &BlockDestroyPool},
+                                                {P::ItemLaserHorz, &ItemLaserHorzPool},
+                                                {P::ItemLaserVert, &ItemLaserVertPool},
+                                                {P::ItemLaserCircle, &ItemLaserCirclePool},
+                                                {P::ItemLaserPlus, &ItemLaserPlusPool},
+                                                {P::ItemLaserX, &ItemLaserXPool},
+                                                {P::BlockBombHorz, &BlockBombHorzPool},
+                                                {P::BlockBombVert, &BlockBombVertPool},
+                                                {P::BlockBombCircle, &BlockBombCirclePool},
+                                                {P::BlockBombPlus, &BlockBombPlusPool},
+                                                {P::BlockBombX, &BlockBombXPool},
+                                                {P::ItemThunder, &ItemThunderPool},
+                                                {P::EffThunderLine, &EffThunderLinePool},
+                                                {P::EffThunderPoly, &EffThunderPolyPool},
+                                                {P::EffCollectItemShow, &EffCollectItemShowPool},
+                                                {P::EffFlyTrail, &EffFlyTrailPool},
+                                                {P::ExtraBallText, &ExtraBallTextPool}};
+    for (auto& [key, pool] : effects)
+        if (pool->get()) Board.EffectPools.set(key, pool->get());
 }
 
 void SceneInstanceManager::FitCameraToScreen() {

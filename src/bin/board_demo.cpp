@@ -44,16 +44,16 @@ constexpr uint64_t kEffectsFrame = 150;
 
 void SpawnEveryEffect(Demo& d) {
     const float y0 = d.scene.BricksStartPoint.y;
-    const char* pools[] = {"BlockBombCirclePool", "BlockBombVertPool",     "BlockBombHorzPool",
-                           "BlockBombPlusPool",   "BlockBombXPool",        "ItemLaserVertPool",
-                           "ItemLaserHorzPool",   "ItemLaserPlusPool",     "ItemLaserCirclePool",
-                           "ItemLaserXPool",      "EffCollectItemShowPool"};
+    using P = BoardEffectPool;
+    const P pools[] = {P::BlockBombCircle, P::BlockBombVert,  P::BlockBombHorz,   P::BlockBombPlus,
+                       P::BlockBombX,      P::ItemLaserVert,  P::ItemLaserHorz,   P::ItemLaserPlus,
+                       P::ItemLaserCircle, P::ItemLaserX,     P::EffCollectItemShow};
     const engine::Vec2 at[] = {{-2.56f, 1},   {-1.28f, 1},    {0, 0.6f},     {1.28f, 1},
                                {2.56f, 1.1f}, {-2.56f, 3.4f}, {0, 3.6f},     {1.92f, 3.4f},
                                {-1.6f, 2.2f}, {2.6f, 2.3f},   {-0.64f, 2.6f}};
     for (size_t i = 0; i < std::size(pools); ++i)
         BoardEffect::Spawn(d.scene, pools[i], {at[i], 0});
-    BoardEffect::Spawn(d.scene, "ItemThunderPool", {d.scene.BricksStartPoint.x + 8 * 0.64f, y0, 0});
+    BoardEffect::Spawn(d.scene, P::ItemThunder, {d.scene.BricksStartPoint.x + 8 * 0.64f, y0, 0});
 }
 
 class DemoTicker : public engine::Component {

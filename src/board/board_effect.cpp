@@ -23,13 +23,13 @@ void BoardEffect::update() {
         engine::destroy(gameObject());
 }
 
-engine::GameObject* BoardEffect::Spawn(const BoardScene& scene, const std::string& poolName,
-                                       engine::Vec3 position, engine::Vec3 localScale) {
-    auto it = scene.EffectPools.find(poolName);
-    if (it == scene.EffectPools.end() || !it->second) return nullptr;
-    engine::GameObject* obj = it->second->take(position, 0, nullptr);
+engine::GameObject* BoardEffect::Spawn(const BoardScene& scene, BoardEffectPool key, engine::Vec3 position,
+                                       engine::Vec3 localScale) {
+    engine::ObjectPool* pool = scene.EffectPools.get(key);
+    if (!pool) return nullptr;
+    engine::GameObject* obj = pool->take(position, 0, nullptr);
     if (!obj) return nullptr;
     obj->transform().setLocalScale(localScale);
-    if (auto* e = obj->getComponent<BoardEffect>()) e->pool = it->second;
+    if (auto* e = obj->getComponent<BoardEffect>()) e->pool = pool;
     return obj;
 }

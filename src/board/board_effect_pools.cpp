@@ -4,23 +4,23 @@
 
 const std::vector<BoardEffectTemplate>& BoardEffectTemplates() {
     static const std::vector<BoardEffectTemplate> kTemplates = {
-        {"BlockDestroyPool", "effect/brick_break", 6},
-        {"BlockBombCirclePool", "effect/block_bomb_circle", 2},
-        {"BlockBombVertPool", "effect/block_bomb_vert", 2},
-        {"BlockBombHorzPool", "effect/block_bomb_horz", 2},
-        {"BlockBombPlusPool", "effect/block_bomb_plus", 2},
-        {"BlockBombXPool", "effect/block_bomb_x", 2},
-        {"ItemLaserVertPool", "effect/item_laser_vert", 2},
-        {"ItemLaserHorzPool", "effect/item_laser_horz", 2},
-        {"ItemLaserPlusPool", "effect/item_laser_plus", 2},
-        {"ItemLaserCirclePool", "effect/item_laser_circle", 2},
-        {"ItemLaserXPool", "effect/item_laser_x", 2},
-        {"ItemThunderPool", "effect/item_thunder", 1},
-        {"EffThunderLinePool", "board/eff_thunder_line", 5},
-        {"EffThunderPolyPool", "board/eff_thunder_poly", 9},
-        {"EffCollectItemShowPool", "effect/collect_item_show", 4},
-        {"EffFlyTrailPool", "effect/fly_trail", 4},
-        {"ExtraBallTextPool", "effect/extra_ball_text", 2},
+        {BoardEffectPool::BlockDestroy, "effect/brick_break", 6},
+        {BoardEffectPool::BlockBombCircle, "effect/block_bomb_circle", 2},
+        {BoardEffectPool::BlockBombVert, "effect/block_bomb_vert", 2},
+        {BoardEffectPool::BlockBombHorz, "effect/block_bomb_horz", 2},
+        {BoardEffectPool::BlockBombPlus, "effect/block_bomb_plus", 2},
+        {BoardEffectPool::BlockBombX, "effect/block_bomb_x", 2},
+        {BoardEffectPool::ItemLaserVert, "effect/item_laser_vert", 2},
+        {BoardEffectPool::ItemLaserHorz, "effect/item_laser_horz", 2},
+        {BoardEffectPool::ItemLaserPlus, "effect/item_laser_plus", 2},
+        {BoardEffectPool::ItemLaserCircle, "effect/item_laser_circle", 2},
+        {BoardEffectPool::ItemLaserX, "effect/item_laser_x", 2},
+        {BoardEffectPool::ItemThunder, "effect/item_thunder", 1},
+        {BoardEffectPool::EffThunderLine, "board/eff_thunder_line", 5},
+        {BoardEffectPool::EffThunderPoly, "board/eff_thunder_poly", 9},
+        {BoardEffectPool::EffCollectItemShow, "effect/collect_item_show", 4},
+        {BoardEffectPool::EffFlyTrail, "effect/fly_trail", 4},
+        {BoardEffectPool::ExtraBallText, "effect/extra_ball_text", 2},
     };
     return kTemplates;
 }
@@ -34,6 +34,6 @@ void BoardEffectPools::Setup(BoardScene& scene, engine::GameObject* root) {
                 return engine::content::Library::shared().instantiate(name, parent);
             },
             root, t.prewarm));
-        scene.EffectPools[t.pool] = pools_.back().get();
+        scene.EffectPools.set(t.pool, pools_.back().get());
     }
 }

@@ -7,17 +7,16 @@
 #include "engine/core/object.hpp"
 #include "engine/core/pool.hpp"
 
-// The board's effect pools by the names the board asks for, each with the content template it makes.
+// The content template each of the board's effect pools makes, and how many wait made.
 struct BoardEffectTemplate {
-    const char* pool;
+    BoardEffectPool pool;
     const char* templateName;
     int prewarm;
 };
 const std::vector<BoardEffectTemplate>& BoardEffectTemplates();
 
 // Owns one pool per entry of BoardEffectTemplates(), idle members waiting under `root`, and enters them
-// in the scene's EffectPools. A scene that builds its pools elsewhere (the main scene's registry) uses
-// the same names and templates.
+// in the scene's EffectPools. The main scene's registry builds its pools from the scene instead.
 class BoardEffectPools {
 public:
     void Setup(BoardScene& scene, engine::GameObject* root);

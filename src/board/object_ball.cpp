@@ -354,8 +354,7 @@ void ObjectBall::DoLightningPolyEff(int gridX, int gridY) {
         if (!edge->points.empty()) points.emplace_back(edge->points.back() + at, 0);
     }
     if (points.empty()) return;
-    auto it = world_->Scene().EffectPools.find("EffThunderPolyPool");
-    engine::ObjectPool* pool = it == world_->Scene().EffectPools.end() ? nullptr : it->second;
+    engine::ObjectPool* pool = world_->Scene().EffectPools.get(BoardEffectPool::EffThunderPoly);
     if (!pool) return;
     engine::GameObject* obj = pool->take({0, 0, 0}, 0, nullptr);
     if (!obj) return;

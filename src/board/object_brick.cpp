@@ -240,8 +240,9 @@ void ObjectBrick::Destroy(bool fromGameLogic) {
     if (fromGameLogic && world_) {
         world_->SendMessage(DestroyObjectBrickMessage(this));
         int a = TheBlockData.ActionTypeInt;
-        static const char* kBombPools[] = {"BlockBombCirclePool", "BlockBombVertPool", "BlockBombHorzPool",
-                                           "BlockBombPlusPool", "BlockBombXPool"};
+        using P = BoardEffectPool;
+        static constexpr P kBombPools[] = {P::BlockBombCircle, P::BlockBombVert, P::BlockBombHorz,
+                                           P::BlockBombPlus, P::BlockBombX};
         if (a >= Constant::BrickActionTypeBomb && a <= Constant::BrickActionTypeXBomb) {
             PlaySFX(Constant::AudEffID_BlockBomb);
             bool scaled = a == Constant::BrickActionTypeBomb || a == Constant::BrickActionTypeXBomb;
@@ -249,7 +250,7 @@ void ObjectBrick::Destroy(bool fromGameLogic) {
                                scaled ? Vec3{1, Constant::ScreenYScaleFactor, 1} : Vec3{1, 1, 1});
         }
         if (!IsItem()) {
-            engine::GameObject* fx = BoardEffect::Spawn(world_->Scene(), "BlockDestroyPool", pos());
+            engine::GameObject* fx = BoardEffect::Spawn(world_->Scene(), BoardEffectPool::BlockDestroy, pos());
             // The fragments are cut from the brick's own art, so they fly off in its colour.
             if (fx && !TheRenderers.empty() && TheRenderers[0] && !TheRenderers[0]->sprite.empty()) {
                 std::vector<engine::ParticleSystem*> systems;
@@ -264,10 +265,10 @@ void ObjectBrick::Destroy(bool fromGameLogic) {
 
 void ObjectBrick::onDestroy() {
     if (!world_) return;
-    auto it = world_->Scene().EffectPools.find("EffFlyTrailPool");
-    if (it == world_->Scene().EffectPools.end() || !it->second) return;
+    engine::ObjectPool* trails = world_->Scene().EffectPools.get(BoardEffectPool::EffFlyTrail);
+    if (!trails) return;
     for (size_t i = gameObject()->childCount(); i-- > 0;) {
         engine::GameObject* c = gameObject()->child(i);
-        if (c->name().find("FlyTrail") != std::string::npos) it->second->giveBack(c);
+        if (c->name().find("FlyTrail") != std::string::npos) trails->giveBack(c);
     }
 }

@@ -118,7 +118,7 @@ void ObjectBrick::tickItemPop(float dt) {
     if (TheCollider) TheCollider->setEnabled(true);
     actReadyState();
     if (world_)
-        BoardEffect::Spawn(world_->Scene(), "EffCollectItemShowPool", pos(),
+        BoardEffect::Spawn(world_->Scene(), BoardEffectPool::EffCollectItemShow, pos(),
                            {1, Constant::ScreenYScaleFactor, 1});
     SetRendererSortingLayer("Game", 0);
 }
@@ -241,7 +241,7 @@ void ObjectBrick::StartCounterFlight(bool coin) {
     if (world_->InGrid(HorzIndex, VertIndex)) world_->TheBrickObjects.at(HorzIndex, VertIndex).reset();
     world_->RemoveFromAllBricks(this);
     SetRendererSortingLayer("UI", 10);
-    if (auto* trail = BoardEffect::Spawn(scene, "EffFlyTrailPool", pos())) {
+    if (auto* trail = BoardEffect::Spawn(scene, BoardEffectPool::EffFlyTrail, pos())) {
         trail->setParent(gameObject(), false);
         trail->transform().setLocalPosition({0, 0, 0});
         TintFlyTrail(trail, coin);
@@ -257,7 +257,7 @@ void ObjectBrick::StartCounterFlight(bool coin) {
 void ObjectBrick::StartExtraBallFlight(int count) {
     BoardScene& scene = world_->Scene();
     PlaySFX(Constant::AudEffID_ItemBallPlus);
-    if (auto* txt = BoardEffect::Spawn(scene, "ExtraBallTextPool", pos())) {
+    if (auto* txt = BoardEffect::Spawn(scene, BoardEffectPool::ExtraBallText, pos())) {
         if (auto* tr = txt->getComponentInChildren<engine::TextRenderer>())
             tr->text = engine::cat("+", count);
     }

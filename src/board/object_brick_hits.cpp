@@ -79,7 +79,7 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
     if (fromAction || !world_) return;
     int t = TheBlockData.ItemTypeInt;
     BoardScene& scene = world_->Scene();
-    auto laser = [&](const char* pool, bool scaled) {
+    auto laser = [&](BoardEffectPool pool, bool scaled) {
         PlaySFX(Constant::AudEffID_ItemLaser);
         BoardEffect::Spawn(scene, pool, pos(),
                            scaled ? Vec3{1, Constant::ScreenYScaleFactor, 1} : Vec3{1, 1, 1});
@@ -87,19 +87,19 @@ void ObjectBrick::onTriggerCommon(int attackPoint, bool fromAction) {
     };
     switch (t) {
         case Constant::BrickItemTypeVLaser:
-            laser("ItemLaserVertPool", false);
+            laser(BoardEffectPool::ItemLaserVert, false);
             break;
         case Constant::BrickItemTypeHLaser:
-            laser("ItemLaserHorzPool", false);
+            laser(BoardEffectPool::ItemLaserHorz, false);
             break;
         case Constant::BrickItemTypePLaser:
-            laser("ItemLaserPlusPool", false);
+            laser(BoardEffectPool::ItemLaserPlus, false);
             break;
         case Constant::BrickItemTypeCLaser:
-            laser("ItemLaserCirclePool", true);
+            laser(BoardEffectPool::ItemLaserCircle, true);
             break;
         case Constant::BrickItemTypeXLaser:
-            laser("ItemLaserXPool", true);
+            laser(BoardEffectPool::ItemLaserX, true);
             break;
         case Constant::BrickItemTypeThunder:
             DoTriggerItem();

@@ -228,8 +228,7 @@ void KLWorld::ProcessItemBrick(int gridX, int gridY, const BlockData& aBlockData
     for (int key : targets) {
         ObjectBrick* t = BrickAt(key >> 16, key & 0xFFFF);
         if (!t) continue;
-        auto it = scene_->EffectPools.find("EffThunderLinePool");
-        engine::ObjectPool* pool = it == scene_->EffectPools.end() ? nullptr : it->second;
+        engine::ObjectPool* pool = scene_->EffectPools.get(BoardEffectPool::EffThunderLine);
         if (engine::GameObject* obj = pool ? pool->take(self->transform().position(), 0, nullptr) : nullptr) {
             if (auto* line = obj->getComponent<LightningLineEffect>()) {
                 line->Init(
@@ -337,7 +336,7 @@ void KLWorld::DoItemThunderBolt() {
     StoreTurnGameData();
     PlaySFX(Constant::AudEffID_BlockBomb);
     BoardEffect::Spawn(
-        *scene_, "ItemThunderPool",
+        *scene_, BoardEffectPool::ItemThunder,
         {scene_->BricksStartPoint.x + c * Constant::GameGridSize, scene_->BricksStartPoint.y, 0});
 }
 

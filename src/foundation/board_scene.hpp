@@ -1,10 +1,49 @@
 #pragma once
-#include <map>
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "engine/core/object.hpp"
 #include "engine/core/pool.hpp"
 #include "engine/render/text_renderer.hpp"
+
+// The board's effect pools. The board names each one's content template once (BoardEffectTemplates).
+enum class BoardEffectPool {
+    BlockDestroy,
+    BlockBombCircle,
+    BlockBombVert,
+    BlockBombHorz,
+    BlockBombPlus,
+    BlockBombX,
+    ItemLaserVert,
+    ItemLaserHorz,
+    ItemLaserPlus,
+    ItemLaserCircle,
+    ItemLaserX,
+    ItemThunder,
+    EffThunderLine,
+    EffThunderPoly,
+    EffCollectItemShow,
+    EffFlyTrail,
+    ExtraBallText,
+    Count
+};
+
+// One pool per effect; a missing pool shows nothing.
+class BoardEffectPoolSet {
+public:
+    engine::ObjectPool* get(BoardEffectPool key) const { return pools_[index(key)]; }
+    void set(BoardEffectPool key, engine::ObjectPool* pool) { pools_[index(key)] = pool; }
+    bool any() const {
+        for (auto* p : pools_)
+            if (p) return true;
+        return false;
+    }
+
+private:
+    static std::size_t index(BoardEffectPool key) { return static_cast<std::size_t>(key); }
+    std::array<engine::ObjectPool*, static_cast<std::size_t>(BoardEffectPool::Count)> pools_{};
+};
 
 // The scene objects the board works with. The main scene's registry holds one, filled as the scene
 // loads and its pools when it wakes; tests and developer programs fill their own. It sits this low
@@ -23,8 +62,7 @@ struct BoardScene {
     engine::Ref<engine::GameObject> CollectCoinTargetObject;
     engine::Vec2 CollectCoinTarget{-2.6f, 5.8f};
     engine::Vec2 ManaTarget{2.6f, -5.6f};
-    // Effect pools by name ("BlockDestroyPool", "BlockBombCirclePool", ...); a missing pool shows nothing.
-    std::map<std::string, engine::ObjectPool*> EffectPools;
+    BoardEffectPoolSet EffectPools;
     // The iron-block item: its template and the object it stands under.
     std::string ItemIronBlockTemplate = "board/item_iron_block";
     engine::Ref<engine::GameObject> GameEnvironment;

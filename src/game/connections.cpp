@@ -88,7 +88,7 @@ bool GameSceneFlow::OpenStarReward(int64_t gold) {
 void GameSceneFlow::ShowExtraBallText(int count, engine::Vec3 position) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (auto* text = BoardEffect::Spawn(gm->Board(), "ExtraBallTextPool", position))
+    if (auto* text = BoardEffect::Spawn(gm->Board(), BoardEffectPool::ExtraBallText, position))
         if (auto* tr = text->getComponentInChildren<engine::TextRenderer>()) tr->text = engine::cat("+", count);
 }
 void GameSceneFlow::OnClickPauseBtn() {

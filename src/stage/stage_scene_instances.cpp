@@ -29,7 +29,8 @@ void StageSceneInstances::Woke(SceneInstanceManager& registry) {
     if (TheUIGameMainPanel) registry.TheUIGameMainPanel = TheUIGameMainPanel.get();
     if (TheUIGameResultSuccessPanel) registry.TheUIGameResultSuccessPanel = TheUIGameResultSuccessPanel.get();
     if (TheUIGameResultFailurePanel) registry.TheUIGameResultFailurePanel = TheUIGameResultFailurePanel.get();
-    if (TheUIGameInfinityResultPanel) registry.TheUIGameInfinityResultPanel = TheUIGameInfinityResultPanel.get();
+    if (TheUIGameInfinityResultPanel)
+        registry.TheUIGameInfinityResultPanel = TheUIGameInfinityResultPanel.get();
 }
 
 void StageSceneInstances::visitFields(engine::FieldVisitor& v) {

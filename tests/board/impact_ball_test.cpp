@@ -25,7 +25,7 @@ struct RingPool {
                 return o;
             },
             engine::GameObject::create("Rings"));
-        b.scene.EffectPools["EffThunderPolyPool"] = pool.get();
+        b.scene.EffectPools.set(BoardEffectPool::EffThunderPoly, pool.get());
     }
 };
 
@@ -98,7 +98,7 @@ TEST(ImpactBall, TheRingRunsRoundTheStruckBricksBoxAndGoesBackToItsPool) {
     ball->DoLightningPolyEff(3, 3);  // an empty cell draws nothing
     EXPECT_EQ(rings.made, 1);
     b.frame();
-    auto* ring = b.scene.EffectPools["EffThunderPolyPool"];
+    auto* ring = b.scene.EffectPools.get(BoardEffectPool::EffThunderPoly);
     auto* line = rings.last ? rings.last->getComponent<engine::LineRenderer>() : nullptr;
     ASSERT_NE(line, nullptr);
     ASSERT_GE(line->points.size(), 5u);

@@ -54,7 +54,7 @@ TEST_F(GameSceneTest, TheFirstStagePlaysOnTheRegistrysSceneAndAimsFromWhereTheBa
     ASSERT_TRUE(until([&] { return gm->TheWorld->TheState == KLWorld::State::AllBallReady; }, 3000));
     EXPECT_EQ(&gm->Board(), &reg->Board);
     ASSERT_NE(reg->Board.ObjectBallPool, nullptr);
-    EXPECT_FALSE(reg->Board.EffectPools.empty());
+    EXPECT_TRUE(reg->Board.EffectPools.any());
 
     // The marker, where the aim starts, stands where the balls leave, on the first stage as on every
     // later one.

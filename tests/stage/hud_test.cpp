@@ -6,6 +6,7 @@
 #include "engine/platform/ads_stand_in.hpp"
 #include "services/ads/ads_manager.hpp"
 #include "stage/popups/ui_game_pause_popup_panel.hpp"
+#include "stage/results/ui_game_result_failure_panel.hpp"
 #include "stage/stage_scene_instances.hpp"
 #include "stage_fixture.hpp"
 
@@ -300,4 +301,42 @@ TEST(HudMana, ImpactBallNeedsAFullGaugeWhileAiming) {
     p.hud->OnClickImpactBallBtn();
     EXPECT_TRUE(p.gm->ImpactBallState);
     EXPECT_EQ(p.gm->ManaTotalCount, 0);
+}
+
+// The display reads the world its controller connected, and none once the controller has gone: a button
+// pressed after that reads no freed world.
+TEST(HudWorld, TheDisplayReadsItsControllersWorldUntilTheControllerGoes) {
+    Play p;
+    ASSERT_TRUE(p.start(5, {{"BLK001", 2, 6, 900}}));
+    EXPECT_EQ(p.hud->World(), p.gm->TheWorld.get());
+    engine::destroy(p.gm->gameObject());
+    p.frame();
+    EXPECT_EQ(p.hud->World(), nullptr);
+    p.hud->OnClickGatherBtn();
+}
+
+// Play's part of the registry hands the app's registry the screens the scene flow and the back key open
+// when the registry wakes; a second registry takes neither the registry's place nor the part's.
+TEST(StageRegistryPart, TheRegistryGetsPlaysScreensWhenItWakes) {
+    Play p;
+    auto* host = engine::GameObject::create("Registry");
+    host->setActive(false);
+    auto* reg = host->addComponent<SceneInstanceManager>();
+    auto* play = StageSceneInstances::Instance();
+    ASSERT_NE(play, nullptr);
+    auto* failureObj = engine::GameObject::create("Failure");
+    failureObj->setActive(false);
+    auto* failure = failureObj->addComponent<UIGameResultFailurePanel>();
+    play->TheUIGameMainPanel = p.hud;
+    play->TheUIGameResultFailurePanel = failure;
+    EXPECT_FALSE(reg->TheUIGameMainPanel);
+    host->setActive(true);
+    EXPECT_EQ(reg->TheUIGameMainPanel.get(), p.hud);
+    EXPECT_EQ(reg->TheUIGameResultFailurePanel.get(), failure);
+    EXPECT_FALSE(reg->TheUIGameResultSuccessPanel);
+
+    engine::GameObject::create("Registry2")->addComponent<SceneInstanceManager>();
+    EXPECT_EQ(SceneInstanceManager::Instance(), reg);
+    EXPECT_EQ(StageSceneInstances::Instance(), play);
+    EXPECT_EQ(reg->TheUIGameMainPanel.get(), p.hud);
 }

@@ -82,7 +82,9 @@ void UIStageSelectItemPanel::Open(UIStageSelectCellViewItemPanel* row, int dataI
         }
     if (auto* bg = BGImage.get(); bg && !locked) {
         auto* meta = MetaSceneInstances::Instance();
-        if (meta) bg->sprite = _state == StageButtonState::Current ? meta->StageSelectProgressSprite : meta->StageSelectClearSprite;
+        if (meta)
+            bg->sprite = _state == StageButtonState::Current ? meta->StageSelectProgressSprite
+                                                             : meta->StageSelectClearSprite;
     }
     engine::Ref<engine::Animator> anim = BGAnimator;
     const bool current = _state == StageButtonState::Current;

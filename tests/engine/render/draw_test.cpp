@@ -460,6 +460,31 @@ TEST_F(DrawTest, ABakedResizedTintedImageBlendsOnTheKnownTargetAsTheRendererDoes
     SDL_FreeSurface(pixels);
 }
 
+// A caller's memo of a bake answers only while the bake stands: gone with its source, it names nothing.
+TEST_F(DrawTest, ABakesMemoAnswersOnlyWhileTheBakeStands) {
+    SDL_Surface* pixels = picture(64, 48, everyAlpha);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+    bake::keepSource(ren, tex, pixels);
+    const Color tint = Color::fromHex("#FFC080E0");
+    bake::Memo memo;
+    auto ask = [&](Color c) { return bake::get(ren, tex, SDL_Rect{0, 0, 64, 48}, 101, 77, c, nullptr, &memo); };
+    SDL_Texture* baked = nullptr;
+    for (int i = 0; i < 3 && !baked; ++i) {
+        frame();
+        baked = ask(tint);
+    }
+    ASSERT_NE(baked, nullptr);
+    EXPECT_EQ(ask(tint), baked);
+    EXPECT_EQ(bake::get(ren, tex, SDL_Rect{0, 0, 64, 48}, 101, 77, tint, nullptr), baked);
+    EXPECT_EQ(ask(Color::fromHex("#FFC080")), nullptr);  // another colour is another bake, new this frame
+    EXPECT_EQ(ask(tint), baked);
+    bake::forget(tex);
+    EXPECT_EQ(ask(tint), nullptr);  // the bake went with its source
+    EXPECT_EQ(bake::count(), 0u);
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pixels);
+}
+
 TEST_F(DrawTest, AFillOnTheKnownTargetMatchesTheRenderersOwn) {
     struct Case {
         const char* what;
