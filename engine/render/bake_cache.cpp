@@ -733,22 +733,64 @@ void drawTexelTriangle(TexelTriangle tr, const SDL_Surface* src, SDL_Surface* ds
         const int64_t qs = ns / area, qt = nt / area;
         int64_t rs = ns - qs * area, rt = nt - qt * area;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
-        // The texel's byte offset, stepped with the texel: a whole step, and one more texel (or row) where the
-        // remainder carries.
+        // The texel's byte offset, stepped with the texel: a whole step, and one more texel (or row) where
+        // the remainder carries.
         const auto* texels = static_cast<const uint8_t*>(src->pixels);
         const int64_t pitch = src->pitch, step = stepT * pitch + stepS * 4;
         int64_t at = qt * pitch + qs * 4;
-        for (int64_t x = lo; x < hi; ++x) {
+        auto next = [&] {
             uint32_t p;
             std::memcpy(&p, texels + at, 4);
             at += step, rs += restS, rt += restT;
             if (rs >= area) rs -= area, at += 4;
             if (rt >= area) rt -= area, at += pitch;
+            return p;
+        };
+        int64_t x = lo;
+#ifdef __SSE2__
+        // Blended four pixels a step with the same arithmetic; a texel at alpha 0 comes out as what is there
+        // and one at 255 as itself, so that no pixel needs its own case.
+        if (blend)
+            for (; x + 4 <= hi; x += 4) {
+                alignas(16) uint32_t p[4] = {next(), next(), next(), next()};
+                if ((p[0] | p[1] | p[2] | p[3]) < 0x01000000u) continue;  // a transparent stretch of the rays
+                if (white && (p[0] & p[1] & p[2] & p[3]) >= 0xFF000000u) {
+                    std::memcpy(out + x, p, 16);
+                    continue;
+                }
+                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+                auto div = [&](__m128i v) {
+                    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+                };
+                const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+                const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+                const __m128i full = _mm_set1_epi16(255);
+                const __m128i modv =
+                    _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
+                                  static_cast<short>(mb), static_cast<short>(ma), static_cast<short>(mr),
+                                  static_cast<short>(mg), static_cast<short>(mb));
+                const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i dstv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+                auto half = [&](__m128i s, __m128i d) {
+                    if (!white) s = div(_mm_mullo_epi16(s, modv));
+                    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+                    const __m128i by = _mm_or_si128(_mm_and_si128(sa, colourLanes), alphaLane);
+                    const __m128i keep = _mm_sub_epi16(full, sa);
+                    return _mm_add_epi16(div(_mm_mullo_epi16(s, by)), div(_mm_mullo_epi16(d, keep)));
+                };
+                const __m128i lo4 = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dstv, zero));
+                const __m128i hi4 = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dstv, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo4, hi4));
+            }
+#endif
+        for (; x < hi; ++x) {
+            const uint32_t p = next();
             // A transparent texel blends to what is there (a turned glow's rays are mostly that); an untinted
             // one is itself (v * 255 / 255 is v).
             if (blend && p < 0x01000000u) continue;
             uint32_t sa = p >> 24, sr = p >> 16 & 255, sg = p >> 8 & 255, sb = p & 255;
-            if (!white) sa = div255(sa * ma), sr = div255(sr * mr), sg = div255(sg * mg), sb = div255(sb * mb);
+            if (!white)
+                sa = div255(sa * ma), sr = div255(sr * mr), sg = div255(sg * mg), sb = div255(sb * mb);
             if (!blend) {
                 out[x] = sa << 24 | sr << 16 | sg << 8 | sb;
             } else if (sa == 255) {
