@@ -58,7 +58,8 @@ bool blendFill(SDL_Renderer* r, const SDL_Rect& dst, Color c);
 // While a frame is drawn (`hold` true until its end), a translucent fill is held back instead of blended at
 // once: whatever is drawn over it next blends it first where it shows, and where an opaque copy or fill
 // covers it, it is never blended (a popup's dim under its panel). The same bytes as blending it at once.
-// Ending the hold blends what is left; nothing is held off the known target.
+// In a frame after one that held such a fill, opaque fills are held too (the clear and a background under
+// a popup's panel). Ending the hold blends what is left; nothing is held off the known target.
 void holdFills(SDL_Renderer* r, bool hold);
 // Blends what is held now: before drawing on the target by any other way than the ones here.
 void settle(SDL_Renderer* r);

@@ -590,30 +590,50 @@ TEST_F(DrawTest, ATurnedImageOnTheKnownTargetPaintsWhatTheRenderersTrianglesPain
         // A quarter turn is an axis-aligned quad: the renderer copies it as a rectangle, and so it is left.
         {"a quarter turn", {90, 160}, 90, {1, 1}, {0, 0, 1, 1}, "#FFFFFFFF", SDL_BLENDMODE_BLEND, {}},
     };
-    SDL_Surface* pixels = picture(47, 33, everyAlpha);
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
-    bake::keepSource(ren, tex, pixels);
-    Painter painter(ren);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SDL_SetTextureBlendMode(tex, c.mode);
-        EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, c.clip, [&] {
-                      painter.quad(tex, Affine2::trs(c.at, c.degrees, c.scale), {-23.5f, -16.5f, 47, 33},
-                                   Color::fromHex(c.tint), c.uv);
-                  }),
-                  0);
-        // And it was drawn here, not handed back to the renderer (but for the quarter turn).
-        const Affine2 m = Affine2::trs(c.at, c.degrees, c.scale);
-        const Vec2 xy[4] = {m.apply({-23.5f, 16.5f}), m.apply({23.5f, 16.5f}), m.apply({23.5f, -16.5f}),
-                            m.apply({-23.5f, -16.5f})};
-        const Vec2 uv[4] = {{c.uv.x, c.uv.y}, {c.uv.x + c.uv.w, c.uv.y}, {c.uv.x + c.uv.w, c.uv.y + c.uv.h},
-                            {c.uv.x, c.uv.y + c.uv.h}};
-        EXPECT_EQ(bake::turnedQuad(ren, tex, xy, uv, Color::fromHex(c.tint)), c.degrees != 90);
+    // Every alpha, and bands like a glow's rays: wide clear and solid runs with soft edges between them.
+    const struct {
+        const char* what;
+        uint32_t (*texel)(int, int, int, int);
+    } pictures[] = {
+        {"every alpha", everyAlpha},
+        {"rays",
+         [](int x, int y, int, int) -> uint32_t {
+             const int band = (x + y / 3) % 16;
+             const uint32_t a = band < 7 ? 0 : band < 9 ? 40 + 60 * (band - 7) : band < 15 ? 255 : 120;
+             return a << 24 | ((x * 29 + y) & 255) << 16 | ((y * 13) & 255) << 8 | ((x ^ y) & 255);
+         }},
+    };
+    for (const auto& pic : pictures) {
+        SCOPED_TRACE(pic.what);
+        SDL_Surface* pixels = picture(47, 33, pic.texel);
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(ren, pixels);
+        bake::keepSource(ren, tex, pixels);
+        Painter painter(ren);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SDL_SetTextureBlendMode(tex, c.mode);
+            EXPECT_EQ(pixelsDifferingFromTheRenderers(
+                          ren, surface, c.clip,
+                          [&] {
+                              painter.quad(tex, Affine2::trs(c.at, c.degrees, c.scale),
+                                           {-23.5f, -16.5f, 47, 33}, Color::fromHex(c.tint), c.uv);
+                          }),
+                      0);
+            // And it was drawn here, not handed back to the renderer (but for the quarter turn).
+            const Affine2 m = Affine2::trs(c.at, c.degrees, c.scale);
+            const Vec2 xy[4] = {m.apply({-23.5f, 16.5f}), m.apply({23.5f, 16.5f}), m.apply({23.5f, -16.5f}),
+                                m.apply({-23.5f, -16.5f})};
+            const Vec2 uv[4] = {{c.uv.x, c.uv.y},
+                                {c.uv.x + c.uv.w, c.uv.y},
+                                {c.uv.x + c.uv.w, c.uv.y + c.uv.h},
+                                {c.uv.x, c.uv.y + c.uv.h}};
+            EXPECT_EQ(bake::turnedQuad(ren, tex, xy, uv, Color::fromHex(c.tint)), c.degrees != 90);
+        }
+        bake::setTarget(ren, nullptr);
+        bake::forget(tex);
+        SDL_DestroyTexture(tex);
+        SDL_FreeSurface(pixels);
     }
-    bake::setTarget(ren, nullptr);
-    bake::forget(tex);
-    SDL_DestroyTexture(tex);
-    SDL_FreeSurface(pixels);
 }
 
 }  // namespace
@@ -695,6 +715,7 @@ namespace {
 // Fills held while a frame is drawn paint the same bytes as filling at once, whatever comes over them: the
 // clear under a background, a background under a panel, and a dim under an opaque panel (where it is never
 // blended), a fill, a turned and a tinted copy drawn here, a copy the renderer draws itself, a second dim.
+// The first frame holds only its dims; each after it, following a frame with a dim, its opaque fills too.
 TEST_F(DrawTest, HeldFillsPaintWhatFillingAtOncePaints) {
     SDL_Surface* panelPixels = picture(170, 150, [](int x, int y, int w, int h) -> uint32_t {
         const int e = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
@@ -711,7 +732,7 @@ TEST_F(DrawTest, HeldFillsPaintWhatFillingAtOncePaints) {
     bake::keepSource(ren, glow, glowPixels);
     const Affine2 screen{1, 0, 0, -1, 0, 320};  // y up onto y down pixels
     Painter painter(ren);
-    const SDL_Rect clips[] = {{0, 0, 0, 0}, {7, 23, 151, 260}};
+    const SDL_Rect clips[] = {{0, 0, 0, 0}, {7, 23, 151, 260}, {0, 0, 0, 0}};
     for (const SDL_Rect& clip : clips) {
         SCOPED_TRACE(clip.w ? "inside a clip" : "no clip");
         EXPECT_EQ(pixelsDifferingFromTheRenderers(ren, surface, clip, [&] {
