@@ -125,3 +125,27 @@ private:
     void setCanvases(bool on);
     void handBoardItsPools();
 };
+
+// What every layer's part shares: the first one made is the one `Instance()` reaches (none before a scene
+// with one has loaded; it goes with its registry), and `AddToRegistries()` (the layer's component
+// registration) adds the type to every registry made from then on.
+template <class Part>
+class RegisteredSceneInstancePart : public SceneInstancePart {
+public:
+    static Part* Instance() { return static_cast<Part*>(registered_); }
+    static void AddToRegistries() {
+        SceneInstanceManager::AddPartType(
+            []() -> std::unique_ptr<SceneInstancePart> { return std::make_unique<Part>(); });
+    }
+
+protected:
+    RegisteredSceneInstancePart() {
+        if (!registered_) registered_ = this;
+    }
+    ~RegisteredSceneInstancePart() override {
+        if (registered_ == this) registered_ = nullptr;
+    }
+
+private:
+    static inline RegisteredSceneInstancePart* registered_ = nullptr;
+};

@@ -1,30 +1,5 @@
 #include "meta/meta_scene_instances.hpp"
 
-namespace {
-MetaSceneInstances*& registered() {
-    static MetaSceneInstances* r = nullptr;
-    return r;
-}
-}  // namespace
-
-MetaSceneInstances* MetaSceneInstances::Instance() {
-    return registered();
-}
-
-// The first part made is the one reached; it goes with its registry.
-MetaSceneInstances::MetaSceneInstances() {
-    if (!registered()) registered() = this;
-}
-
-MetaSceneInstances::~MetaSceneInstances() {
-    if (registered() == this) registered() = nullptr;
-}
-
-void MetaSceneInstances::AddToRegistries() {
-    SceneInstanceManager::AddPartType(
-        []() -> std::unique_ptr<SceneInstancePart> { return std::make_unique<MetaSceneInstances>(); });
-}
-
 void MetaSceneInstances::Woke(SceneInstanceManager& registry) {
     if (TheUIMainMenuPanel) registry.TheUIMainMenuPanel = TheUIMainMenuPanel.get();
     if (TheUIShopPopupPanel) registry.TheUIShopPopupPanel = TheUIShopPopupPanel.get();

@@ -19,13 +19,9 @@
 
 // The meta screens' part of the main scene's registry: the menu and its popups by their own types, set in
 // the scene as the registry's fields. When the registry wakes it gets the screens the scene flow, the
-// title, the back key and play open by their base types. Reached through Instance(), which never creates
-// one.
-class MetaSceneInstances final : public SceneInstancePart {
+// title, the back key and play open by their base types.
+class MetaSceneInstances final : public RegisteredSceneInstancePart<MetaSceneInstances> {
 public:
-    // The part of the first registry made, or none before the main scene has loaded.
-    static MetaSceneInstances* Instance();
-
     engine::Ref<UIMainMenuPanel> TheUIMainMenuPanel;
     engine::Ref<UIShopPopupPanel> TheUIShopPopupPanel;
     engine::Ref<UISettingPanel> TheUISettingPanel;
@@ -40,11 +36,6 @@ public:
     engine::Ref<UISaveLoadPanel> TheUISaveLoadPanel;
     // Backgrounds of the stage list's current and cleared stage buttons (sprite names).
     std::string StageSelectProgressSprite, StageSelectClearSprite;
-
-    MetaSceneInstances();
-    ~MetaSceneInstances() override;
-    // Adds this part's type to every registry made from now on (the layer's component registration).
-    static void AddToRegistries();
 
     void visitFields(engine::FieldVisitor& v) override;
     void Woke(SceneInstanceManager& registry) override;

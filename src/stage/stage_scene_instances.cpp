@@ -1,30 +1,5 @@
 #include "stage/stage_scene_instances.hpp"
 
-namespace {
-StageSceneInstances*& registered() {
-    static StageSceneInstances* r = nullptr;
-    return r;
-}
-}  // namespace
-
-StageSceneInstances* StageSceneInstances::Instance() {
-    return registered();
-}
-
-// The first part made is the one reached; it goes with its registry.
-StageSceneInstances::StageSceneInstances() {
-    if (!registered()) registered() = this;
-}
-
-StageSceneInstances::~StageSceneInstances() {
-    if (registered() == this) registered() = nullptr;
-}
-
-void StageSceneInstances::AddToRegistries() {
-    SceneInstanceManager::AddPartType(
-        []() -> std::unique_ptr<SceneInstancePart> { return std::make_unique<StageSceneInstances>(); });
-}
-
 void StageSceneInstances::Woke(SceneInstanceManager& registry) {
     if (TheUIGameMainPanel) registry.TheUIGameMainPanel = TheUIGameMainPanel.get();
     if (TheUIGameResultSuccessPanel) registry.TheUIGameResultSuccessPanel = TheUIGameResultSuccessPanel.get();

@@ -16,12 +16,9 @@
 
 // Play's part of the main scene's registry: the in-game screens, the aim and the display's scene objects,
 // by their own types, set in the scene as the registry's fields. When the registry wakes it gets the
-// screens the scene flow and the back key handle. Reached through Instance(), which never creates one.
-class StageSceneInstances final : public SceneInstancePart {
+// screens the scene flow and the back key handle.
+class StageSceneInstances final : public RegisteredSceneInstancePart<StageSceneInstances> {
 public:
-    // The part of the first registry made, or none before a scene with one has loaded.
-    static StageSceneInstances* Instance();
-
     engine::Ref<UIGameMainPanel> TheUIGameMainPanel;
     engine::Ref<UIGameResultSuccessPanel> TheUIGameResultSuccessPanel;
     engine::Ref<UIGameResultFailurePanel> TheUIGameResultFailurePanel;
@@ -40,11 +37,6 @@ public:
     engine::Ref<engine::Animator> Stage1HelpTextAnim;
     engine::Ref<engine::TextRenderer> Stage1HelpTextMesh;
     ParticleSystemSet EffUseImpactBall;
-
-    StageSceneInstances();
-    ~StageSceneInstances() override;
-    // Adds this part's type to every registry made from now on (the layer's component registration).
-    static void AddToRegistries();
 
     void visitFields(engine::FieldVisitor& v) override;
     void Woke(SceneInstanceManager& registry) override;
