@@ -7,16 +7,7 @@ namespace {
 
 using nlohmann::json;
 
-class AdGoldBlackBox : public metatest::HeadlessSession {
-protected:
-    // The visible texts whose path holds `within`, top first.
-    static std::vector<std::string> texts(const json& dump, const std::string& within) {
-        std::vector<std::string> out;
-        for (const auto& t : dump.value("texts", json::array()))
-            if (t.value("path", "").find(within) != std::string::npos) out.push_back(t.value("text", ""));
-        return out;
-    }
-};
+class AdGoldBlackBox : public metatest::HeadlessSession {};
 
 TEST_F(AdGoldBlackBox, TheShopsAdCellPaysItsGoldAndThePacksShowTheExtraGold) {
     // The promotion's answer sets the bonus (30 %).

@@ -22,12 +22,6 @@ protected:
             u.SetLogQuantity("SubscriptionOpenTimeStamp", 0);
         });
     }
-    static std::vector<std::string> textsUnder(const json& dump, const std::string& within) {
-        std::vector<std::string> out;
-        for (const auto& t : dump.value("texts", json::array()))
-            if (t.value("path", "").find(within) != std::string::npos) out.push_back(t.value("text", ""));
-        return out;
-    }
 };
 
 TEST_F(DailyBoardBlackBox, DayTwoShowsItsGoldAndItsItem) {
@@ -35,12 +29,12 @@ TEST_F(DailyBoardBlackBox, DayTwoShowsItsGoldAndItsItem) {
     json d = run(300, "daily_board_day2.png");
     ASSERT_EQ(d.value("popups", json::array()), json::array({"DailyRewardPopup"}));
     // Day 2 is 150 gold and one ITM003: the slot shows both quantities.
-    const auto gold = textsUnder(d, "Day1/Content/GoldRoot/");
-    const auto item = textsUnder(d, "Day1/Content/ItemRoot/");
+    const auto gold = texts(d, "Day1/Content/GoldRoot/");
+    const auto item = texts(d, "Day1/Content/ItemRoot/");
     EXPECT_EQ(gold, std::vector<std::string>{"150"}) << d["texts"].dump();
     EXPECT_EQ(item, std::vector<std::string>{"1"}) << d["texts"].dump();
     // Day 1 is gold alone.
-    EXPECT_TRUE(textsUnder(d, "Day0/Content/ItemRoot/").empty());
+    EXPECT_TRUE(texts(d, "Day0/Content/ItemRoot/").empty());
 }
 
 TEST_F(DailyBoardBlackBox, TheClaimsGoldLabelStaysUnderTheOfferThatOpensAfterIt) {
@@ -71,7 +65,7 @@ TEST_F(DailyBoardBlackBox, TheClaimsGoldLabelStaysUnderTheOfferThatOpensAfterIt)
     int labelled = 0;
     for (int f : frames) {
         const json at = dumpAt(f);
-        const auto shown = textsUnder(at, "");
+        const auto shown = texts(at, "");
         if (at.value("popups", json::array()) != json::array({"SubscriptionVIPPopup"}) ||
             std::find(shown.begin(), shown.end(), "+150") == shown.end())
             continue;

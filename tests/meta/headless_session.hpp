@@ -89,6 +89,13 @@ protected:
         return f ? json::parse(f, nullptr, false) : json::object();
     }
 
+    // The visible texts whose path holds `within`, in the dump's order.
+    static std::vector<std::string> texts(const json& dump, const std::string& within) {
+        std::vector<std::string> out;
+        for (const auto& t : dump.value("texts", json::array()))
+            if (t.value("path", "").find(within) != std::string::npos) out.push_back(t.value("text", ""));
+        return out;
+    }
     // The reachable buttons of that name whose path holds `within`, top first.
     static std::vector<json> buttons(const json& dump, const std::string& name, const std::string& within = "") {
         std::vector<json> out;
